@@ -1,0 +1,108 @@
+#include "groupage/ghpc.h"
+
+#include <string_view>
+
+#include "rpss/enreg_rpss.h"
+#include "rpss/formats.h"
+
+namespace korvane {
+namespace {
+
+constexpr std::size_t TAILLE_ENREG_TRANSCODAGE = 4;
+constexpr std::size_t TAILLE_ENREG_GHPC = 6;
+constexpr std::string_view MOTIF_CODE_2 = "99";
+constexpr std::string_view MOTIF_CODE_3 = "999";
+constexpr std::uint32_t FACTEUR_MPP = 1'000'000;
+constexpr std::uint32_t FACTEUR_MPA = 1'000;
+
+}  // namespace
+
+int transcode(TablesGroupage& tables, int table, const char* champ) {
+  if (table < TABLE_MPP || table > TABLE_COMPLEMENTAIRE || !tables.transstd) return CODE_INCONNU;
+  const std::string_view motif = table == TABLE_IK ? MOTIF_CODE_3 : MOTIF_CODE_2;
+  const std::string_view texte(champ, motif.size());
+  if (que_des_blancs(texte)) return CODE_INCONNU;
+  if (controle_format(champ, motif, MODE_SANS_BLANCS, 0) == FORMAT_NON_CONFORME) {
+    return CODE_INCONNU;
+  }
+  const auto cle = static_cast<std::uint32_t>(lit_entier(texte));
+
+  const Section& section = tables.sections_transstd[static_cast<std::size_t>(table - 1)];
+  for (std::int64_t i = 0; i < section.nb_enreg; ++i) {
+    unsigned char enreg[TAILLE_ENREG_TRANSCODAGE];
+    if (!lit_a(*tables.transstd, section.debut + i * std::int64_t{TAILLE_ENREG_TRANSCODAGE},
+               enreg, sizeof enreg)) {
+      return CODE_INCONNU;
+    }
+    const std::uint32_t cle_lue = lit_be16(enreg);
+    if (cle_lue == cle) return static_cast<int>(lit_be16(enreg + 2));
+    if (cle_lue > cle) return CODE_INCONNU;
+  }
+  return CODE_INCONNU;
+}
+
+int calcule_ghpc(TablesGroupage& tables, const char* enreg, int* code_mpp, int* code_mpa,
+                 int* code_ik, ListesErreurs& listes) {
+  const VueRpss r(enreg);
+  *code_mpa = transcode(tables, TABLE_MPA, r.mpa().data());
+  if (*code_mpa == CODE_INCONNU) {
+    if (que_des_blancs(r.mpa())) *code_mpa = CODE_MPA_BLANC;
+    ajoute_erreur(listes, ERREUR_CONTROLE, code_erreur::MPA_INCONNU);
+  }
+  *code_mpp = transcode(tables, TABLE_MPP, r.mpp().data());
+  if (*code_mpp == CODE_INCONNU) ajoute_erreur(listes, ERREUR_CONTROLE, code_erreur::MPP_INCONNU);
+  *code_ik = transcode(tables, TABLE_IK, r.indice_karnofsky().data());
+  if (*code_ik == CODE_INCONNU) ajoute_erreur(listes, ERREUR_CONTROLE, code_erreur::IK_INCONNU);
+
+  if (*code_mpp == CODE_INCONNU || *code_ik == CODE_INCONNU || *code_mpa == CODE_INCONNU) {
+    return GHPC_ABSENT;
+  }
+  return cherche_ghpc(tables, *code_mpp, code_mpa, code_ik, listes);
+}
+
+int cherche_ghpc(TablesGroupage& tables, int code_mpp, int* code_mpa, int* code_ik,
+                 ListesErreurs& listes) {
+  bool couple_trouve = false;
+  bool tous_inferieurs = true;
+  int dernier_ik_inferieur = *code_ik;
+
+  if (tables.hadghpec) {
+    const Section& section = tables.section_hadghpec;
+    for (std::int64_t i = 0; i < section.nb_enreg; ++i) {
+      unsigned char enreg[TAILLE_ENREG_GHPC];
+      if (!lit_a(*tables.hadghpec, section.debut + i * std::int64_t{TAILLE_ENREG_GHPC}, enreg,
+                 sizeof enreg)) {
+        break;
+      }
+      const std::uint32_t cle = lit_be32(enreg);
+      // A ten-digit key is no valid entry: it sorts after every valid key.
+      if (cle > CLE_COMBINEE_MAX) break;
+      const int mpp = static_cast<int>(cle / FACTEUR_MPP);
+      const int mpa = static_cast<int>(cle / FACTEUR_MPA % 1000);
+      const int ik = static_cast<int>(cle % 1000);
+      if (mpp == code_mpp && mpa == *code_mpa) {
+        couple_trouve = true;
+        if (ik == *code_ik) return static_cast<int>(lit_be16(enreg + 4));
+        if (ik < *code_ik) {
+          dernier_ik_inferieur = ik;
+        } else {
+          tous_inferieurs = false;
+        }
+      }
+      if (mpp > code_mpp || (mpp == code_mpp && mpa > *code_mpa)) break;
+    }
+  }
+
+  if (!couple_trouve) {
+    *code_mpa = CODE_INCONNU;
+    ajoute_erreur(listes, ERREUR_CONTROLE, code_erreur::COUPLE_MPP_MPA_INCONNU);
+  } else if (tous_inferieurs) {
+    *code_ik = dernier_ik_inferieur;
+    ajoute_erreur(listes, ERREUR_CONTROLE, code_erreur::IK_SUPERIEUR_AU_COUPLE);
+  } else {
+    ajoute_erreur(listes, ERREUR_CONTROLE, code_erreur::IK_NON_LISTE);
+  }
+  return GHPC_ABSENT;
+}
+
+}  // namespace korvane

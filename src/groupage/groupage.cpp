@@ -1,0 +1,139 @@
+#include "groupage/groupage.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "groupage/ghpc.h"
+#include "groupage/zones.h"
+#include "plateforme/plateforme.h"
+#include "rpss/controles.h"
+#include "rpss/diagnostic.h"
+
+namespace korvane {
+namespace {
+
+constexpr int AUCUN_CODE = 9999;
+constexpr std::array<char, 3> CODE_RETOUR_NUL = {'0', '0', '0'};
+
+// The controls read the reference tables of the run through this.
+class ReferentielTables final : public ReferentielControle {
+ public:
+  ReferentielTables(TablesGroupage& tables, ListesErreurs& listes)
+      : tables_(tables), listes_(listes) {}
+  int transcode(int table, const char* champ) override {
+    return korvane::transcode(tables_, table, champ);
+  }
+  int diagnostic_connu(const char* diagnostic) override {
+    if (!tables_.diagctrl) return 0;
+    return korvane::diagnostic_connu(*tables_.diagctrl, tables_.debut_diagctrl, diagnostic,
+                                     listes_);
+  }
+
+ private:
+  TablesGroupage& tables_;
+  ListesErreurs& listes_;
+};
+
+// Writes `valeur` as "%0<largeur>d" and keeps its first `N` characters.
+template <std::size_t N>
+void ecrit_nombre(std::array<char, N>& champ, std::size_t largeur, int valeur) {
+  char tampon[32];
+  std::snprintf(tampon, sizeof tampon, "%0*d", static_cast<int>(largeur), valeur);
+  std::memcpy(champ.data(), tampon, std::min(largeur, N));
+}
+
+// Opens, in order, each table that is absent. The first failure is recorded
+// as fatal error 9 and closes every table.
+bool ouvre_tables_absentes(EtatGroupage& etat, std::string_view repertoire,
+                           ResultatGroupage* resultat) {
+  TablesGroupage& t = etat.tables;
+  int code = OUVERTURE_REUSSIE;
+  if (!t.transstd) code = ouvre_transstd(t, repertoire);
+  if (code == OUVERTURE_REUSSIE && !t.hadghpec) {
+    code = ouvre_hadghpec(t, repertoire);
+    if (code == OUVERTURE_REUSSIE) resultat->version_classification = t.version_classification;
+  }
+  if (code == OUVERTURE_REUSSIE && !t.transint) code = ouvre_transint(t, repertoire);
+  if (code == OUVERTURE_REUSSIE && !t.reffghad) code = ouvre_reffghad(t, repertoire);
+  if (code == OUVERTURE_REUSSIE && !t.diagctrl) code = ouvre_diagctrl(t, repertoire);
+  if (code == OUVERTURE_REUSSIE) return true;
+  ajoute_erreur(etat.erreurs, ERREUR_FATALE, code);
+  ferme_tables(t);
+  return false;
+}
+
+// Smallest code of the list within [bas, haut), or 9999.
+int plus_petit_code(const ListesErreurs& listes, int bas, int haut) {
+  int plus_petit = AUCUN_CODE;
+  for (std::int32_t code : listes.erreurs_controle) {
+    if (code >= bas && code < haut && code < plus_petit) plus_petit = code;
+  }
+  return plus_petit;
+}
+
+}  // namespace
+
+int erreur_presente(const ResultatGroupage& resultat, int code) {
+  for (std::int32_t e : resultat.erreurs_controle) {
+    if (e == 0) return 0;
+    if (e == code) return 1;
+  }
+  return 0;
+}
+
+int groupe_rpss(EtatGroupage& etat, EntreeGroupage entree, ResultatGroupage* resultat) {
+  raz_erreurs(etat.erreurs);
+  const std::string_view format(entree.enreg, FORMAT_H02.size());
+  const bool accepte = format == FORMAT_H02 || format == FORMAT_HA2;
+  std::unique_ptr<char[]> copie;
+  if (accepte) copie = alloue_caracteres(LONGUEUR_ENREG_RPSS);
+  if (!copie) {
+    ajoute_erreur(etat.erreurs, ERREUR_FATALE, code_erreur::FATALE_MEMOIRE);
+    return GROUPAGE_IMPOSSIBLE;
+  }
+  std::memcpy(copie.get(), entree.enreg, LONGUEUR_ENREG_RPSS);
+  std::memcpy(etat.enreg_courant.data(), entree.enreg, LONGUEUR_ENREG_RPSS);
+  etat.enreg_courant[LONGUEUR_ENREG_RPSS] = '\0';
+
+  if (!ouvre_tables_absentes(etat, entree.repertoire_tables, resultat)) {
+    return GROUPAGE_IMPOSSIBLE;
+  }
+  resultat->code_retour = CODE_RETOUR_NUL;
+
+  ReferentielTables referentiel(etat.tables, etat.erreurs);
+  controle_rpss(copie.get(), referentiel, etat.erreurs);
+
+  int code_mpp = CODE_INCONNU, code_mpa = CODE_INCONNU, code_ik = CODE_INCONNU;
+  const int ghpc =
+      calcule_ghpc(etat.tables, copie.get(), &code_mpp, &code_mpa, &code_ik, etat.erreurs);
+  ecrit_nombre(resultat->ghpc, 4, ghpc);
+  resultat->ghpc[4] = '\0';
+
+  const int bloquant = plus_petit_code(etat.erreurs, 1, PREMIER_CODE_NON_BLOQUANT);
+  if (bloquant == AUCUN_CODE) {
+    calcule_zones(etat.tables, copie.get(), &resultat->nb_zones, resultat->zones.data(), code_mpp,
+                  code_mpa, code_ik);
+    resultat->erreurs_controle = etat.erreurs.erreurs_controle;
+    resultat->erreurs_fatales = etat.erreurs.erreurs_fatales;
+    const int non_bloquant = plus_petit_code(etat.erreurs, PREMIER_CODE_NON_BLOQUANT, AUCUN_CODE);
+    if (non_bloquant == AUCUN_CODE) return 0;
+    ecrit_nombre(resultat->code_retour, 3, non_bloquant);
+    return non_bloquant;
+  }
+
+  ecrit_nombre(resultat->ghpc, 4, GHPC_ABSENT);
+  ecrit_nombre(resultat->code_retour, 3, bloquant);
+  resultat->erreurs_controle = etat.erreurs.erreurs_controle;
+  resultat->erreurs_fatales = etat.erreurs.erreurs_fatales;
+  resultat->nb_zones = 1;
+  ZoneTarifaire& zone = resultat->zones[0];
+  const VueRpss r(copie.get());
+  zone.zone = ZONE_BLOQUEE;
+  std::memcpy(zone.date_debut.data(), r.date_debut_sous_sequence().data(), zone.date_debut.size());
+  std::memcpy(zone.date_fin.data(), r.date_fin_sous_sequence().data(), zone.date_fin.size());
+  zone.nb_jours = 0;
+  return bloquant;
+}
+
+}  // namespace korvane

@@ -1,0 +1,43 @@
+// Grouping of one record: controls, GHPC, return code and tariff zones.
+#ifndef KORVANE_GROUPAGE_GROUPAGE_H_
+#define KORVANE_GROUPAGE_GROUPAGE_H_
+
+#include <array>
+#include <string_view>
+
+#include "groupage/resultat.h"
+#include "groupage/tables.h"
+#include "rpss/enreg_rpss.h"
+#include "rpss/erreurs.h"
+
+namespace korvane {
+
+// Result of `groupe_rpss` for a record that could not be grouped at all.
+inline constexpr int GROUPAGE_IMPOSSIBLE = -1;
+
+// What the caller hands to the grouping.
+struct EntreeGroupage {
+  // The record, at least 229 characters; "H02" or "HA2" for a groupable kind.
+  const char* enreg = nullptr;
+  // The tables directory of the run, ending with its separator.
+  std::string_view repertoire_tables;
+};
+
+// The run-wide state of the grouping: the open tables, the error lists of the
+// record being grouped, and `enreg_courant`, the copy of its first 229
+// characters followed by a zero byte.
+struct EtatGroupage {
+  TablesGroupage tables;
+  ListesErreurs erreurs;
+  std::array<char, LONGUEUR_ENREG_RPSS + 1> enreg_courant{};
+};
+
+// Groups one record into `resultat`. -1 when it cannot be grouped (kind not
+// accepted, memory for its copy not obtained, a table that does not open: the
+// fatal error is in `etat.erreurs`); 0 without error; 1 to 499 blocked by that
+// code; 500 and above grouped with that non-blocking code.
+int groupe_rpss(EtatGroupage& etat, EntreeGroupage entree, ResultatGroupage* resultat);
+
+}  // namespace korvane
+
+#endif  // KORVANE_GROUPAGE_GROUPAGE_H_

@@ -1,0 +1,111 @@
+#include "groupage/tables.h"
+
+#include <string>
+
+namespace korvane {
+namespace {
+
+std::unique_ptr<FichierBinaire> ouvre(std::string_view repertoire, std::string_view nom) {
+  return ouvre_binaire(std::string(repertoire), std::string(nom));
+}
+
+bool lit_entete(FichierBinaire& fichier, unsigned char* entete) {
+  return lit_a(fichier, 0, entete, static_cast<std::size_t>(TAILLE_ENTETE_TABLE));
+}
+
+// The sections of transstd.tab, hadghpec.tab and transint.tab: a zero record
+// length makes the table unusable.
+template <std::size_t N>
+int lit_sections_comptees(FichierBinaire& fichier, std::array<Section, N>& sections) {
+  for (Section& section : sections) {
+    DescripteurSection d;
+    if (!lit_descripteur(fichier, &d)) return ECHEC_OUVERTURE_TABLE;
+    if (d.long_enreg == 0) return ECHEC_OUVERTURE_TABLE;
+    section.debut = d.debut_section;
+    section.nb_enreg = d.long_section / static_cast<std::int32_t>(d.long_enreg);
+  }
+  return OUVERTURE_REUSSIE;
+}
+
+}  // namespace
+
+bool lit_a(FichierBinaire& fichier, std::int64_t position, unsigned char* destination,
+           std::size_t taille) {
+  if (position < 0) return false;
+  return fichier.positionne(position) && fichier.lit(destination, taille) == taille;
+}
+
+bool lit_descripteur(FichierBinaire& fichier, DescripteurSection* descripteur) {
+  unsigned char octets[TAILLE_DESCRIPTEUR];
+  if (fichier.lit(octets, sizeof octets) != sizeof octets) return false;
+  descripteur->long_enreg = octets[POSITION_LONG_ENREG];
+  descripteur->long_section = static_cast<std::int32_t>(lit_be32(octets + POSITION_LONG_SECTION));
+  descripteur->debut_section = lit_be32(octets + POSITION_DEBUT_SECTION);
+  return true;
+}
+
+int ouvre_transstd(TablesGroupage& tables, std::string_view repertoire) {
+  tables.transstd = ouvre(repertoire, NOM_TRANSSTD);
+  if (!tables.transstd) return ECHEC_OUVERTURE_TABLE;
+  unsigned char entete[TAILLE_ENTETE_TABLE];
+  if (!lit_entete(*tables.transstd, entete)) return ECHEC_OUVERTURE_TABLE;
+  return lit_sections_comptees(*tables.transstd, tables.sections_transstd);
+}
+
+int ouvre_hadghpec(TablesGroupage& tables, std::string_view repertoire) {
+  tables.hadghpec = ouvre(repertoire, NOM_HADGHPEC);
+  if (!tables.hadghpec) return ECHEC_OUVERTURE_TABLE;
+  unsigned char entete[TAILLE_ENTETE_TABLE];
+  if (!lit_entete(*tables.hadghpec, entete)) return ECHEC_OUVERTURE_TABLE;
+  tables.version_classification[0] = static_cast<char>(entete[POSITION_VERSION_CLASSIFICATION]);
+  tables.version_classification[1] =
+      static_cast<char>(entete[POSITION_VERSION_CLASSIFICATION + 1]);
+  std::array<Section, NB_SECTIONS_HADGHPEC> sections{};
+  const int resultat = lit_sections_comptees(*tables.hadghpec, sections);
+  tables.section_hadghpec = sections[0];
+  return resultat;
+}
+
+int ouvre_transint(TablesGroupage& tables, std::string_view repertoire) {
+  tables.transint = ouvre(repertoire, NOM_TRANSINT);
+  if (!tables.transint) return ECHEC_OUVERTURE_TABLE;
+  unsigned char entete[TAILLE_ENTETE_TABLE];
+  if (!lit_entete(*tables.transint, entete)) return ECHEC_OUVERTURE_TABLE;
+  return lit_sections_comptees(*tables.transint, tables.sections_transint);
+}
+
+int ouvre_reffghad(TablesGroupage& tables, std::string_view repertoire) {
+  tables.reffghad = ouvre(repertoire, NOM_REFFGHAD);
+  if (!tables.reffghad) return ECHEC_OUVERTURE_TABLE;
+  unsigned char entete[TAILLE_ENTETE_TABLE];
+  if (!lit_entete(*tables.reffghad, entete)) return ECHEC_OUVERTURE_TABLE;
+  // Every descriptor overwrites the common record length: the fifth one rules.
+  for (std::int64_t& debut : tables.debuts_reffghad) {
+    DescripteurSection d;
+    if (!lit_descripteur(*tables.reffghad, &d)) return ECHEC_OUVERTURE_TABLE;
+    debut = d.debut_section;
+    tables.long_enreg_reffghad = d.long_enreg;
+  }
+  return OUVERTURE_REUSSIE;
+}
+
+int ouvre_diagctrl(TablesGroupage& tables, std::string_view repertoire) {
+  tables.diagctrl = ouvre(repertoire, NOM_DIAGCTRL);
+  if (!tables.diagctrl) return ECHEC_OUVERTURE_TABLE;
+  unsigned char entete[TAILLE_ENTETE_TABLE];
+  if (!lit_entete(*tables.diagctrl, entete)) return ECHEC_OUVERTURE_TABLE;
+  DescripteurSection d;
+  if (!lit_descripteur(*tables.diagctrl, &d)) return ECHEC_OUVERTURE_TABLE;
+  tables.debut_diagctrl = d.debut_section;
+  return OUVERTURE_REUSSIE;
+}
+
+void ferme_tables(TablesGroupage& tables) {
+  tables.transstd.reset();
+  tables.hadghpec.reset();
+  tables.transint.reset();
+  tables.reffghad.reset();
+  tables.diagctrl.reset();
+}
+
+}  // namespace korvane

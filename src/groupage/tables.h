@@ -1,0 +1,115 @@
+// The binary reference tables of the grouping. Each file is a 32-byte header,
+// one 32-byte descriptor per section, then the sections: runs of fixed-length
+// records whose numbers are big-endian. Tables are opened once per run and
+// never loaded: every lookup seeks into the open file and reads its records.
+#ifndef KORVANE_GROUPAGE_TABLES_H_
+#define KORVANE_GROUPAGE_TABLES_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "plateforme/plateforme.h"
+
+namespace korvane {
+
+inline constexpr std::int64_t TAILLE_ENTETE_TABLE = 32;
+inline constexpr std::int64_t TAILLE_DESCRIPTEUR = 32;
+// Inside a descriptor.
+inline constexpr std::size_t POSITION_LONG_ENREG = 20;
+inline constexpr std::size_t POSITION_LONG_SECTION = 21;
+inline constexpr std::size_t POSITION_DEBUT_SECTION = 25;
+// Inside the header of hadghpec.tab.
+inline constexpr std::size_t POSITION_VERSION_CLASSIFICATION = 8;
+inline constexpr std::size_t LONGUEUR_VERSION_CLASSIFICATION = 2;
+
+inline constexpr std::string_view NOM_TRANSSTD = "transstd.tab";
+inline constexpr std::string_view NOM_HADGHPEC = "hadghpec.tab";
+inline constexpr std::string_view NOM_TRANSINT = "transint.tab";
+inline constexpr std::string_view NOM_REFFGHAD = "reffghad.tab";
+inline constexpr std::string_view NOM_DIAGCTRL = "diagctrl.tab";
+
+inline constexpr int NB_SECTIONS_TRANSSTD = 4;
+inline constexpr int NB_SECTIONS_HADGHPEC = 1;
+inline constexpr int NB_SECTIONS_TRANSINT = 2;
+inline constexpr int NB_SECTIONS_REFFGHAD = 5;
+inline constexpr int NB_SECTIONS_DIAGCTRL = 1;
+
+// Result of the openings.
+inline constexpr int OUVERTURE_REUSSIE = 0;
+inline constexpr int ECHEC_OUVERTURE_TABLE = 9;
+
+// What a descriptor says of its section.
+struct DescripteurSection {
+  unsigned long_enreg = 0;          // record length, 8 bits
+  std::int32_t long_section = 0;    // section length in bytes, taken as signed
+  std::uint32_t debut_section = 0;  // offset of the first record from the file start
+};
+
+// A section as the lookups need it.
+struct Section {
+  std::int64_t debut = 0;
+  std::int64_t nb_enreg = 0;
+};
+
+// The open tables of the run and where their sections lie. A table is loaded
+// exactly while its file is open.
+struct TablesGroupage {
+  std::unique_ptr<FichierBinaire> transstd;
+  std::array<Section, NB_SECTIONS_TRANSSTD> sections_transstd{};
+
+  std::unique_ptr<FichierBinaire> hadghpec;
+  Section section_hadghpec{};
+  std::array<char, LONGUEUR_VERSION_CLASSIFICATION> version_classification{};
+
+  std::unique_ptr<FichierBinaire> transint;
+  std::array<Section, NB_SECTIONS_TRANSINT> sections_transint{};
+
+  std::unique_ptr<FichierBinaire> reffghad;
+  std::array<std::int64_t, NB_SECTIONS_REFFGHAD> debuts_reffghad{};
+  std::int64_t long_enreg_reffghad = 0;
+
+  std::unique_ptr<FichierBinaire> diagctrl;
+  std::int64_t debut_diagctrl = 0;
+};
+
+// Reads the next 32 bytes of `fichier` as a descriptor. False when they cannot
+// all be read.
+bool lit_descripteur(FichierBinaire& fichier, DescripteurSection* descripteur);
+
+// Each opening takes the tables directory (ending with its separator), opens
+// its file, reads the header and the descriptors and records what the lookups
+// need. 0 on success, 9 on failure. A file that cannot be opened leaves the
+// table absent. A zero record length in transstd.tab, hadghpec.tab or
+// transint.tab, or a header or descriptor cut short by the end of the file,
+// stops the opening with 9 while the table stays recorded as open, so that
+// `ferme_tables` closes it.
+int ouvre_transstd(TablesGroupage& tables, std::string_view repertoire);
+int ouvre_hadghpec(TablesGroupage& tables, std::string_view repertoire);
+int ouvre_transint(TablesGroupage& tables, std::string_view repertoire);
+int ouvre_reffghad(TablesGroupage& tables, std::string_view repertoire);
+int ouvre_diagctrl(TablesGroupage& tables, std::string_view repertoire);
+
+// Closes every open table, in the order of the openings, and marks each absent.
+void ferme_tables(TablesGroupage& tables);
+
+// Big-endian numbers, assembled in unsigned types.
+inline std::uint32_t lit_be16(const unsigned char* p) {
+  return (std::uint32_t{p[0]} << 8) | std::uint32_t{p[1]};
+}
+inline std::uint32_t lit_be32(const unsigned char* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         std::uint32_t{p[3]};
+}
+
+// Reads exactly `taille` bytes at `position`. False when the position is
+// refused or the file ends first: the caller treats it as a record that is
+// not there.
+bool lit_a(FichierBinaire& fichier, std::int64_t position, unsigned char* destination,
+           std::size_t taille);
+
+}  // namespace korvane
+
+#endif  // KORVANE_GROUPAGE_TABLES_H_

@@ -1,0 +1,51 @@
+// Dates are 8-character texts DDMMYYYY, read in place without terminator.
+// They are compared as rearranged text (YYYYMMDD) and counted in days.
+#ifndef KORVANE_RPSS_DATES_H_
+#define KORVANE_RPSS_DATES_H_
+
+#include <string_view>
+
+namespace korvane {
+
+inline constexpr std::size_t LONGUEUR_DATE = 8;
+// Pattern of a well-formed date field, tested in mode 1 with minimum 7.
+inline constexpr std::string_view MOTIF_DATE = "Z9Z99999";
+inline constexpr int LONGUEUR_MIN_DATE = 7;
+
+// Splits a date into its three numbers, each read within its own characters
+// (2, 2 and 4) as a decimal conversion would read them (" 5" is 5, two blanks
+// are 0). Returns the year.
+int decoupe_date(const char* date, int* jour, int* mois, int* annee);
+
+bool est_bissextile(int annee);
+
+// 28 to 31; 0 for a month outside 1 to 12.
+int jours_dans_mois(int mois, int annee);
+
+// 0 when the date is a calendar date, 1 when it is not. The characters are not
+// examined: the well-formed test comes first.
+int date_valide(const char* date);
+
+// True when the date field is well formed and valid.
+bool date_bien_formee_et_valide(const char* date);
+
+// 1 when `premiere` is strictly after `seconde`, comparing YYYYMMDD texts
+// byte by byte (a blank sorts before every digit), else 0.
+int date_posterieure(const char* premiere, const char* seconde);
+
+// Day number, 1 for 1 January 1980. A date of 1980 or earlier gives its day of
+// the year. A month outside 1 to 12 adds no days before the month: only the
+// years and the day are counted.
+int jours_depuis_1980(const char* date);
+
+// jours_depuis_1980(seconde) - jours_depuis_1980(premiere).
+int ecart_jours(const char* premiere, const char* seconde);
+
+// The date `nb_jours` days after `date` (before it when `nb_jours` is
+// negative), as three numbers. A date whose month lies outside 1 to 12, or
+// whose day is below 1, cannot be moved and is given back as it stands.
+void date_plus_jours(const char* date, int nb_jours, int* jour, int* mois, int* annee);
+
+}  // namespace korvane
+
+#endif  // KORVANE_RPSS_DATES_H_

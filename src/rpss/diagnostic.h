@@ -1,0 +1,36 @@
+// Lookup of an ICD-10 diagnosis in diagctrl.tab, whose single section lists
+// the valid extensions of each category.
+//
+// Section layout (offsets from the section start, unsigned 16-bit big-endian):
+// 2600 index entries, entry i being the end (exclusive, counted in keys) of
+// the keys of category i; then the keys, 2 bytes each, category after
+// category.
+#ifndef KORVANE_RPSS_DIAGNOSTIC_H_
+#define KORVANE_RPSS_DIAGNOSTIC_H_
+
+#include <cstdint>
+
+#include "plateforme/plateforme.h"
+#include "rpss/erreurs.h"
+
+namespace korvane {
+
+inline constexpr int NB_CATEGORIES_DIAGNOSTIC = 2600;
+inline constexpr std::int64_t TAILLE_INDEX_CATEGORIES = 2 * NB_CATEGORIES_DIAGNOSTIC;
+
+// Key of the extension (the three characters at positions 3 to 5): blank 0,
+// digit d gives d + 1, '+' gives 11, combined as 132 a + 11 b + c. Returns 0
+// and the key, or -1 for another character or a '+' in third position.
+int cle_diagnostic(const char* extension, int* cle);
+
+// 1 when the diagnosis (at least 6 characters) is listed in the open
+// diagctrl.tab whose section starts at `debut_section`, 0 when it is not,
+// -1 when memory for the keys cannot be obtained (fatal error 3 recorded).
+// An index or key that cannot be read, and an index that decreases, count as
+// "not listed".
+int diagnostic_connu(FichierBinaire& fichier, std::int64_t debut_section,
+                     const char* diagnostic, ListesErreurs& listes);
+
+}  // namespace korvane
+
+#endif  // KORVANE_RPSS_DIAGNOSTIC_H_

@@ -1,0 +1,47 @@
+// Pattern test of a fixed-width field, and membership of a code in a list of
+// fixed-width codes. Letters and digits are ASCII only: an accented letter or
+// any byte above 127 is neither.
+#ifndef KORVANE_RPSS_FORMATS_H_
+#define KORVANE_RPSS_FORMATS_H_
+
+#include <cstdint>
+#include <string_view>
+
+namespace korvane {
+
+// Results of `controle_format`.
+inline constexpr int FORMAT_CONFORME = 0;
+inline constexpr int FORMAT_VIDE = 1;          // the field is all blanks
+inline constexpr int FORMAT_TROP_COURT = 2;    // controlled part below the minimum
+inline constexpr int FORMAT_NON_CONFORME = 3;  // a character fails its pattern character
+
+// Controlled range of `controle_format`.
+inline constexpr int MODE_CHAMP_ENTIER = 0;       // 0 .. w-1
+inline constexpr int MODE_SANS_BLANCS_GAUCHE = 1; // first non-blank .. w-1
+inline constexpr int MODE_SANS_BLANCS_DROITE = 2; // 0 .. last non-blank
+inline constexpr int MODE_SANS_BLANCS = 3;        // first .. last non-blank
+
+// Tests the first `motif.size()` characters of `champ` (which must hold at
+// least that many) against `motif`, one pattern character per position:
+// '9' digit, 'A' letter or digit, 'X' letter, 'Y' letter, digit or blank,
+// 'Z' digit or blank, '+' digit, blank or '+', anything else matches all.
+// The pattern stays aligned with the field whatever the range controlled.
+int controle_format(const char* champ, std::string_view motif, int mode, int longueur_min);
+
+// 1 when the first `largeur` characters of `champ` equal one of the codes of
+// `liste` (consecutive codes of `largeur` characters), else 0.
+int code_dans_liste(const char* champ, std::string_view liste, int largeur);
+
+constexpr bool est_chiffre(char c) { return c >= '0' && c <= '9'; }
+constexpr bool est_lettre(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr char en_majuscule(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+// Value of a text read as the C library's decimal conversion reads it, but
+// never past the end of `texte`: leading white space, an optional sign, then
+// digits up to the first other character; no digit gives 0. Saturates far
+// beyond any field width instead of overflowing.
+std::int64_t lit_entier(std::string_view texte);
+
+}  // namespace korvane
+
+#endif  // KORVANE_RPSS_FORMATS_H_
