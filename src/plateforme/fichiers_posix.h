@@ -1,0 +1,70 @@
+// File descriptors and buffered byte reading for the POSIX implementation of
+// the platform layer.
+#ifndef KORVANE_PLATEFORME_FICHIERS_POSIX_H_
+#define KORVANE_PLATEFORME_FICHIERS_POSIX_H_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace korvane::posix {
+
+// Owns one file descriptor and closes it once.
+class Descripteur {
+ public:
+  Descripteur() = default;
+  explicit Descripteur(int fd) : fd_(fd) {}
+  Descripteur(Descripteur&& autre) noexcept : fd_(autre.libere()) {}
+  Descripteur& operator=(Descripteur&& autre) noexcept;
+  Descripteur(const Descripteur&) = delete;
+  Descripteur& operator=(const Descripteur&) = delete;
+  ~Descripteur() { ferme(); }
+
+  int fd() const { return fd_; }
+  bool ouvert() const { return fd_ >= 0; }
+  // Gives up ownership without closing.
+  int libere();
+  // Closes now; false when the system reports a failure.
+  bool ferme();
+
+ private:
+  int fd_ = -1;
+};
+
+// True when `chemin` can be handed to the system: a path with a NUL inside
+// would name another file than the one asked for.
+bool chemin_valide(const std::string& chemin);
+
+// Opens `chemin` read-only. Not open when the file cannot be opened or is a
+// directory (errno is then EISDIR), as on Windows.
+Descripteur ouvre_en_lecture(const std::string& chemin);
+
+// Reads a descriptor through a buffer, with a look-ahead of a few bytes for
+// the readers that need to see what follows a byte.
+class LecteurOctets {
+ public:
+  static constexpr std::size_t TAILLE_TAMPON = 64 * 1024;
+
+  explicit LecteurOctets(Descripteur fichier);
+
+  // Makes at least `n` bytes (1 <= n <= TAILLE_TAMPON) available; false when
+  // the input ends first or a read fails.
+  bool complete(std::size_t n);
+  const char* donnees() const { return tampon_.data() + debut_; }
+  std::size_t disponibles() const { return fin_ - debut_; }
+  void consomme(std::size_t n) { debut_ += n; }
+  // True once a read has failed (end of input is no failure).
+  bool erreur() const { return erreur_; }
+
+ private:
+  Descripteur fichier_;
+  std::vector<char> tampon_;
+  std::size_t debut_ = 0;
+  std::size_t fin_ = 0;
+  bool fin_entree_ = false;
+  bool erreur_ = false;
+};
+
+}  // namespace korvane::posix
+
+#endif  // KORVANE_PLATEFORME_FICHIERS_POSIX_H_

@@ -1,0 +1,141 @@
+// Everything that differs between Windows and POSIX lives behind this header:
+// the profile reader, the text streams, the binary streams, the directory
+// separator, the clock and the heap. The rest of the library never tests the
+// platform itself.
+//
+// Text files behave as the Windows C runtime's text mode on both systems:
+// reading turns CR LF into LF, keeps a lone CR and stops at byte 26; writing
+// stores every LF as CR LF. Output files are therefore the same bytes on
+// Windows and on Linux.
+#ifndef KORVANE_PLATEFORME_PLATEFORME_H_
+#define KORVANE_PLATEFORME_PLATEFORME_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+// ---------------------------------------------------------------------------
+// Profile reader
+// ---------------------------------------------------------------------------
+
+// Longest value the profile reader gives back: the caller's buffer holds 260
+// characters with the terminator.
+inline constexpr std::size_t LONGUEUR_MAX_VALEUR_PROFIL = 259;
+
+// Value of `cle` in section `section` of the INI file `fichier`, as the
+// Windows profile reader gives it into a 260-character buffer with an empty
+// default: section and key matched without regard to case, blanks around key
+// and value trimmed, a value between matching quotes unquoted, comment lines
+// beginning with ';' skipped, at most 259 characters. A missing file, section
+// or key gives an empty text.
+std::string lit_profil(const char* fichier, const char* section, const char* cle);
+
+// ---------------------------------------------------------------------------
+// Text streams
+// ---------------------------------------------------------------------------
+
+// Input text file read line by line with the rules of the Windows text mode.
+class FluxTexteEntree {
+ public:
+  virtual ~FluxTexteEntree() = default;
+
+  // Reads like `fgets(tampon, taille, f)`: at most `taille` - 1 characters
+  // (counted after the CR LF translation), up to and including a LF, then a
+  // terminator. The rest of `tampon` keeps what it held. Returns false, and
+  // leaves `tampon` untouched, when nothing is left to read or a read fails.
+  virtual bool lit_ligne(char* tampon, std::size_t taille) = 0;
+
+  // True once a read has failed for another reason than the end of the input.
+  virtual bool erreur_lecture() const = 0;
+};
+
+// Output text file; every LF written is stored as CR LF. Failures are
+// remembered rather than lost: `en_echec` tells whether any write, flush or
+// close has failed since the file was opened.
+class FluxTexteSortie {
+ public:
+  virtual ~FluxTexteSortie() = default;
+  virtual void ecrit(std::string_view texte) = 0;
+  virtual void vide() = 0;
+  // Flushes and closes; true when everything written reached the file.
+  virtual bool ferme() = 0;
+  virtual bool en_echec() const = 0;
+};
+
+// Opens `chemin` for reading in text mode. Null when it cannot be opened, or
+// names a directory.
+std::unique_ptr<FluxTexteEntree> ouvre_texte_lecture(const std::string& chemin);
+
+// Creates or truncates `chemin` for writing in text mode. Null when it cannot
+// be opened, or names a directory.
+std::unique_ptr<FluxTexteSortie> ouvre_texte_ecriture(const std::string& chemin);
+
+// True when both paths name the same existing regular file (a device such as
+// /dev/null or NUL is never "the same file"). Used to refuse an output path
+// that would truncate the input before it is read.
+bool meme_fichier(const std::string& chemin_a, const std::string& chemin_b);
+
+// ---------------------------------------------------------------------------
+// Binary streams (reference tables)
+// ---------------------------------------------------------------------------
+
+class FichierBinaire {
+ public:
+  virtual ~FichierBinaire() = default;
+  // Moves to `position` bytes from the start; false when it is negative or
+  // the move fails.
+  virtual bool positionne(std::int64_t position) = 0;
+  // Current position, or -1.
+  virtual std::int64_t position() = 0;
+  // Reads up to `taille` bytes; gives the number read (short at the end).
+  virtual std::size_t lit(void* destination, std::size_t taille) = 0;
+  // Size of the file in bytes, or -1.
+  virtual std::int64_t taille() = 0;
+};
+
+// Opens `repertoire` + `nom` for binary reading. On POSIX the file name is
+// matched without regard to case when no file has that exact name, as on
+// Windows (tables copied from Windows are often in capitals). Null when it
+// cannot be opened or names a directory.
+std::unique_ptr<FichierBinaire> ouvre_binaire(const std::string& repertoire,
+                                              const std::string& nom);
+
+// ---------------------------------------------------------------------------
+// Paths
+// ---------------------------------------------------------------------------
+
+// The separator appended to the tables directory: '\' on Windows, '/' on POSIX.
+char separateur_repertoire();
+
+// ---------------------------------------------------------------------------
+// Clock
+// ---------------------------------------------------------------------------
+
+// Writes today's local date as YYYYMMDD followed by a terminator into
+// `destination` (room for 9 characters). Tests may fix the date below.
+void date_du_jour(char* destination);
+
+// Test seam: makes `date_du_jour` give `aaaammjj` (8 characters) until it is
+// called again with null, which restores the system clock.
+void fixe_date_du_jour(const char* aaaammjj);
+
+// ---------------------------------------------------------------------------
+// Heap
+// ---------------------------------------------------------------------------
+
+// A block of `taille` characters, or null when memory cannot be obtained.
+// Every per-record allocation of the library goes through here so that tests
+// can make it fail.
+std::unique_ptr<char[]> alloue_caracteres(std::size_t taille);
+
+// Test seam: the `rang`-th call of `alloue_caracteres` from now on (1 for the
+// next one) fails; 0 cancels. Counts down only while armed.
+void fait_echouer_allocation(int rang);
+
+}  // namespace korvane
+
+#endif  // KORVANE_PLATEFORME_PLATEFORME_H_

@@ -1,0 +1,69 @@
+// Parts of the platform layer that are the same on every system: the heap
+// with its failure seam, and today's date with its test seam.
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "plateforme/plateforme.h"
+#include "plateforme/plateforme_interne.h"
+
+namespace korvane {
+
+namespace {
+
+// The library runs on its caller's thread, one run at a time; the two seams
+// are plain state like the rest of the library-wide state.
+int rang_echec_allocation = 0;
+
+bool date_fixee = false;
+std::array<char, 9> date_fixe{};
+
+}  // namespace
+
+std::unique_ptr<char[]> alloue_caracteres(std::size_t taille) {
+  if (rang_echec_allocation > 0 && --rang_echec_allocation == 0) {
+    return nullptr;
+  }
+  // Zero-filled, so that a block never holds bytes that differ from one run
+  // or one platform to the next.
+  return std::unique_ptr<char[]>(new (std::nothrow) char[taille]());
+}
+
+void fait_echouer_allocation(int rang) { rang_echec_allocation = rang > 0 ? rang : 0; }
+
+void date_du_jour(char* destination) {
+  if (destination == nullptr) return;
+  if (date_fixee) {
+    std::memcpy(destination, date_fixe.data(), date_fixe.size());
+    return;
+  }
+  int annee = 0;
+  int mois = 0;
+  int jour = 0;
+  if (!interne::date_locale_systeme(annee, mois, jour)) {
+    // No clock: a fixed, recognisable date rather than whatever the
+    // destination held.
+    std::memcpy(destination, "00000000", 9);
+    return;
+  }
+  // Formatted into room for any int, then cut to the 8 characters of the
+  // field.
+  char texte[40];
+  std::snprintf(texte, sizeof texte, "%04d%02d%02d", annee, mois, jour);
+  std::memcpy(destination, texte, 8);
+  destination[8] = '\0';
+}
+
+void fixe_date_du_jour(const char* aaaammjj) {
+  if (aaaammjj == nullptr) {
+    date_fixee = false;
+    return;
+  }
+  date_fixe.fill('\0');
+  // Up to 8 characters; a shorter text is taken as it is.
+  for (std::size_t i = 0; i < 8 && aaaammjj[i] != '\0'; ++i) date_fixe[i] = aaaammjj[i];
+  date_fixee = true;
+}
+
+}  // namespace korvane

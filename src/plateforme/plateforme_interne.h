@@ -1,0 +1,33 @@
+// Pieces shared by the implementations of the platform layer; not part of the
+// interface that the rest of the library sees.
+#ifndef KORVANE_PLATEFORME_PLATEFORME_INTERNE_H_
+#define KORVANE_PLATEFORME_PLATEFORME_INTERNE_H_
+
+#include <string_view>
+
+namespace korvane::interne {
+
+// Today's date in local time from the system clock; false when the clock or
+// the conversion fails. Each platform supplies its own.
+bool date_locale_systeme(int& annee, int& mois, int& jour);
+
+// ASCII letter case folding, independent of the locale: names in INI files
+// and table file names are compared this way on every platform.
+constexpr unsigned char minuscule_ascii(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+constexpr bool egal_sans_casse(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (minuscule_ascii(static_cast<unsigned char>(a[i])) !=
+        minuscule_ascii(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace korvane::interne
+
+#endif  // KORVANE_PLATEFORME_PLATEFORME_INTERNE_H_

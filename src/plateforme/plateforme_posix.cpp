@@ -1,0 +1,144 @@
+// POSIX implementation of the binary streams, the file identity test, the
+// directory separator and the clock.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include "plateforme/fichiers_posix.h"
+#include "plateforme/plateforme.h"
+#include "plateforme/plateforme_interne.h"
+
+namespace korvane {
+
+namespace {
+
+struct FermeFichier {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using Fichier = std::unique_ptr<std::FILE, FermeFichier>;
+
+struct FermeRepertoire {
+  void operator()(DIR* d) const { ::closedir(d); }
+};
+
+class FichierBinairePosix final : public FichierBinaire {
+ public:
+  explicit FichierBinairePosix(Fichier fichier) : fichier_(std::move(fichier)) {}
+
+  bool positionne(std::int64_t position) override {
+    if (position < 0 || position > std::numeric_limits<off_t>::max()) return false;
+    return ::fseeko(fichier_.get(), static_cast<off_t>(position), SEEK_SET) == 0;
+  }
+
+  std::int64_t position() override {
+    const off_t position = ::ftello(fichier_.get());
+    return position < 0 ? -1 : static_cast<std::int64_t>(position);
+  }
+
+  std::size_t lit(void* destination, std::size_t taille) override {
+    if (destination == nullptr || taille == 0) return 0;
+    return std::fread(destination, 1, taille, fichier_.get());
+  }
+
+  std::int64_t taille() override {
+    struct stat etat {};
+    if (::fstat(::fileno(fichier_.get()), &etat) != 0 || !S_ISREG(etat.st_mode)) return -1;
+    return static_cast<std::int64_t>(etat.st_size);
+  }
+
+ private:
+  Fichier fichier_;
+};
+
+std::unique_ptr<FichierBinaire> ouvre_binaire_exact(const std::string& chemin, int& erreur) {
+  posix::Descripteur descripteur = posix::ouvre_en_lecture(chemin);
+  if (!descripteur.ouvert()) {
+    erreur = errno;
+    return nullptr;
+  }
+  Fichier fichier(::fdopen(descripteur.fd(), "rb"));
+  if (!fichier) {
+    erreur = errno;
+    return nullptr;
+  }
+  descripteur.libere();
+  return std::make_unique<FichierBinairePosix>(std::move(fichier));
+}
+
+// Names in the directory part of `chemin` that equal its last component
+// without regard to ASCII case, in byte order so that the choice among
+// several does not depend on the order of the directory.
+std::vector<std::string> noms_sans_casse(const std::string& chemin) {
+  const std::size_t barre = chemin.rfind('/');
+  const std::string repertoire =
+      barre == std::string::npos ? "." : (barre == 0 ? "/" : chemin.substr(0, barre));
+  const std::string_view nom =
+      barre == std::string::npos ? std::string_view(chemin) : std::string_view(chemin).substr(barre + 1);
+  std::vector<std::string> noms;
+  if (nom.empty()) return noms;
+  std::unique_ptr<DIR, FermeRepertoire> dir(::opendir(repertoire.c_str()));
+  if (!dir) return noms;
+  while (const dirent* entree = ::readdir(dir.get())) {
+    const std::string_view candidat = entree->d_name;
+    if (candidat != nom && interne::egal_sans_casse(candidat, nom)) noms.emplace_back(candidat);
+  }
+  std::sort(noms.begin(), noms.end());
+  return noms;
+}
+
+}  // namespace
+
+std::unique_ptr<FichierBinaire> ouvre_binaire(const std::string& repertoire,
+                                              const std::string& nom) {
+  const std::string chemin = repertoire + nom;
+  int erreur = 0;
+  if (auto fichier = ouvre_binaire_exact(chemin, erreur)) return fichier;
+  if (erreur != ENOENT) return nullptr;
+  // No file of that exact name: the same name in other letter cases, as a
+  // Windows file system would find it. Only the last component is matched
+  // so; the directory is taken as given.
+  const std::size_t barre = chemin.rfind('/');
+  const std::string prefixe = barre == std::string::npos ? "" : chemin.substr(0, barre + 1);
+  for (const std::string& candidat : noms_sans_casse(chemin)) {
+    if (auto fichier = ouvre_binaire_exact(prefixe + candidat, erreur)) return fichier;
+  }
+  return nullptr;
+}
+
+bool meme_fichier(const std::string& chemin_a, const std::string& chemin_b) {
+  if (!posix::chemin_valide(chemin_a) || !posix::chemin_valide(chemin_b)) return false;
+  struct stat a {};
+  struct stat b {};
+  if (::stat(chemin_a.c_str(), &a) != 0 || ::stat(chemin_b.c_str(), &b) != 0) return false;
+  if (!S_ISREG(a.st_mode) || !S_ISREG(b.st_mode)) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+char separateur_repertoire() { return '/'; }
+
+namespace interne {
+
+bool date_locale_systeme(int& annee, int& mois, int& jour) {
+  const std::time_t maintenant = std::time(nullptr);
+  if (maintenant == static_cast<std::time_t>(-1)) return false;
+  std::tm local{};
+  if (::localtime_r(&maintenant, &local) == nullptr) return false;
+  if (local.tm_year > std::numeric_limits<int>::max() - 1900) return false;
+  annee = local.tm_year + 1900;
+  mois = local.tm_mon + 1;
+  jour = local.tm_mday;
+  return true;
+}
+
+}  // namespace interne
+
+}  // namespace korvane

@@ -1,0 +1,205 @@
+// Windows implementation of the platform layer: the system's profile reader,
+// the C runtime's text and binary streams, the file identity of the system,
+// '\' as separator and the C runtime's local time.
+#include <windows.h>
+
+#include <io.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <utility>
+
+#include "plateforme/plateforme.h"
+#include "plateforme/plateforme_interne.h"
+
+namespace korvane {
+
+namespace {
+
+struct FermeFichier {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using Fichier = std::unique_ptr<std::FILE, FermeFichier>;
+
+struct FermeHandle {
+  void operator()(HANDLE h) const { ::CloseHandle(h); }
+};
+using Handle = std::unique_ptr<void, FermeHandle>;
+
+// Streams get a larger buffer than the C runtime's default: inputs run to
+// millions of lines.
+constexpr std::size_t TAILLE_TAMPON_FLUX = 64 * 1024;
+
+bool chemin_valide(const std::string& chemin) {
+  return chemin.find('\0') == std::string::npos;
+}
+
+bool est_repertoire(const std::string& chemin) {
+  const DWORD attributs = ::GetFileAttributesA(chemin.c_str());
+  return attributs != INVALID_FILE_ATTRIBUTES && (attributs & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Opens `chemin` with `mode`, refusing directories. The mode always names
+// the translation ("t" or "b") so that the host's choice of default mode
+// cannot change what the library reads and writes.
+Fichier ouvre_flux(const std::string& chemin, const char* mode) {
+  if (!chemin_valide(chemin) || est_repertoire(chemin)) return nullptr;
+  Fichier fichier(std::fopen(chemin.c_str(), mode));
+  if (fichier) std::setvbuf(fichier.get(), nullptr, _IOFBF, TAILLE_TAMPON_FLUX);
+  return fichier;
+}
+
+class FluxTexteEntreeWindows final : public FluxTexteEntree {
+ public:
+  explicit FluxTexteEntreeWindows(Fichier fichier) : fichier_(std::move(fichier)) {}
+
+  bool lit_ligne(char* tampon, std::size_t taille) override {
+    if (tampon == nullptr || taille < 2) return false;
+    const int limite = taille > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(taille);
+    return std::fgets(tampon, limite, fichier_.get()) != nullptr;
+  }
+
+  bool erreur_lecture() const override { return std::ferror(fichier_.get()) != 0; }
+
+ private:
+  Fichier fichier_;
+};
+
+class FluxTexteSortieWindows final : public FluxTexteSortie {
+ public:
+  explicit FluxTexteSortieWindows(Fichier fichier) : fichier_(std::move(fichier)) {}
+  ~FluxTexteSortieWindows() override { ferme(); }
+
+  void ecrit(std::string_view texte) override {
+    if (texte.empty()) return;
+    // fwrite rather than fputs: a NUL in the text is written like any byte.
+    if (!fichier_ || std::fwrite(texte.data(), 1, texte.size(), fichier_.get()) != texte.size()) {
+      echec_ = true;
+    }
+  }
+
+  void vide() override {
+    if (fichier_ && std::fflush(fichier_.get()) != 0) echec_ = true;
+  }
+
+  bool ferme() override {
+    if (fichier_) {
+      std::FILE* f = fichier_.release();
+      if (std::ferror(f) != 0) echec_ = true;
+      if (std::fclose(f) != 0) echec_ = true;
+    }
+    return !echec_;
+  }
+
+  bool en_echec() const override { return echec_ || (fichier_ && std::ferror(fichier_.get()) != 0); }
+
+ private:
+  Fichier fichier_;
+  bool echec_ = false;
+};
+
+class FichierBinaireWindows final : public FichierBinaire {
+ public:
+  explicit FichierBinaireWindows(Fichier fichier) : fichier_(std::move(fichier)) {}
+
+  // Table files are far below 2 GiB: the C runtime's long positions suffice.
+  bool positionne(std::int64_t position) override {
+    if (position < 0 || position > LONG_MAX) return false;
+    return std::fseek(fichier_.get(), static_cast<long>(position), SEEK_SET) == 0;
+  }
+
+  std::int64_t position() override {
+    const long position = std::ftell(fichier_.get());
+    return position < 0 ? -1 : static_cast<std::int64_t>(position);
+  }
+
+  std::size_t lit(void* destination, std::size_t taille) override {
+    if (destination == nullptr || taille == 0) return 0;
+    return std::fread(destination, 1, taille, fichier_.get());
+  }
+
+  std::int64_t taille() override {
+    const __int64 longueur = ::_filelengthi64(::_fileno(fichier_.get()));
+    return longueur < 0 ? -1 : static_cast<std::int64_t>(longueur);
+  }
+
+ private:
+  Fichier fichier_;
+};
+
+// Identity of an existing file on disk: volume serial number and file index.
+bool identite_fichier(const std::string& chemin, BY_HANDLE_FILE_INFORMATION& info) {
+  if (!chemin_valide(chemin)) return false;
+  // No access asked: only the attributes are read. Without
+  // FILE_FLAG_BACKUP_SEMANTICS a directory cannot be opened at all.
+  Handle fichier(::CreateFileA(chemin.c_str(), 0,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (fichier.get() == INVALID_HANDLE_VALUE) {
+    fichier.release();
+    return false;
+  }
+  // Devices such as NUL or CON are never the same file as another path.
+  if (::GetFileType(fichier.get()) != FILE_TYPE_DISK) return false;
+  if (::GetFileInformationByHandle(fichier.get(), &info) == 0) return false;
+  return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+}  // namespace
+
+std::string lit_profil(const char* fichier, const char* section, const char* cle) {
+  if (fichier == nullptr || section == nullptr || cle == nullptr) return {};
+  char tampon[LONGUEUR_MAX_VALEUR_PROFIL + 1] = {};
+  ::GetPrivateProfileStringA(section, cle, "", tampon, sizeof tampon, fichier);
+  return std::string(tampon, ::strnlen(tampon, LONGUEUR_MAX_VALEUR_PROFIL));
+}
+
+std::unique_ptr<FluxTexteEntree> ouvre_texte_lecture(const std::string& chemin) {
+  Fichier fichier = ouvre_flux(chemin, "rt");
+  if (!fichier) return nullptr;
+  return std::make_unique<FluxTexteEntreeWindows>(std::move(fichier));
+}
+
+std::unique_ptr<FluxTexteSortie> ouvre_texte_ecriture(const std::string& chemin) {
+  Fichier fichier = ouvre_flux(chemin, "wt");
+  if (!fichier) return nullptr;
+  return std::make_unique<FluxTexteSortieWindows>(std::move(fichier));
+}
+
+bool meme_fichier(const std::string& chemin_a, const std::string& chemin_b) {
+  BY_HANDLE_FILE_INFORMATION a{};
+  BY_HANDLE_FILE_INFORMATION b{};
+  if (!identite_fichier(chemin_a, a) || !identite_fichier(chemin_b, b)) return false;
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+std::unique_ptr<FichierBinaire> ouvre_binaire(const std::string& repertoire,
+                                              const std::string& nom) {
+  // The file system already matches names without regard to case.
+  Fichier fichier = ouvre_flux(repertoire + nom, "rb");
+  if (!fichier) return nullptr;
+  return std::make_unique<FichierBinaireWindows>(std::move(fichier));
+}
+
+char separateur_repertoire() { return '\\'; }
+
+namespace interne {
+
+bool date_locale_systeme(int& annee, int& mois, int& jour) {
+  const std::time_t maintenant = std::time(nullptr);
+  if (maintenant == static_cast<std::time_t>(-1)) return false;
+  // The C runtime keeps this result per thread.
+  const std::tm* local = std::localtime(&maintenant);
+  if (local == nullptr || local->tm_year > INT_MAX - 1900) return false;
+  annee = local->tm_year + 1900;
+  mois = local->tm_mon + 1;
+  jour = local->tm_mday;
+  return true;
+}
+
+}  // namespace interne
+
+}  // namespace korvane

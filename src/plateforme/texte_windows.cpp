@@ -1,0 +1,177 @@
+// Text streams with the rules of the Windows C runtime's text mode, for the
+// systems that have no such mode. Files are read and written as bytes; the
+// translation happens here, so that a run reads the same lines and writes the
+// same bytes as on Windows.
+//
+// Reading: CR LF gives LF, a CR followed by anything else (or by nothing) is
+// kept, and byte 26 ends the input where it stands. A line is cut after
+// `taille` - 1 characters counted after the translation, so a CR LF that
+// straddles the limit still gives a single LF.
+//
+// Writing: every LF is stored as CR LF; everything else is stored unchanged.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "plateforme/fichiers_posix.h"
+#include "plateforme/plateforme.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr char FIN_TEXTE = 26;  // Ctrl-Z: the end of a text file
+
+class FluxTexteEntreePosix final : public FluxTexteEntree {
+ public:
+  explicit FluxTexteEntreePosix(posix::Descripteur fichier) : lecteur_(std::move(fichier)) {}
+
+  bool lit_ligne(char* tampon, std::size_t taille) override {
+    // Room for no character: nothing can be read.
+    if (tampon == nullptr || taille < 2 || fin_texte_ || lecteur_.erreur()) return false;
+    const std::size_t limite = taille - 1;
+    // The piece is gathered apart so that a failed read leaves `tampon` as it
+    // was.
+    piece_.clear();
+    while (piece_.size() < limite) {
+      if (!lecteur_.complete(1)) break;
+      const char* octets = lecteur_.donnees();
+      const std::size_t n = std::min(lecteur_.disponibles(), limite - piece_.size());
+      std::size_t i = 0;
+      while (i < n && octets[i] != '\n' && octets[i] != '\r' && octets[i] != FIN_TEXTE) ++i;
+      piece_.append(octets, i);
+      lecteur_.consomme(i);
+      if (i == n) continue;
+      const char c = octets[i];
+      if (c == FIN_TEXTE) {
+        fin_texte_ = true;
+        break;
+      }
+      if (c == '\n') {
+        lecteur_.consomme(1);
+        piece_.push_back('\n');
+        break;
+      }
+      // A CR: what follows decides. At the end of the input it stays a CR.
+      if (!lecteur_.complete(2) && lecteur_.erreur()) break;
+      if (lecteur_.disponibles() >= 2 && lecteur_.donnees()[1] == '\n') {
+        lecteur_.consomme(2);
+        piece_.push_back('\n');
+        break;
+      }
+      lecteur_.consomme(1);
+      piece_.push_back('\r');
+    }
+    if (lecteur_.erreur() || piece_.empty()) return false;
+    std::memcpy(tampon, piece_.data(), piece_.size());
+    tampon[piece_.size()] = '\0';
+    return true;
+  }
+
+  bool erreur_lecture() const override { return lecteur_.erreur(); }
+
+ private:
+  posix::LecteurOctets lecteur_;
+  std::string piece_;
+  bool fin_texte_ = false;
+};
+
+class FluxTexteSortiePosix final : public FluxTexteSortie {
+ public:
+  static constexpr std::size_t TAILLE_TAMPON = 64 * 1024;
+
+  explicit FluxTexteSortiePosix(posix::Descripteur fichier) : fichier_(std::move(fichier)) {
+    tampon_.reserve(TAILLE_TAMPON + 2);
+  }
+  ~FluxTexteSortiePosix() override { ferme(); }
+
+  void ecrit(std::string_view texte) override {
+    if (!fichier_.ouvert()) {
+      // Written after the close: lost.
+      if (!texte.empty()) echec_ = true;
+      return;
+    }
+    while (!texte.empty()) {
+      const std::size_t place = TAILLE_TAMPON - std::min(TAILLE_TAMPON, tampon_.size());
+      const std::string_view morceau = texte.substr(0, std::max<std::size_t>(place, 1));
+      const std::size_t lf = morceau.find('\n');
+      if (lf == std::string_view::npos) {
+        tampon_.append(morceau);
+        texte.remove_prefix(morceau.size());
+      } else {
+        tampon_.append(morceau.substr(0, lf));
+        tampon_.append("\r\n");
+        texte.remove_prefix(lf + 1);
+      }
+      if (tampon_.size() >= TAILLE_TAMPON) ecrit_tampon();
+    }
+  }
+
+  void vide() override {
+    if (fichier_.ouvert()) ecrit_tampon();
+  }
+
+  bool ferme() override {
+    if (fichier_.ouvert()) {
+      ecrit_tampon();
+      if (!fichier_.ferme()) echec_ = true;
+    }
+    return !echec_;
+  }
+
+  bool en_echec() const override { return echec_; }
+
+ private:
+  // Hands the buffer to the system. Whatever could not be written is
+  // dropped, and the failure remembered.
+  void ecrit_tampon() {
+    std::size_t ecrits = 0;
+    while (ecrits < tampon_.size()) {
+      const ssize_t n = ::write(fichier_.fd(), tampon_.data() + ecrits, tampon_.size() - ecrits);
+      if (n > 0) {
+        ecrits += static_cast<std::size_t>(n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else {
+        echec_ = true;
+        break;
+      }
+    }
+    tampon_.clear();
+  }
+
+  posix::Descripteur fichier_;
+  std::string tampon_;
+  bool echec_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<FluxTexteEntree> ouvre_texte_lecture(const std::string& chemin) {
+  posix::Descripteur fichier = posix::ouvre_en_lecture(chemin);
+  if (!fichier.ouvert()) return nullptr;
+  return std::make_unique<FluxTexteEntreePosix>(std::move(fichier));
+}
+
+std::unique_ptr<FluxTexteSortie> ouvre_texte_ecriture(const std::string& chemin) {
+  if (!posix::chemin_valide(chemin)) return nullptr;
+  posix::Descripteur fichier;
+  do {
+    fichier = posix::Descripteur(
+        ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  } while (!fichier.ouvert() && errno == EINTR);
+  if (!fichier.ouvert()) return nullptr;
+  // The system already refuses to open a directory for writing; the check
+  // keeps the rule explicit whatever the file system.
+  struct stat etat {};
+  if (::fstat(fichier.fd(), &etat) != 0 || S_ISDIR(etat.st_mode)) return nullptr;
+  return std::make_unique<FluxTexteSortiePosix>(std::move(fichier));
+}
+
+}  // namespace korvane
