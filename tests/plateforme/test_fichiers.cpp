@@ -1,0 +1,128 @@
+// Binary table files (opening, case of the name, seeking, reading) and the
+// test that two paths name the same file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "outils_test.h"
+#include "plateforme/plateforme.h"
+
+namespace korvane {
+namespace {
+
+using test::RepertoireTemporaire;
+
+std::string contenu(FichierBinaire& fichier) {
+  std::string octets(64, '\0');
+  const std::size_t lus = fichier.lit(octets.data(), octets.size());
+  octets.resize(lus);
+  return octets;
+}
+
+class Binaire : public ::testing::Test {
+ protected:
+  void SetUp() override { tables_ = rep_ / "tables/"; std::filesystem::create_directory(tables_); }
+  void cree(std::string_view nom, std::string_view octets) {
+    test::ecrit_octets(tables_ + std::string(nom), octets);
+  }
+  RepertoireTemporaire rep_;
+  std::string tables_;
+};
+
+TEST_F(Binaire, PositionneEtLit) {
+  cree("transstd.tab", std::string("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09", 10));
+  auto fichier = ouvre_binaire(tables_, "transstd.tab");
+  ASSERT_TRUE(fichier);
+  EXPECT_EQ(fichier->taille(), 10);
+  EXPECT_EQ(fichier->position(), 0);
+  ASSERT_TRUE(fichier->positionne(6));
+  EXPECT_EQ(fichier->position(), 6);
+  char octets[8] = {};
+  // Short at the end.
+  EXPECT_EQ(fichier->lit(octets, sizeof octets), 4u);
+  EXPECT_EQ(std::string(octets, 4), std::string("\x06\x07\x08\x09", 4));
+  EXPECT_EQ(fichier->position(), 10);
+  EXPECT_EQ(fichier->lit(octets, sizeof octets), 0u);
+  // Back from the end, after a short read.
+  ASSERT_TRUE(fichier->positionne(1));
+  EXPECT_EQ(fichier->lit(octets, 2), 2u);
+  EXPECT_EQ(std::string(octets, 2), std::string("\x01\x02", 2));
+  EXPECT_FALSE(fichier->positionne(-1));
+  EXPECT_EQ(fichier->position(), 3);
+  EXPECT_EQ(fichier->lit(nullptr, 4), 0u);
+}
+
+// A table copied from Windows often has its name in capitals; the exact name
+// wins when both exist, and the directory part is not searched.
+TEST_F(Binaire, NomSansEgardALaCasse) {
+  cree("HADGHPEC.TAB", "majuscules");
+  cree("Reffghad.Tab", "mixte");
+  cree("diagctrl.tab", "exact");
+  cree("DIAGCTRL.TAB", "autre");
+  std::filesystem::create_directory(tables_ + "TRANSINT.TAB");
+
+  struct Cas {
+    const char* nom;
+    const char* attendu;  // null: cannot be opened
+  };
+  const Cas cas[] = {
+      {"hadghpec.tab", "majuscules"}, {"HADGHPEC.TAB", "majuscules"}, {"REFFGHAD.TAB", "mixte"},
+      {"diagctrl.tab", "exact"},      {"DIAGCTRL.TAB", "autre"},      {"Diagctrl.tab", "autre"},
+      {"transint.tab", nullptr},      {"absent.tab", nullptr},        {"hadghpec.ta", nullptr},
+  };
+  for (const Cas& c : cas) {
+    auto fichier = ouvre_binaire(tables_, c.nom);
+    if (c.attendu == nullptr) {
+      EXPECT_FALSE(fichier) << c.nom;
+    } else {
+      ASSERT_TRUE(fichier) << c.nom;
+      EXPECT_EQ(contenu(*fichier), c.attendu) << c.nom;
+    }
+  }
+#ifndef _WIN32
+  // Only the file name is matched so: "TABLES/" is not "tables/".
+  EXPECT_FALSE(ouvre_binaire(rep_ / "TABLES/", "hadghpec.tab"));
+#endif
+}
+
+TEST_F(Binaire, RepertoireRefuse) {
+  std::filesystem::create_directory(tables_ + "codegeog.tab");
+  EXPECT_FALSE(ouvre_binaire(tables_, "codegeog.tab"));
+  EXPECT_FALSE(ouvre_binaire(tables_, ""));
+  EXPECT_FALSE(ouvre_binaire(rep_.chemin().string(), ""));
+}
+
+class MemeFichier : public ::testing::Test {
+ protected:
+  RepertoireTemporaire rep_;
+};
+
+TEST_F(MemeFichier, MemeFichierSousDeuxChemins) {
+  const std::string a = rep_ / "a.txt";
+  const std::string b = rep_ / "b.txt";
+  test::ecrit_octets(a, "meme contenu");
+  test::ecrit_octets(b, "meme contenu");
+  const std::string dossier = rep_.chemin().string();
+  EXPECT_TRUE(meme_fichier(a, a));
+  EXPECT_TRUE(meme_fichier(a, (rep_.chemin() / "." / "a.txt").string()));
+  EXPECT_FALSE(meme_fichier(a, b));
+  EXPECT_FALSE(meme_fichier(a, rep_ / "absent.txt"));
+  EXPECT_FALSE(meme_fichier(rep_ / "absent.txt", rep_ / "absent.txt"));
+  EXPECT_FALSE(meme_fichier(dossier, dossier));
+#ifndef _WIN32
+  const std::string lien_dur = rep_ / "dur.txt";
+  const std::string lien_symbolique = rep_ / "symbolique.txt";
+  std::filesystem::create_hard_link(a, lien_dur);
+  std::filesystem::create_symlink(a, lien_symbolique);
+  EXPECT_TRUE(meme_fichier(a, lien_dur));
+  EXPECT_TRUE(meme_fichier(lien_symbolique, a));
+  // Writing the output to /dev/null while reading from it is no clash.
+  EXPECT_FALSE(meme_fichier("/dev/null", "/dev/null"));
+#else
+  EXPECT_FALSE(meme_fichier("NUL", "NUL"));
+#endif
+}
+
+}  // namespace
+}  // namespace korvane
