@@ -9,6 +9,7 @@
 #include "plateforme/plateforme.h"
 #include "rpss/controles.h"
 #include "rpss/diagnostic.h"
+#include "rpss/formats.h"
 
 namespace korvane {
 namespace {
@@ -35,12 +36,9 @@ class ReferentielTables final : public ReferentielControle {
   ListesErreurs& listes_;
 };
 
-// Writes `valeur` as "%0<largeur>d" and keeps its first `N` characters.
 template <std::size_t N>
-void ecrit_nombre(std::array<char, N>& champ, std::size_t largeur, int valeur) {
-  char tampon[32];
-  std::snprintf(tampon, sizeof tampon, "%0*d", static_cast<int>(largeur), valeur);
-  std::memcpy(champ.data(), tampon, std::min(largeur, N));
+void ecrit_champ(std::array<char, N>& champ, std::size_t largeur, int valeur) {
+  ecrit_nombre(champ.data(), std::min(largeur, N), valeur);
 }
 
 // Opens, in order, each table that is absent. The first failure is recorded
@@ -107,7 +105,7 @@ int groupe_rpss(EtatGroupage& etat, EntreeGroupage entree, ResultatGroupage* res
   int code_mpp = CODE_INCONNU, code_mpa = CODE_INCONNU, code_ik = CODE_INCONNU;
   const int ghpc =
       calcule_ghpc(etat.tables, copie.get(), &code_mpp, &code_mpa, &code_ik, etat.erreurs);
-  ecrit_nombre(resultat->ghpc, 4, ghpc);
+  ecrit_champ(resultat->ghpc, 4, ghpc);
   resultat->ghpc[4] = '\0';
 
   const int bloquant = plus_petit_code(etat.erreurs, 1, PREMIER_CODE_NON_BLOQUANT);
@@ -118,12 +116,12 @@ int groupe_rpss(EtatGroupage& etat, EntreeGroupage entree, ResultatGroupage* res
     resultat->erreurs_fatales = etat.erreurs.erreurs_fatales;
     const int non_bloquant = plus_petit_code(etat.erreurs, PREMIER_CODE_NON_BLOQUANT, AUCUN_CODE);
     if (non_bloquant == AUCUN_CODE) return 0;
-    ecrit_nombre(resultat->code_retour, 3, non_bloquant);
+    ecrit_champ(resultat->code_retour, 3, non_bloquant);
     return non_bloquant;
   }
 
-  ecrit_nombre(resultat->ghpc, 4, GHPC_ABSENT);
-  ecrit_nombre(resultat->code_retour, 3, bloquant);
+  ecrit_champ(resultat->ghpc, 4, GHPC_ABSENT);
+  ecrit_champ(resultat->code_retour, 3, bloquant);
   resultat->erreurs_controle = etat.erreurs.erreurs_controle;
   resultat->erreurs_fatales = etat.erreurs.erreurs_fatales;
   resultat->nb_zones = 1;

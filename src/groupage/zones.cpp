@@ -1,11 +1,11 @@
 #include "groupage/zones.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "rpss/dates.h"
 #include "rpss/enreg_rpss.h"
+#include "rpss/formats.h"
 
 namespace korvane {
 namespace {
@@ -36,9 +36,8 @@ std::optional<double> coefficient(TablesGroupage& tables, std::size_t section, i
 void ecrit_date(const char* debut_sequence, std::int64_t decalage, std::array<char, 8>& date) {
   int jour = 0, mois = 0, annee = 0;
   date_plus_jours(debut_sequence, static_cast<int>(decalage), &jour, &mois, &annee);
-  char tampon[48];
-  std::snprintf(tampon, sizeof tampon, "%02d%02d%04d", jour, mois, annee);
-  std::memcpy(date.data(), tampon, date.size());
+  const std::string texte = texte_nombre(2, jour) + texte_nombre(2, mois) + texte_nombre(4, annee);
+  std::memcpy(date.data(), texte.data(), date.size());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "rpss/formats.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace korvane {
 namespace {
@@ -89,6 +91,29 @@ std::int64_t lit_entier(std::string_view texte) {
     if (valeur < PLAFOND) valeur = valeur * 10 + (texte[i] - '0');
   }
   return negatif ? -valeur : valeur;
+}
+
+std::string texte_nombre(std::size_t largeur, long long valeur) {
+  // Digits of the magnitude, computed in unsigned so that the most negative
+  // value has one too.
+  unsigned long long reste = valeur < 0 ? 0ULL - static_cast<unsigned long long>(valeur)
+                                        : static_cast<unsigned long long>(valeur);
+  std::string chiffres;
+  do {
+    chiffres.insert(chiffres.begin(), static_cast<char>('0' + reste % 10));
+    reste /= 10;
+  } while (reste != 0);
+  const std::size_t signe = valeur < 0 ? 1 : 0;
+  if (chiffres.size() + signe < largeur) {
+    chiffres.insert(chiffres.begin(), largeur - chiffres.size() - signe, '0');
+  }
+  if (signe) chiffres.insert(chiffres.begin(), '-');
+  return chiffres;
+}
+
+void ecrit_nombre(char* champ, std::size_t largeur, long long valeur) {
+  const std::string texte = texte_nombre(largeur, valeur);
+  std::memcpy(champ, texte.data(), std::min(largeur, texte.size()));
 }
 
 }  // namespace korvane

@@ -5,6 +5,7 @@
 #define KORVANE_RPSS_FORMATS_H_
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace korvane {
@@ -41,6 +42,15 @@ constexpr char en_majuscule(char c) { return (c >= 'a' && c <= 'z') ? char(c - '
 // digits up to the first other character; no digit gives 0. Saturates far
 // beyond any field width instead of overflowing.
 std::int64_t lit_entier(std::string_view texte);
+
+// Writes `valeur` as the zero-padded decimal text "%0<largeur>d" would give
+// (a minus sign counts as one character) and keeps only its first `largeur`
+// characters, so nothing spills into the next field: 7 gives "007", 1234
+// gives "123" and -5 gives "-05" with a width of 3.
+void ecrit_nombre(char* champ, std::size_t largeur, long long valeur);
+
+// The same text in full, for the places that write numbers without a width.
+std::string texte_nombre(std::size_t largeur, long long valeur);
 
 }  // namespace korvane
 

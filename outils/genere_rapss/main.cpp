@@ -1,0 +1,157 @@
+// genere_rapss FICHIER_INI DEBUT FIN: runs one batch through the library,
+// says in French what its result means, and exits with that result. After a
+// run that went through, the execution report of the log is shown, converted
+// to UTF-8, with the place of every output file.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "genere_rapss.h"
+#include "plateforme/plateforme.h"
+
+namespace {
+
+constexpr int SORTIE_USAGE = 64;
+constexpr std::size_t LONGUEUR_BORNE = 8;
+constexpr std::string_view MARQUE_RAPPORT =
+    "---------------------------------------------------------------------------";
+
+constexpr const char* USAGE =
+    "usage : genere_rapss FICHIER_INI DEBUT FIN\n"
+    "        genere_rapss --help | --version\n";
+
+constexpr const char* AIDE =
+    "Groupe les RPSS du fichier d'entr\xC3\xA9" "e nomm\xC3\xA9 par FICHIER_INI (section [KORVANE])\n"
+    "et \xC3\xA9" "crit le fichier RAPSS, les fichiers d'erreurs, le fichier de correspondance\n"
+    "des num\xC3\xA9" "ros de s\xC3\xA9jour, le fichier des diff\xC3\xA9" "rences de groupage et le journal.\n"
+    "\n"
+    "DEBUT et FIN (JJMMAAAA, 8 caract\xC3\xA8res) bornent la p\xC3\xA9riode : un RPSS n'en fait\n"
+    "partie que si sa sous-s\xC3\xA9quence finit strictement apr\xC3\xA8s DEBUT et avant FIN.\n"
+    "\n"
+    "Code de sortie : 0 traitement termin\xC3\xA9, 1 \xC3\xA0 8 fichier en \xC3\xA9" "chec (voir le message),\n"
+    "64 arguments incorrects.\n";
+
+// What each result says of the run.
+const char* signification(int resultat) {
+  switch (resultat) {
+    case 0:
+      return "Traitement termin\xC3\xA9.";
+    case 1:
+      return "Le journal (FicLog) n'a pas pu \xC3\xAAtre ouvert ou \xC3\xA9" "crit en entier.";
+    case 2:
+      return "Le fichier d'entr\xC3\xA9" "e (FicRAPSSent) n'a pas pu \xC3\xAAtre ouvert ou lu en entier.";
+    case 3:
+      return "Le fichier RAPSS (FicRAPSSsor) n'a pas pu \xC3\xAAtre ouvert ou \xC3\xA9" "crit en entier.";
+    case 4:
+      return "Le fichier des diff\xC3\xA9rences de groupage (FicDiff) n'a pas pu \xC3\xAAtre ouvert ou "
+             "\xC3\xA9" "crit en entier.";
+    case 5:
+      return "Le fichier des erreurs bloquantes (FicErrBloq) n'a pas pu \xC3\xAAtre ouvert ou "
+             "\xC3\xA9" "crit en entier.";
+    case 6:
+      return "Le fichier des erreurs non bloquantes (FicErrNonBloq) n'a pas pu \xC3\xAAtre ouvert "
+             "ou \xC3\xA9" "crit en entier.";
+    case 7:
+      return "Le fichier INI n'a pas pu \xC3\xAAtre ouvert.";
+    case 8:
+      return "Le fichier de correspondance des num\xC3\xA9ros de s\xC3\xA9jour (FicNumSejNumSeq) n'a "
+             "pas pu \xC3\xAAtre ouvert ou \xC3\xA9" "crit en entier.";
+    default:
+      return "R\xC3\xA9sultat inattendu.";
+  }
+}
+
+// Windows-1252 to UTF-8 (the log is written in Windows-1252).
+std::string en_utf8(std::string_view texte) {
+  // Code points of bytes 0x80 to 0x9F; 0 where Windows-1252 has no character.
+  static constexpr char16_t ZONE_80[32] = {
+      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  std::string sortie;
+  for (unsigned char c : texte) {
+    char32_t point = c;
+    if (c >= 0x80 && c < 0xA0) point = ZONE_80[c - 0x80] != 0 ? ZONE_80[c - 0x80] : U'?';
+    if (point < 0x80) {
+      sortie += static_cast<char>(point);
+    } else if (point < 0x800) {
+      sortie += static_cast<char>(0xC0 | (point >> 6));
+      sortie += static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+      sortie += static_cast<char>(0xE0 | (point >> 12));
+      sortie += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+      sortie += static_cast<char>(0x80 | (point & 0x3F));
+    }
+  }
+  return sortie;
+}
+
+// The execution report: the log from its first line of dashes on, without
+// carriage returns.
+std::string rapport(const std::string& chemin_log) {
+  std::ifstream fichier(chemin_log, std::ios::binary);
+  std::ostringstream contenu;
+  contenu << fichier.rdbuf();
+  std::string texte = contenu.str();
+  const std::size_t debut = texte.find(MARQUE_RAPPORT);
+  if (debut == std::string::npos) return {};
+  texte.erase(0, debut);
+  std::string sans_cr;
+  for (char c : texte) {
+    if (c != '\r') sans_cr += c;
+  }
+  return en_utf8(sans_cr);
+}
+
+void montre_fichiers(const char* fichier_ini) {
+  static constexpr std::pair<const char*, const char*> FICHIERS[] = {
+      {"FicRAPSSsor", "RAPSS"},
+      {"FicErrBloq", "erreurs bloquantes"},
+      {"FicErrNonBloq", "erreurs non bloquantes"},
+      {"FicDiff", "diff\xC3\xA9rences de groupage"},
+      {"FicNumSejNumSeq", "correspondance des s\xC3\xA9jours"},
+      {"FicLog", "journal"},
+  };
+  std::cout << "\nFichiers produits :\n";
+  for (const auto& [cle, nom] : FICHIERS) {
+    const std::string chemin = korvane::lit_profil(fichier_ini, "KORVANE", cle);
+    std::cout << "  " << nom << " : " << en_utf8(chemin) << "\n";
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::cout << USAGE << "\n" << AIDE;
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::cout << "genere_rapss (Korvane) 1.4\n";
+    return 0;
+  }
+  if (argc != 4) {
+    std::cerr << "genere_rapss : trois arguments attendus.\n" << USAGE;
+    return SORTIE_USAGE;
+  }
+  for (int i = 2; i <= 3; ++i) {
+    if (std::strlen(argv[i]) != LONGUEUR_BORNE) {
+      std::cerr << "genere_rapss : la borne \xC2\xAB " << argv[i]
+                << " \xC2\xBB doit compter 8 caract\xC3\xA8res (JJMMAAAA).\n"
+                << USAGE;
+      return SORTIE_USAGE;
+    }
+  }
+
+  const int resultat = genere_rapss(argv[1], argv[2], argv[3]);
+  if (resultat == 0) {
+    std::cout << rapport(korvane::lit_profil(argv[1], "KORVANE", "FicLog"));
+    montre_fichiers(argv[1]);
+  }
+  std::cout << signification(resultat) << "\n";
+  return resultat;
+}

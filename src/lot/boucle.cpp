@@ -1,0 +1,193 @@
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "lot/traitement.h"
+#include "rapss/rapss.h"
+#include "rpss/dates.h"
+#include "rpss/erreurs.h"
+#include "rpss/formats.h"
+
+namespace korvane {
+namespace {
+
+constexpr std::string_view MESSAGE_LONGUEUR_NULLE = "RPSS de longueur nulle";
+constexpr std::string_view MESSAGE_TROP_COURT =
+    "RPSS avec un nombre de caract\xE8" "res incorrect";
+constexpr std::string_view MESSAGE_FORMAT = "RPSS avec un format non conforme";
+constexpr std::string_view MESSAGE_ALLOCATION = "Erreur : Pb d'allocation m\xE9" "moire";
+constexpr std::string_view MESSAGE_GROUPAGE = "Erreur d'implementation en groupant le RPSS";
+constexpr std::string_view MESSAGE_HORS_PERIODE = "Erreur : RAPSS hors p\xE9" "riode";
+
+constexpr std::size_t LONGUEUR_MIN_LIGNE = 3;
+constexpr std::string_view GHPC_HORS_PERIODE = "9999";
+constexpr std::string_view CODE_RETOUR_HORS_PERIODE = "027";
+
+// Copies the characters of `ligne` in `champ` into a capture, stopping at a
+// zero byte (the rest of the capture is then empty), while the capture still
+// reads "000000000".
+void capture_finess(std::array<char, LONGUEUR_FINESS + 1>& capture, const char* ligne,
+                    Champ champ) {
+  if (std::string_view(capture.data(), LONGUEUR_FINESS) != FINESS_NON_LU) return;
+  capture.fill('\0');
+  for (std::size_t i = 0; i < champ.longueur && ligne[champ.position + i] != '\0'; ++i) {
+    capture[i] = ligne[champ.position + i];
+  }
+}
+
+// Line of the correspondence file: stay number (20), sequential number (at
+// least 5 digits), entry date (8).
+void ecrit_correspondance(ContexteTraitement& c, const VueRpss& r) {
+  std::string ligne(r.num_sejour());
+  ligne += texte_nombre(5, c.num_sequentiel);
+  ligne += r.date_entree();
+  ligne += '\n';
+  c.fic_num_sej->ecrit(ligne);
+}
+
+// Line of an error file: stay number, sequence, sub-sequence, return code.
+void ecrit_erreur(FluxTexteSortie& fichier, const VueRpss& r, const ResultatGroupage& resultat) {
+  std::string ligne(r.num_sejour());
+  ligne += ';';
+  ligne += r.num_sequence();
+  ligne += ';';
+  ligne += r.num_sous_sequence();
+  ligne += ';';
+  ligne.append(resultat.code_retour.data(), resultat.code_retour.size());
+  ligne += '\n';
+  fichier.ecrit(ligne);
+}
+
+void numerote_sejour(ContexteTraitement& c, const char* ligne) {
+  const VueRpss r(ligne);
+  const std::string_view num_sejour = r.num_sejour();
+  if (!c.premier_sejour &&
+      num_sejour == std::string_view(c.num_sejour_precedent.data(), c.num_sejour_precedent.size())) {
+    return;
+  }
+  c.premier_sejour = false;
+  ++c.num_sequentiel;
+  std::memcpy(c.num_sejour_precedent.data(), num_sejour.data(), c.num_sejour_precedent.size());
+  ecrit_correspondance(c, r);
+}
+
+}  // namespace
+
+void trace_enregistrement(ContexteTraitement& contexte, int numero, std::string_view message) {
+  std::string ligne = "        Enregistrement N\xB0 ";
+  ligne += std::to_string(numero);
+  ligne += " du fichier d'entr\xE9" "e : ";
+  ligne += message;
+  ligne += " \n";
+  contexte.fic_log->ecrit(ligne);
+}
+
+void compte_type(ContexteTraitement& contexte, int code) {
+  if (code == TYPE_NON_GROUPE) ++contexte.nb_h02;
+  if (code == TYPE_GROUPE) ++contexte.nb_h12;
+}
+
+int type_enregistrement(ContexteTraitement& contexte, const char* ligne, std::size_t longueur) {
+  std::memset(contexte.groupage_origine.data(), ' ', champ_groupage::entete.longueur);
+  int code = TYPE_NON_RECONNU;
+  const std::string_view format(ligne, std::min(longueur, FORMAT_H02.size()));
+  if (format == FORMAT_H02 || format == FORMAT_HA2) {
+    if (longueur == LONGUEUR_ENREG_RPSS) code = TYPE_NON_GROUPE;
+  } else if (format == FORMAT_H12 || format == FORMAT_HB2) {
+    if (longueur >= LONGUEUR_MIN_GROUPE) {
+      const char compte =
+          ligne[champ_groupage::DEBUT_DANS_LIGNE + champ_groupage::nb_zones.position];
+      const std::size_t n = est_chiffre(compte) ? static_cast<std::size_t>(compte - '0') : 0;
+      if (longueur == LONGUEUR_MIN_GROUPE + champ_groupage::LONGUEUR_ZONE * n) code = TYPE_GROUPE;
+    }
+  }
+  if (code != TYPE_NON_RECONNU) compte_type(contexte, code);
+  if (code == TYPE_GROUPE) {
+    std::memcpy(contexte.groupage_origine.data(), ligne + champ_groupage::DEBUT_DANS_LIGNE,
+                longueur - champ_groupage::DEBUT_DANS_LIGNE);
+  }
+  return code;
+}
+
+void boucle_enregistrements(EtatBibliotheque& etat) {
+  ContexteTraitement& c = etat.contexte;
+  ResultatGroupage& resultat = etat.resultat;
+  char* ligne = c.ligne.data();
+
+  ContexteRapss sortie_rapss{*c.fic_rapss,
+                             *c.fic_diff,
+                             c.fic_codegeog.get(),
+                             etat.groupage.enreg_courant.data(),
+                             resultat,
+                             c.groupage_origine.data(),
+                             c.comparaison,
+                             c.nb_rapss_ecrits};
+
+  while (c.fic_entree->lit_ligne(ligne, TAILLE_LIGNE)) {
+    const int numero = ++c.nb_lus;
+    std::size_t longueur = strnlen(ligne, TAILLE_LIGNE);
+    if (longueur > 0) ligne[--longueur] = '\0';
+
+    if (longueur == 0) {
+      trace_enregistrement(c, numero, MESSAGE_LONGUEUR_NULLE);
+      ++c.nb_ignores;
+      continue;
+    }
+    if (longueur < LONGUEUR_MIN_LIGNE) {
+      trace_enregistrement(c, numero, MESSAGE_TROP_COURT);
+      ++c.nb_ignores;
+      continue;
+    }
+    capture_finess(c.finess_juridique_lu, ligne, champ_rpss::finess_juridique);
+    capture_finess(c.finess_etablissement_lu, ligne, champ_rpss::finess_etablissement);
+
+    if (type_enregistrement(c, ligne, longueur) == TYPE_NON_RECONNU) {
+      trace_enregistrement(c, numero, MESSAGE_FORMAT);
+      ++c.nb_ignores;
+      continue;
+    }
+    numerote_sejour(c, ligne);
+
+    std::unique_ptr<char[]> copie = alloue_caracteres(longueur + 1);
+    if (!copie) {
+      trace_enregistrement(c, numero, MESSAGE_ALLOCATION);
+      ++c.nb_ignores;
+      break;
+    }
+    std::memcpy(copie.get(), ligne, longueur + 1);
+    copie[1] = '0';
+    c.entree.enreg = copie.get();
+
+    int code = groupe_rpss(etat.groupage, c.entree, &resultat);
+    if (code < 0) {
+      trace_enregistrement(c, numero, MESSAGE_GROUPAGE);
+      ++c.nb_ignores;
+      continue;
+    }
+
+    const VueRpss courant(etat.groupage.enreg_courant.data());
+    const char* fin_ss = courant.date_fin_sous_sequence().data();
+    const bool dans_periode = date_posterieure(fin_ss, c.date_debut_periode.data()) == 1 &&
+                              date_posterieure(c.date_fin_periode.data(), fin_ss) == 1;
+    if (!dans_periode) {
+      std::memcpy(resultat.ghpc.data(), GHPC_HORS_PERIODE.data(), GHPC_HORS_PERIODE.size());
+      std::memcpy(resultat.code_retour.data(), CODE_RETOUR_HORS_PERIODE.data(),
+                  CODE_RETOUR_HORS_PERIODE.size());
+      trace_enregistrement(c, numero, MESSAGE_HORS_PERIODE);
+      ++c.nb_hors_periode;
+      code = code_erreur::HORS_PERIODE;
+    }
+
+    if (code >= PREMIER_CODE_NON_BLOQUANT) {
+      ecrit_erreur(*c.fic_err_non_bloq, courant, resultat);
+      ++c.nb_err_non_bloquantes;
+    } else if (code >= 1) {
+      ecrit_erreur(*c.fic_err_bloq, courant, resultat);
+      ++c.nb_err_bloquantes;
+    }
+
+    ecrit_rapss(sortie_rapss, ligne, c.num_sequentiel);
+  }
+}
+
+}  // namespace korvane

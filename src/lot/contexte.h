@@ -1,0 +1,89 @@
+// The state of one run of the batch, and the library-wide state that lives as
+// long as the library is loaded.
+#ifndef KORVANE_LOT_CONTEXTE_H_
+#define KORVANE_LOT_CONTEXTE_H_
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "groupage/groupage.h"
+#include "groupage/resultat.h"
+#include "plateforme/plateforme.h"
+#include "rapss/comparaison.h"
+#include "rpss/enreg_rpss.h"
+
+namespace korvane {
+
+// Size of the line buffer, terminator included: lines are read in pieces of
+// at most 1999 characters.
+inline constexpr std::size_t TAILLE_LIGNE = 2000;
+inline constexpr std::size_t LONGUEUR_FINESS = 9;
+inline constexpr std::string_view FINESS_NON_LU = "000000000";
+
+struct ContexteTraitement {
+  // Settings, named by their INI keys.
+  std::string FicRPSSorig;
+  std::string FicRAPSSent;
+  std::string FicRAPSSsor;
+  std::string FicDiff;
+  std::string FicLog;
+  std::string RepTab;
+  std::string FicErrBloq;
+  std::string FicErrNonBloq;
+  std::string FicNumSejNumSeq;
+
+  // Streams; absent when not open.
+  std::unique_ptr<FluxTexteSortie> fic_log;
+  std::unique_ptr<FluxTexteEntree> fic_entree;
+  std::unique_ptr<FluxTexteSortie> fic_rapss;
+  std::unique_ptr<FluxTexteSortie> fic_diff;
+  std::unique_ptr<FluxTexteSortie> fic_err_bloq;
+  std::unique_ptr<FluxTexteSortie> fic_err_non_bloq;
+  std::unique_ptr<FluxTexteSortie> fic_num_sej;
+  std::unique_ptr<FichierBinaire> fic_codegeog;
+
+  // Period, 8 characters DDMMYYYY each.
+  std::array<char, 8> date_debut_periode{};
+  std::array<char, 8> date_fin_periode{};
+
+  // Counters.
+  std::int32_t nb_lus = 0;
+  std::int32_t nb_ignores = 0;
+  std::int32_t nb_err_bloquantes = 0;
+  std::int32_t nb_err_non_bloquantes = 0;
+  std::int32_t nb_hors_periode = 0;
+  std::int32_t nb_h02 = 0;
+  std::int32_t nb_h12 = 0;
+  std::int32_t nb_rapss_ecrits = 0;
+  CompteursComparaison comparaison;
+
+  // Stay numbering and the FINESS captures of the report.
+  std::int32_t num_sequentiel = 0;
+  std::array<char, 20> num_sejour_precedent{};
+  bool premier_sejour = true;
+  // 9 characters and a terminator; a capture cut at a line end is shorter.
+  std::array<char, LONGUEUR_FINESS + 1> finess_juridique_lu{};
+  std::array<char, LONGUEUR_FINESS + 1> finess_etablissement_lu{};
+
+  // The line buffer, never cleared between lines, and the carried grouping of
+  // the last line of a grouped kind.
+  std::array<char, TAILLE_LIGNE> ligne{};
+  std::array<char, champ_groupage::LONGUEUR_MAX> groupage_origine{};
+
+  EntreeGroupage entree;
+};
+
+// Everything the library keeps while it is loaded. The result of the grouping
+// is zero at load and never cleared: its classification version survives
+// from one run to the next.
+struct EtatBibliotheque {
+  ContexteTraitement contexte;
+  EtatGroupage groupage;
+  ResultatGroupage resultat;
+};
+
+}  // namespace korvane
+
+#endif  // KORVANE_LOT_CONTEXTE_H_

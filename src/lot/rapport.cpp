@@ -1,0 +1,113 @@
+#include <charconv>
+#include <string>
+#include <string_view>
+
+#include "lot/traitement.h"
+
+namespace korvane {
+namespace {
+
+constexpr std::string_view VERSION_KORVANE = "1.4";
+constexpr std::string_view TIRETS =
+    "---------------------------------------------------------------------------\n";
+
+// A counter right-aligned in 7 characters, wider when needed.
+std::string compteur(std::int32_t valeur) {
+  std::string texte = std::to_string(valeur);
+  if (texte.size() < 7) texte.insert(0, 7 - texte.size(), ' ');
+  return texte;
+}
+
+// counter x 100 / nb_lus, nb_lus taken in single precision and the quotient
+// in double, with two decimals right-aligned in 6 characters. Formatted by
+// the standard library's shortest-exact conversion rather than the C
+// runtime's printf, whose rounding of exact ties differs between runtimes.
+std::string pourcentage(std::int32_t valeur, std::int32_t nb_lus) {
+  const double base = static_cast<double>(static_cast<float>(nb_lus));
+  const double quotient = static_cast<double>(valeur) * 100.0 / base;
+  char tampon[64];
+  const auto [fin, erreur] =
+      std::to_chars(tampon, tampon + sizeof tampon, quotient, std::chars_format::fixed, 2);
+  std::string texte = erreur == std::errc() ? std::string(tampon, fin) : std::string("nan");
+  if (texte.size() < 6) texte.insert(0, 6 - texte.size(), ' ');
+  return texte;
+}
+
+// At most the first 2 characters of the classification version, stopping at
+// a zero byte.
+std::string version(const ResultatGroupage& resultat) {
+  std::string texte;
+  for (char c : resultat.version_classification) {
+    if (c == '\0') break;
+    texte += c;
+  }
+  return texte;
+}
+
+// A setting printed with "%s": up to its first zero byte.
+std::string_view texte_c(const std::string& s) { return std::string_view(s.c_str()); }
+
+}  // namespace
+
+void rapport_execution(const EtatBibliotheque& etat) {
+  const ContexteTraitement& c = etat.contexte;
+  std::string r;
+  r += TIRETS;
+  r += "-----------------  Rapport d'ex\xE9" "cution de KORVANE  Version ";
+  r += VERSION_KORVANE;
+  r += " -----------\n";
+  r += "        FINESS ENTITE JURIDIQUE     : n\xB0 ";
+  r += c.finess_juridique_lu.data();
+  r += " \n";
+  r += "        FINESS ENTITE ETABLISSEMENT : n\xB0 ";
+  r += c.finess_etablissement_lu.data();
+  r += " \n";
+  r += "\n";
+  r += compteur(c.nb_lus) + " enregistrements lus dans le fichier : ";
+  r += texte_c(c.FicRPSSorig);
+  r += " \n";
+  if (c.nb_ignores != 0) r += compteur(c.nb_ignores) + " enregistrements ignor\xE9" "s\n";
+  if (c.nb_err_bloquantes != 0) {
+    r += compteur(c.nb_err_bloquantes) + " enregistrements avec erreurs bloquantes  \n";
+  }
+  if (c.nb_err_non_bloquantes != 0) {
+    r += compteur(c.nb_err_non_bloquantes) + " enregistrements avec erreurs non bloquantes  \n";
+  }
+  if (c.nb_hors_periode != 0) {
+    r += compteur(c.nb_hors_periode) + " enregistrements hors p\xE9" "riode  \n";
+  }
+  if (c.nb_h02 != 0) r += compteur(c.nb_h02) + " Enregistrements au format H02 (non group\xE9) \n";
+  if (c.nb_h12 != 0) r += compteur(c.nb_h12) + " Enregistrements au format H12 (group\xE9) \n";
+  r += compteur(c.nb_rapss_ecrits) + " RAPSS  \xE9" "crits  dans  le  fichier : ";
+  r += texte_c(c.FicRAPSSsor);
+  r += " (V. Classif : " + version(etat.resultat) + ")\n";
+  r += "\n";
+  r += TIRETS;
+  r += "-----------------  Analyse de la conformit\xE9 du groupage : -----------------\n";
+
+  if (c.nb_h12 == 0) {
+    r += "Fichier d'entr\xE9" "e ";
+    r += texte_c(c.FicRPSSorig);
+    r += " : ne contient que des RPSS non group\xE9" "s.\n\n";
+  } else {
+    const CompteursComparaison& k = c.comparaison;
+    auto ligne = [&](std::int32_t valeur, std::string_view texte) {
+      r += compteur(valeur) + " RPSS (" + pourcentage(valeur, c.nb_lus) + "%) ";
+      r += texte;
+      r += "\n";
+    };
+    r += "\n";
+    ligne(k.nb_groupage_identique, "group\xE9" "s \xE0 l'identique");
+    ligne(k.nb_code_retour_different,
+          "dont le groupage est identique mais le code retour est diff\xE9" "rent");
+    ligne(k.nb_zones_differentes,
+          "dont le GHPC est identique mais les zones tarifaires sont diff\xE9" "rentes");
+    ligne(k.nb_ghpc_different,
+          "dont le GHPC est diff\xE9" "rent mais les zones tarifaires sont identiques");
+    ligne(k.nb_ghpc_et_zones_differents,
+          "dont le GHPC et les zones tarifaires sont diff\xE9" "rents");
+  }
+  c.fic_log->ecrit(r);
+}
+
+}  // namespace korvane

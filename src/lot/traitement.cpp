@@ -1,0 +1,241 @@
+#include "lot/traitement.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "groupage/tables.h"
+#include "rapss/code_geo.h"
+
+namespace korvane {
+namespace {
+
+constexpr const char* SECTION_INI = "KORVANE";
+
+// Log lines of the openings that fail, each followed by the path.
+constexpr std::string_view MESSAGE_ENTREE = "Erreur ouverture fichier en entree ";
+constexpr std::string_view MESSAGE_RAPSS = "Erreur ouverture fichier en sortie ";
+constexpr std::string_view MESSAGE_DIFF =
+    "Pb d'ouverture du fichier des diff\xE9" "rences de groupage ";
+constexpr std::string_view MESSAGE_ERR_BLOQ = "Pb d'ouverture du fichier des erreurs bloquantes ";
+constexpr std::string_view MESSAGE_ERR_NON_BLOQ =
+    "Pb d'ouverture du fichier des erreurs non bloquantes ";
+constexpr std::string_view MESSAGE_NUM_SEJ =
+    "Erreur ouverture fichier de correspondance num\xE9" "ro de s\xE9" "jour <-> num\xE9"
+    "ro s\xE9" "quentiel de s\xE9" "jour en sortie ";
+// Log lines of the files that could not be read or written in full.
+constexpr std::string_view MESSAGE_LECTURE = "Erreur de lecture du fichier en entree ";
+constexpr std::string_view MESSAGE_ECRITURE = "Erreur d'\xE9" "criture dans le fichier ";
+
+// A period bound: its first 8 characters, blanks past its terminator.
+std::array<char, 8> borne_periode(const char* texte) {
+  std::array<char, 8> borne;
+  borne.fill(' ');
+  if (texte != nullptr) {
+    for (std::size_t i = 0; i < borne.size() && texte[i] != '\0'; ++i) borne[i] = texte[i];
+  }
+  return borne;
+}
+
+// Every stream of the library, closed in the order of the run and marked
+// absent. Closing flushes what is still buffered.
+void ferme_flux(ContexteTraitement& c) {
+  if (c.fic_log) c.fic_log->ferme();
+  c.fic_log.reset();
+  c.fic_entree.reset();
+  for (auto* flux : {&c.fic_rapss, &c.fic_diff, &c.fic_err_bloq, &c.fic_err_non_bloq,
+                     &c.fic_num_sej}) {
+    if (*flux) (*flux)->ferme();
+    flux->reset();
+  }
+  c.fic_codegeog.reset();
+}
+
+void ecrit_log(ContexteTraitement& c, std::string_view message, const std::string& chemin) {
+  if (!c.fic_log) return;
+  c.fic_log->ecrit(message);
+  c.fic_log->ecrit(chemin);
+  c.fic_log->ecrit("\n");
+}
+
+// Opens an output file of the run. An output that names the input file
+// itself would truncate it before it is read: it fails like a file that
+// cannot be created.
+std::unique_ptr<FluxTexteSortie> ouvre_sortie(const ContexteTraitement& c,
+                                              const std::string& chemin) {
+  if (meme_fichier(chemin, c.FicRAPSSent)) return nullptr;
+  return ouvre_texte_ecriture(chemin);
+}
+
+void lit_parametres(ContexteTraitement& c, const char* fichier_ini) {
+  struct Parametre {
+    const char* cle;
+    std::string ContexteTraitement::*membre;
+  };
+  static constexpr Parametre PARAMETRES[] = {
+      {"FicRPSSorig", &ContexteTraitement::FicRPSSorig},
+      {"FicRAPSSent", &ContexteTraitement::FicRAPSSent},
+      {"FicRAPSSsor", &ContexteTraitement::FicRAPSSsor},
+      {"FicDiff", &ContexteTraitement::FicDiff},
+      {"FicLog", &ContexteTraitement::FicLog},
+      {"RepTab", &ContexteTraitement::RepTab},
+      {"FicErrBloq", &ContexteTraitement::FicErrBloq},
+      {"FicErrNonBloq", &ContexteTraitement::FicErrNonBloq},
+      {"FicNumSejNumSeq", &ContexteTraitement::FicNumSejNumSeq},
+  };
+  for (const Parametre& p : PARAMETRES) c.*p.membre = lit_profil(fichier_ini, SECTION_INI, p.cle);
+}
+
+// Opens the seven run files in order; the result of the first failure, or 0.
+int ouvre_fichiers(ContexteTraitement& c) {
+  c.fic_log = ouvre_sortie(c, c.FicLog);
+  if (!c.fic_log) return RESULTAT_LOG;
+
+  c.fic_entree = ouvre_texte_lecture(c.FicRAPSSent);
+  if (!c.fic_entree) {
+    ecrit_log(c, MESSAGE_ENTREE, c.FicRAPSSent);
+    return RESULTAT_ENTREE;
+  }
+  struct Sortie {
+    std::unique_ptr<FluxTexteSortie> ContexteTraitement::*flux;
+    std::string ContexteTraitement::*chemin;
+    std::string_view message;
+    int resultat;
+  };
+  static constexpr Sortie SORTIES[] = {
+      {&ContexteTraitement::fic_rapss, &ContexteTraitement::FicRAPSSsor, MESSAGE_RAPSS,
+       RESULTAT_RAPSS},
+      {&ContexteTraitement::fic_diff, &ContexteTraitement::FicDiff, MESSAGE_DIFF, RESULTAT_DIFF},
+      {&ContexteTraitement::fic_err_bloq, &ContexteTraitement::FicErrBloq, MESSAGE_ERR_BLOQ,
+       RESULTAT_ERR_BLOQ},
+      {&ContexteTraitement::fic_err_non_bloq, &ContexteTraitement::FicErrNonBloq,
+       MESSAGE_ERR_NON_BLOQ, RESULTAT_ERR_NON_BLOQ},
+      {&ContexteTraitement::fic_num_sej, &ContexteTraitement::FicNumSejNumSeq, MESSAGE_NUM_SEJ,
+       RESULTAT_NUM_SEJ},
+  };
+  for (const Sortie& s : SORTIES) {
+    c.*s.flux = ouvre_sortie(c, c.*s.chemin);
+    if (!(c.*s.flux)) {
+      ecrit_log(c, s.message, c.*s.chemin);
+      return s.resultat;
+    }
+  }
+  return RESULTAT_OK;
+}
+
+void remet_a_zero(ContexteTraitement& c) {
+  c.nb_lus = 0;
+  c.nb_ignores = 0;
+  c.nb_err_bloquantes = 0;
+  c.nb_err_non_bloquantes = 0;
+  c.nb_hors_periode = 0;
+  c.nb_h02 = 0;
+  c.nb_h12 = 0;
+  c.nb_rapss_ecrits = 0;
+  c.comparaison = CompteursComparaison{};
+  c.num_sequentiel = 0;
+  c.num_sejour_precedent.fill(' ');
+  c.premier_sejour = true;
+  c.finess_juridique_lu.fill('\0');
+  c.finess_etablissement_lu.fill('\0');
+  std::memcpy(c.finess_juridique_lu.data(), FINESS_NON_LU.data(), LONGUEUR_FINESS);
+  std::memcpy(c.finess_etablissement_lu.data(), FINESS_NON_LU.data(), LONGUEUR_FINESS);
+  c.ligne.fill('\0');
+  c.entree.enreg = nullptr;
+  c.entree.repertoire_tables = c.RepTab;
+}
+
+// The result of the run once its files are written: 0, or the code of the
+// first run file that could not be read or written in full, with a log line
+// for each such file while the log itself can still be written.
+int verifie_fichiers(ContexteTraitement& c, bool erreur_lecture) {
+  struct Controle {
+    FluxTexteSortie* flux;
+    const std::string* chemin;
+    int resultat;
+  };
+  const Controle sorties[] = {
+      {c.fic_rapss.get(), &c.FicRAPSSsor, RESULTAT_RAPSS},
+      {c.fic_diff.get(), &c.FicDiff, RESULTAT_DIFF},
+      {c.fic_err_bloq.get(), &c.FicErrBloq, RESULTAT_ERR_BLOQ},
+      {c.fic_err_non_bloq.get(), &c.FicErrNonBloq, RESULTAT_ERR_NON_BLOQ},
+      {c.fic_num_sej.get(), &c.FicNumSejNumSeq, RESULTAT_NUM_SEJ},
+  };
+  int resultat = RESULTAT_OK;
+  if (erreur_lecture) {
+    resultat = RESULTAT_ENTREE;
+    ecrit_log(c, MESSAGE_LECTURE, c.FicRAPSSent);
+  }
+  for (const Controle& s : sorties) {
+    s.flux->vide();
+    if (!s.flux->en_echec()) continue;
+    if (resultat == RESULTAT_OK) resultat = s.resultat;
+    ecrit_log(c, MESSAGE_ECRITURE, *s.chemin);
+  }
+  c.fic_log->vide();
+  if (c.fic_log->en_echec()) return RESULTAT_LOG;
+  return resultat;
+}
+
+}  // namespace
+
+std::string normalise_repertoire(std::string valeur, char separateur) {
+  if (valeur.empty() || valeur.back() != '"') {
+    if (valeur.empty() || valeur.back() != separateur) valeur += separateur;
+    return valeur;
+  }
+  // Quoted: the separator goes inside the closing quote. A lone quote has no
+  // character before it, which counts as "not a separator".
+  if (valeur.size() >= 2 && valeur[valeur.size() - 2] == separateur) return valeur;
+  valeur.back() = separateur;
+  valeur += '"';
+  return valeur;
+}
+
+int lance_traitement(EtatBibliotheque& etat, const char* fichier_ini,
+                     const char* date_debut_periode, const char* date_fin_periode) {
+  ContexteTraitement& c = etat.contexte;
+  // Streams left by an earlier run are never closed twice: they are absent.
+  ferme_flux(c);
+
+  if (fichier_ini == nullptr) return RESULTAT_INI;
+  if (!ouvre_texte_lecture(fichier_ini)) return RESULTAT_INI;
+
+  lit_parametres(c, fichier_ini);
+  c.RepTab = normalise_repertoire(c.RepTab, separateur_repertoire());
+  c.date_debut_periode = borne_periode(date_debut_periode);
+  c.date_fin_periode = borne_periode(date_fin_periode);
+
+  const int ouverture = ouvre_fichiers(c);
+  if (ouverture != RESULTAT_OK) {
+    ferme_flux(c);
+    return ouverture;
+  }
+  c.fic_codegeog = ouvre_codegeog(c.RepTab);
+  remet_a_zero(c);
+
+  boucle_enregistrements(etat);
+  rapport_execution(etat);
+
+  const int resultat = verifie_fichiers(c, c.fic_entree->erreur_lecture());
+  ferme_tables(etat.groupage.tables);
+  // The files close in the order of the run. A file whose closing fails has
+  // lost its last bytes; the log is closed first, so only the code says so.
+  int echec_fermeture = c.fic_log->ferme() ? RESULTAT_OK : RESULTAT_LOG;
+  c.fic_log.reset();
+  c.fic_entree.reset();
+  const std::pair<std::unique_ptr<FluxTexteSortie>*, int> sorties[] = {
+      {&c.fic_rapss, RESULTAT_RAPSS},
+      {&c.fic_diff, RESULTAT_DIFF},
+      {&c.fic_err_bloq, RESULTAT_ERR_BLOQ},
+      {&c.fic_err_non_bloq, RESULTAT_ERR_NON_BLOQ},
+      {&c.fic_num_sej, RESULTAT_NUM_SEJ},
+  };
+  for (const auto& [flux, code] : sorties) {
+    if (!(*flux)->ferme() && echec_fermeture == RESULTAT_OK) echec_fermeture = code;
+    flux->reset();
+  }
+  c.fic_codegeog.reset();
+  return resultat != RESULTAT_OK ? resultat : echec_fermeture;
+}
+
+}  // namespace korvane

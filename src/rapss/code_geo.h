@@ -1,0 +1,43 @@
+// Geographic code of a postal code, for the anonymised RAPSS line. Foreign
+// codes (beginning with 99) are kept when listed; the others are looked up in
+// codegeog.tab, a prefix index followed by 4-byte records (suffix, encoded
+// code). Anything that cannot be placed falls back to "99999" or to the first
+// two characters followed by "999".
+#ifndef KORVANE_RAPSS_CODE_GEO_H_
+#define KORVANE_RAPSS_CODE_GEO_H_
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "plateforme/plateforme.h"
+
+namespace korvane {
+
+inline constexpr std::string_view NOM_CODEGEOG = "codegeog.tab";
+inline constexpr std::size_t LONGUEUR_CODE_GEO = 5;
+
+// The 209 codes of foreign countries, ascending, separated by '*'.
+extern const std::string_view LISTE_CODES_PAYS;
+
+// Opens codegeog.tab of the tables directory (ending with its separator) for
+// binary reading; null when it is not there.
+std::unique_ptr<FichierBinaire> ouvre_codegeog(std::string_view repertoire_tables);
+
+// Writes into `resultat` (5 characters, no terminator) the geographic code of
+// the 5 characters at `code_postal`, looked up in the open `fic_codegeog`.
+void code_geographique(FichierBinaire& fic_codegeog, const char* code_postal, char* resultat);
+
+// All five digits, or '2', 'A'/'B' in either case, then three digits.
+bool code_postal_valide(std::string_view code_postal);
+// Every character a digit; an empty text counts as true.
+bool que_des_chiffres(std::string_view texte);
+// 0-based position of the n-th occurrence of `cle` in `liste`, or -1.
+int position_dans_liste(std::string_view liste, std::string_view cle, int n);
+// The 5 symbols of the encoded value `v`; false (and nothing written) when a
+// digit falls outside its position's alphabet.
+bool decode_code_geo(std::uint32_t v, char* resultat);
+
+}  // namespace korvane
+
+#endif  // KORVANE_RAPSS_CODE_GEO_H_

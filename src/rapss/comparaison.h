@@ -1,0 +1,42 @@
+// Comparison of the grouping carried by an input line with the one computed
+// by the run, and the differences file.
+#ifndef KORVANE_RAPSS_COMPARAISON_H_
+#define KORVANE_RAPSS_COMPARAISON_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "groupage/resultat.h"
+#include "plateforme/plateforme.h"
+
+namespace korvane {
+
+// Outcomes of the comparison over a run. A record whose zones and GHPC agree
+// counts in `nb_groupage_identique`, and also in `nb_code_retour_different`
+// when the return codes differ.
+struct CompteursComparaison {
+  std::int32_t nb_groupage_identique = 0;
+  std::int32_t nb_code_retour_different = 0;
+  std::int32_t nb_zones_differentes = 0;
+  std::int32_t nb_ghpc_different = 0;
+  std::int32_t nb_ghpc_et_zones_differents = 0;
+};
+
+// Compares `groupage_origine` (the carried grouping: version, return code,
+// GHPC, zone-count character, then 21 characters per zone) with `resultat`,
+// counts the outcome and writes a differences line to `fic_diff` when the
+// GHPC or the zones differ. `ligne_rapss` is the RAPSS line just built, from
+// which the numbering fields and the computed zone-count character are read.
+// Nothing happens when the first 10 characters of the carried grouping are
+// blank.
+void compare_groupages(std::string_view ligne_rapss, const char* groupage_origine,
+                       const ResultatGroupage& resultat, FluxTexteSortie& fic_diff,
+                       CompteursComparaison& compteurs);
+
+// Number of carried zones that the zone-count character stands for: its digit
+// value, and 0 for a blank or any character that is not a digit.
+int nb_zones_fournies(char caractere_compte);
+
+}  // namespace korvane
+
+#endif  // KORVANE_RAPSS_COMPARAISON_H_

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "enreg_test.h"
+#include "plateforme/plateforme.h"
+#include "rpss/controles.h"
+
+namespace korvane {
+namespace {
+
+using champ_rpss::das_numero;
+using test::EnregTest;
+namespace c = champ_rpss;
+
+// Reference tables of the tests: further codes 01 to 05 listed, diagnoses
+// listed unless they begin with "Z99", "Q" gives an exhausted memory.
+class ReferentielFaux : public ReferentielControle {
+ public:
+  int transcode(int table, const char* champ) override {
+    const std::string code(champ, 2);
+    appels_transcode.push_back(code);
+    if (table != TABLE_CODES_COMPLEMENTAIRES) return -1;
+    return (code >= "01" && code <= "05") ? 1 : -1;
+  }
+  int diagnostic_connu(const char* diagnostic) override {
+    const std::string d(diagnostic, 3);
+    diagnostics.push_back(std::string(diagnostic, 6));
+    if (d[0] == 'Q') return -1;
+    return d == "Z99" ? 0 : 1;
+  }
+  std::vector<std::string> appels_transcode;
+  std::vector<std::string> diagnostics;
+};
+
+class Controles : public ::testing::Test {
+ protected:
+  void SetUp() override { fixe_date_du_jour("20070615"); }
+  void TearDown() override { fixe_date_du_jour(nullptr); }
+
+  std::vector<int> codes(const EnregTest& e) {
+    ListesErreurs l;
+    controle_rpss(e.c_str(), referentiel, l);
+    return {l.erreurs_controle.begin(), l.erreurs_controle.begin() + l.nb_erreurs_controle};
+  }
+
+  ReferentielFaux referentiel;
+};
+
+using Codes = std::vector<int>;
+
+TEST_F(Controles, EnregistrementCorrectSansCode) { EXPECT_EQ(codes(EnregTest()), Codes{}); }
+
+TEST_F(Controles, CasParChamp) {
+  struct Cas {
+    const char* nom;
+    std::vector<std::pair<Champ, const char*>> champs;
+    Codes attendus;
+  };
+  const Cas cas[] = {
+      {"num_sejour de lettres", {{c::num_sejour, "ABC-12"}}, {}},
+      {"num_sejour vide", {{c::num_sejour, ""}}, {1}},
+      {"naissance invalide", {{c::date_naissance, "31022007"}}, {2}},
+      {"naissance mal formee", {{c::date_naissance, "0101195 "}}, {2}},
+      {"entree invalide: rangs 1 a 5 inactifs", {{c::date_entree, "32012007"}}, {4}},
+      {"naissance apres entree", {{c::date_naissance, "02012007"}}, {3}},
+      {"1887 puis 2007", {{c::date_naissance, "31121887"}}, {}},
+      {"1886 puis 2007", {{c::date_naissance, "01011886"}}, {3}},
+      {"entree apres debut de sequence",
+       {{c::date_entree, "02012007"}},
+       {5, 6}},
+      {"entree future", {{c::date_entree, "16062007"}, {c::date_naissance, "01011950"}},
+       {5, 6, 500}},
+      {"entree en 1984", {{c::date_entree, "31121984"}, {c::date_naissance, "01011950"}}, {505}},
+      {"sortie absente", {{c::date_sortie, ""}, {c::mode_sortie, ""}}, {}},
+      {"sortie invalide", {{c::date_sortie, "31132007"}}, {508}},
+      {"sortie egale a aujourd'hui",
+       {{c::date_sortie, "15062007"}, {c::date_fin_sequence, ""}},
+       {}},
+      {"sortie demain", {{c::date_sortie, "16062007"}, {c::date_fin_sequence, ""}}, {501}},
+      {"fin de sequence mal formee: aucun code", {{c::date_fin_sequence, "3101200x"}}, {}},
+      {"debut de sequence apres tout",
+       {{c::date_debut_sequence, "01022007"}, {c::date_entree, "01012007"}},
+       {9, 10, 11, 12}},
+      {"debut de sous-sequence apres tout",
+       {{c::date_debut_sous_sequence, "01022007"}},
+       {16, 17, 18}},
+      {"fin de sous-sequence apres sortie et sequence",
+       {{c::date_fin_sous_sequence, "01022007"}},
+       {23, 24}},
+      {"fin de sequence apres sortie",
+       {{c::date_fin_sequence, "01022007"}},
+       {510}},
+      {"dates invalides: aucun code d'ordre",
+       {{c::date_debut_sequence, "01  2007"}, {c::date_debut_sous_sequence, "x"},
+        {c::date_fin_sous_sequence, "99999999"}},
+       {7, 13, 19}},
+      {"finess", {{c::finess_juridique, "75000001"}, {c::finess_etablissement, "7A0000028"}},
+       {502}},
+      {"finess etablissement", {{c::finess_etablissement, "A50000028"}}, {503}},
+      {"sexe 3", {{c::sexe, "3"}}, {504}},
+      {"sexe blanc", {{c::sexe, " "}}, {504}},
+      {"mode entree blanc", {{c::mode_entree, " "}}, {506}},
+      {"mode entree 9", {{c::mode_entree, "9"}}, {506}},
+      {"8 et provenance 7", {{c::provenance, "7"}}, {}},
+      {"6 et provenance blanche", {{c::mode_entree, "6"}}, {507}},
+      {"6 et provenance 5", {{c::mode_entree, "6"}, {c::provenance, "5"}}, {507}},
+      {"7 et provenance 4", {{c::mode_entree, "7"}, {c::provenance, "4"}}, {}},
+      {"6 et destination blanche", {{c::mode_sortie, "6"}}, {}},
+      {"9 et destination 1", {{c::mode_sortie, "9"}, {c::destination, "1"}}, {513}},
+      {"sortie blanche et destination 1", {{c::mode_sortie, " "}, {c::destination, "1"}},
+       {513}},
+      {"mode sortie 5", {{c::mode_sortie, "5"}}, {512}},
+      {"mode sortie lettre", {{c::mode_sortie, "a"}}, {512}},
+      {"8 et destination 7", {{c::destination, "7"}}, {}},
+      {"8 et destination 1", {{c::destination, "1"}}, {513}},
+      {"code postal court", {{c::code_postal, "7501"}}, {514}},
+      {"indicateur 0", {{c::indicateur_1_2, "0"}}, {526}},
+      {"dp blanc", {{c::dp, ""}}, {515}},
+      {"dp mal forme", {{c::dp, "C5A0"}}, {515}},
+      {"dp inconnu", {{c::dp, "Z991"}}, {515}},
+      {"dp memoire epuisee", {{c::dp, "Q001"}}, {}},
+      {"dependances", {{c::dependances, " 05123"}}, {518, 519, 520}},
+      {"six dependances", {{c::dependances, "05 x9-"}}, {518, 519, 520, 521, 522, 523}},
+      {"codes complementaires", {{c::codes_complementaires, "01  0999  "}}, {527}},
+  };
+  for (const Cas& k : cas) {
+    EnregTest e;
+    for (const auto& [champ, valeur] : k.champs) e.met(champ, valeur);
+    EXPECT_EQ(codes(e), k.attendus) << k.nom;
+  }
+}
+
+TEST_F(Controles, DasArretAuPremierMauvais) {
+  EnregTest e;
+  e.met(das_numero(0), "C501").met(das_numero(2), "Z991").met(das_numero(3), "5ZZ").met(
+      das_numero(5), "Z999");
+  EXPECT_EQ(codes(e), Codes{528});
+  // C501 then Z991 were looked up; the later ones were not.
+  ASSERT_EQ(referentiel.diagnostics.size(), 3u);  // dp, das 0, das 2
+  EXPECT_EQ(referentiel.diagnostics[2], "Z991  ");
+}
+
+TEST_F(Controles, DasMemoireEpuiseeLaisseExaminerLaSuite) {
+  EnregTest e;
+  e.met(das_numero(0), "Q001").met(das_numero(1), "Z991");
+  EXPECT_EQ(codes(e), Codes{528});
+}
+
+TEST_F(Controles, CodesComplementairesArretAuPremierInconnu) {
+  EnregTest e;
+  e.met(c::codes_complementaires, "0109  0803");
+  EXPECT_EQ(codes(e), Codes{527});
+  EXPECT_EQ(referentiel.appels_transcode, (std::vector<std::string>{"01", "09"}));
+}
+
+TEST_F(Controles, AujourdhuiDeuxChiffresEtFinDeSejourEgale) {
+  // The clock's own date: a discharge today raises nothing.
+  fixe_date_du_jour(nullptr);
+  char aujourdhui[9];
+  date_du_jour(aujourdhui);
+  ASSERT_EQ(std::string(aujourdhui).size(), 8u);
+  EnregTest e;
+  const std::string jjmmaaaa = std::string(aujourdhui + 6, 2) + std::string(aujourdhui + 4, 2) +
+                               std::string(aujourdhui, 4);
+  e.met(c::date_sortie, jjmmaaaa).met(c::date_fin_sequence, "");
+  EXPECT_EQ(codes(e), Codes{});
+}
+
+TEST_F(Controles, EnregistrementAbsent) {
+  ListesErreurs l;
+  controle_rpss(nullptr, referentiel, l);
+  EXPECT_EQ(l.nb_erreurs_controle, 0);
+}
+
+}  // namespace
+}  // namespace korvane

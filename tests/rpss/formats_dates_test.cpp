@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "rpss/dates.h"
+#include "rpss/erreurs.h"
+#include "rpss/formats.h"
+
+namespace korvane {
+namespace {
+
+struct CasFormat {
+  const char* champ;
+  const char* motif;
+  int mode;
+  int minimum;
+  int attendu;
+};
+
+TEST(ControleFormat, ModesMinimumsEtMotifsAlignes) {
+  const CasFormat cas[] = {
+      {"      ", "999999", 0, 0, FORMAT_VIDE},
+      {"      ", "999999", 3, 9, FORMAT_VIDE},
+      {"  12  ", "999999", 0, 0, FORMAT_NON_CONFORME},  // position 0 is a blank
+      {"  12  ", "999999", 3, 0, FORMAT_CONFORME},
+      {"  12  ", "999999", 1, 0, FORMAT_NON_CONFORME},  // trailing blanks controlled
+      {"  12  ", "999999", 2, 0, FORMAT_NON_CONFORME},  // leading blanks controlled
+      {"  12  ", "999999", 3, 3, FORMAT_TROP_COURT},
+      {"7501 ", "99999", 0, 5, FORMAT_NON_CONFORME},
+      {"75012", "99999", 0, 5, FORMAT_CONFORME},
+      // The pattern stays aligned with the field, not with the range.
+      {" A1", "X99", 1, 0, FORMAT_NON_CONFORME},
+      {" 11", "X99", 1, 0, FORMAT_CONFORME},
+      {"A00000010", "9A9999999", 0, 9, FORMAT_NON_CONFORME},
+      {"7B0000010", "9A9999999", 0, 9, FORMAT_CONFORME},
+      {"C50+ 1", "X99++Z", 0, 3, FORMAT_CONFORME},
+      {"C50+1+", "X99++Z", 0, 3, FORMAT_NON_CONFORME},
+      {"\xC9" "50   ", "X99++Z", 0, 3, FORMAT_NON_CONFORME},  // an accented letter is no letter
+      {"ab", "YY", 0, 0, FORMAT_CONFORME},
+      {"a*", "Y?", 0, 0, FORMAT_CONFORME},
+  };
+  for (const CasFormat& c : cas) {
+    EXPECT_EQ(controle_format(c.champ, c.motif, c.mode, c.minimum), c.attendu)
+        << "'" << c.champ << "' " << c.motif << " mode " << c.mode;
+  }
+}
+
+TEST(ControleFormat, DatesBienFormees) {
+  for (const char* d : {"01012007", " 1012007", "01 12007", " 1 12007"}) {
+    EXPECT_EQ(controle_format(d, MOTIF_DATE, 1, LONGUEUR_MIN_DATE), FORMAT_CONFORME) << d;
+  }
+  EXPECT_EQ(controle_format("  012007", MOTIF_DATE, 1, 7), FORMAT_TROP_COURT);
+  EXPECT_EQ(controle_format("0101200 ", MOTIF_DATE, 1, 7), FORMAT_NON_CONFORME);
+  EXPECT_EQ(controle_format("        ", MOTIF_DATE, 1, 7), FORMAT_VIDE);
+}
+
+TEST(CodeDansListe, ComparaisonSurLaLargeur) {
+  EXPECT_EQ(code_dans_liste("2", "12", 1), 1);
+  EXPECT_EQ(code_dans_liste("3", "12", 1), 0);
+  EXPECT_EQ(code_dans_liste(" ", "12", 1), 0);
+  EXPECT_EQ(code_dans_liste("0507", "0102050", 2), 1);  // the odd last character is no code
+  EXPECT_EQ(code_dans_liste("0", "0102050", 2), 0);
+  EXPECT_EQ(code_dans_liste("1", "", 1), 0);
+  EXPECT_EQ(code_dans_liste("12", "1", 2), 0);
+}
+
+TEST(EcritNombre, GardeLesPremiersCaracteres) {
+  char champ[4] = {'x', 'x', 'x', 'Z'};
+  const std::pair<long long, const char*> cas[] = {
+      {7, "007"}, {1234, "123"}, {-5, "-05"}, {0, "000"}, {-1234, "-12"}};
+  for (const auto& [valeur, attendu] : cas) {
+    ecrit_nombre(champ, 3, valeur);
+    EXPECT_EQ(std::string(champ, 3), attendu) << valeur;
+    EXPECT_EQ(champ[3], 'Z') << "nothing may spill into the next field";
+  }
+  EXPECT_EQ(texte_nombre(5, 123456), "123456");
+  EXPECT_EQ(texte_nombre(2, -9223372036854775807LL - 1), "-9223372036854775808");
+}
+
+TEST(LitEntier, DansLaLargeurDuChamp) {
+  EXPECT_EQ(lit_entier(std::string_view("0503", 2)), 5);
+  EXPECT_EQ(lit_entier(" 5"), 5);
+  EXPECT_EQ(lit_entier("  "), 0);
+  EXPECT_EQ(lit_entier("5 0"), 5);
+  EXPECT_EQ(lit_entier("-12"), -12);
+  EXPECT_EQ(lit_entier("x1"), 0);
+  EXPECT_GT(lit_entier("99999999999999999999999999"), 0) << "saturates, never overflows";
+}
+
+TEST(Dates, Validite) {
+  for (const char* d : {"29022008", "29022000", "01010000", "31122007", " 1 12007"}) {
+    EXPECT_EQ(date_valide(d), 0) << d;
+  }
+  for (const char* d : {"29022007", "29021900", "00012007", "31042007", "01132007", "01002007"}) {
+    EXPECT_EQ(date_valide(d), 1) << d;
+  }
+}
+
+TEST(Dates, OrdreTextuel) {
+  EXPECT_EQ(date_posterieure("01012008", "31122007"), 1);
+  EXPECT_EQ(date_posterieure("31122007", "01012008"), 0);
+  EXPECT_EQ(date_posterieure("01012008", "01012008"), 0);
+  // A blank sorts before every digit: the 5th is not after the 2nd.
+  EXPECT_EQ(date_posterieure(" 5012007", "02012007"), 0);
+  EXPECT_EQ(date_posterieure("02012007", " 5012007"), 1);
+}
+
+TEST(Dates, JoursDepuis1980EtEcarts) {
+  EXPECT_EQ(jours_depuis_1980("01011980"), 1);
+  EXPECT_EQ(jours_depuis_1980("31121980"), 366);
+  EXPECT_EQ(jours_depuis_1980("01011981"), 367);
+  EXPECT_EQ(jours_depuis_1980("15031980"), 75);
+  EXPECT_EQ(jours_depuis_1980("15031979"), 74);  // before 1980: its day of the year
+  EXPECT_EQ(jours_depuis_1980("01012001"), 7672);
+  EXPECT_EQ(ecart_jours("28022007", "01032007"), 1);
+  EXPECT_EQ(ecart_jours("01032007", "28022007"), -1);
+  EXPECT_EQ(ecart_jours("01012005", "01012006"), 365);
+  EXPECT_EQ(ecart_jours("01012004", "01012005"), 366);
+  // A month outside 1 to 12 only counts the years and the day.
+  EXPECT_EQ(jours_depuis_1980("05131980"), 5);
+}
+
+TEST(Dates, PlusJours) {
+  struct Cas {
+    const char* date;
+    int n;
+    int jour, mois, annee;
+  };
+  const Cas cas[] = {
+      {"30012007", 5, 4, 2, 2007},   {"31122007", 1, 1, 1, 2008},
+      {"28022008", 1, 29, 2, 2008},  {"28022007", 1, 1, 3, 2007},
+      {"15012007", 400, 19, 2, 2008}, {"15012007", 0, 15, 1, 2007},
+      // Negative counts walk backwards to the true date.
+      {"01012007", -1, 31, 12, 2006}, {"01032008", -1, 29, 2, 2008},
+      {"19022008", -400, 15, 1, 2007}, {"05012007", -5, 31, 12, 2006},
+      // Dates that cannot be moved are given back as they stand.
+      {"05132007", 10, 5, 13, 2007},  {"00012007", 3, 0, 1, 2007},
+  };
+  for (const Cas& c : cas) {
+    int j = 0, m = 0, a = 0;
+    date_plus_jours(c.date, c.n, &j, &m, &a);
+    EXPECT_EQ(j, c.jour) << c.date << " + " << c.n;
+    EXPECT_EQ(m, c.mois) << c.date << " + " << c.n;
+    EXPECT_EQ(a, c.annee) << c.date << " + " << c.n;
+  }
+}
+
+TEST(Dates, DecoupeDansChaquePartie) {
+  int j = 0, m = 0, a = 0;
+  EXPECT_EQ(decoupe_date(" 5 12007", &j, &m, &a), 2007);
+  EXPECT_EQ(j, 5);
+  EXPECT_EQ(m, 1);
+  decoupe_date("1231x999", &j, &m, &a);
+  EXPECT_EQ(j, 12);
+  EXPECT_EQ(m, 31);
+  EXPECT_EQ(a, 0);
+}
+
+TEST(ListesErreurs, OrdreDebordementEtRemiseAZero) {
+  ListesErreurs l;
+  ajoute_erreur(l, ERREUR_CONTROLE, 515);
+  ajoute_erreur(l, ERREUR_CONTROLE, 515);
+  ajoute_erreur(l, ERREUR_CONTROLE, 2);
+  EXPECT_EQ(l.nb_erreurs_controle, 3);
+  EXPECT_EQ(l.erreurs_controle[0], 515);
+  EXPECT_EQ(l.erreurs_controle[1], 515);
+  EXPECT_EQ(l.erreurs_controle[2], 2);
+  for (int i = 3; i < NB_MAX_ERREURS_CONTROLE; ++i) ajoute_erreur(l, ERREUR_CONTROLE, 600 + i);
+  ajoute_erreur(l, ERREUR_CONTROLE, 777);  // the 101st goes to the fatal list
+  EXPECT_EQ(l.nb_erreurs_controle, NB_MAX_ERREURS_CONTROLE);
+  EXPECT_EQ(l.nb_erreurs_fatales, 1);
+  EXPECT_EQ(l.erreurs_fatales[0], 777);
+  for (int i = 1; i < NB_MAX_ERREURS_FATALES; ++i) ajoute_erreur(l, ERREUR_FATALE, 9);
+  ajoute_erreur(l, ERREUR_FATALE, 3);  // both lists full: counted, not written
+  EXPECT_EQ(l.nb_erreurs_fatales, NB_MAX_ERREURS_FATALES);
+  EXPECT_EQ(l.nb_erreurs_perdues, 1);
+  raz_erreurs(l);
+  EXPECT_EQ(l.nb_erreurs_controle, 0);
+  EXPECT_EQ(l.nb_erreurs_fatales, 0);
+  EXPECT_EQ(l.nb_erreurs_perdues, 0);
+  for (auto e : l.erreurs_controle) EXPECT_EQ(e, 0);
+  for (auto e : l.erreurs_fatales) EXPECT_EQ(e, 0);
+}
+
+}  // namespace
+}  // namespace korvane
