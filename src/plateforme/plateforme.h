@@ -46,7 +46,8 @@ class FluxTexteEntree {
   // Reads like `fgets(tampon, taille, f)`: at most `taille` - 1 characters
   // (counted after the CR LF translation), up to and including a LF, then a
   // terminator. The rest of `tampon` keeps what it held. Returns false, and
-  // leaves `tampon` untouched, when nothing is left to read or a read fails.
+  // leaves `tampon` untouched, when nothing is left to read or a read fails,
+  // and when `taille` is below 2 (no room for a character).
   virtual bool lit_ligne(char* tampon, std::size_t taille) = 0;
 
   // True once a read has failed for another reason than the end of the input.

@@ -30,7 +30,9 @@ std::unique_ptr<char[]> alloue_caracteres(std::size_t taille) {
   return std::unique_ptr<char[]>(new (std::nothrow) char[taille]());
 }
 
-void fait_echouer_allocation(int rang) { rang_echec_allocation = rang > 0 ? rang : 0; }
+void fait_echouer_allocation(int rang) {
+  rang_echec_allocation = rang > 0 ? rang : 0;
+}
 
 void date_du_jour(char* destination) {
   if (destination == nullptr) return;

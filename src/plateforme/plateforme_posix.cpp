@@ -81,8 +81,9 @@ std::vector<std::string> noms_sans_casse(const std::string& chemin) {
   const std::size_t barre = chemin.rfind('/');
   const std::string repertoire =
       barre == std::string::npos ? "." : (barre == 0 ? "/" : chemin.substr(0, barre));
-  const std::string_view nom =
-      barre == std::string::npos ? std::string_view(chemin) : std::string_view(chemin).substr(barre + 1);
+  const std::string_view nom = barre == std::string::npos
+                                   ? std::string_view(chemin)
+                                   : std::string_view(chemin).substr(barre + 1);
   std::vector<std::string> noms;
   if (nom.empty()) return noms;
   std::unique_ptr<DIR, FermeRepertoire> dir(::opendir(repertoire.c_str()));
@@ -123,7 +124,9 @@ bool meme_fichier(const std::string& chemin_a, const std::string& chemin_b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-char separateur_repertoire() { return '/'; }
+char separateur_repertoire() {
+  return '/';
+}
 
 namespace interne {
 

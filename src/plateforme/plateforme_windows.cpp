@@ -28,9 +28,10 @@ struct FermeHandle {
 };
 using Handle = std::unique_ptr<void, FermeHandle>;
 
-// Streams get a larger buffer than the C runtime's default: inputs run to
-// millions of lines.
-constexpr std::size_t TAILLE_TAMPON_FLUX = 64 * 1024;
+// Text streams get a larger buffer than the C runtime's default: inputs run
+// to millions of lines. Binary tables keep the default, since every seek
+// drops the buffer and a lookup reads only a few records.
+constexpr std::size_t TAILLE_TAMPON_TEXTE = 64 * 1024;
 
 bool chemin_valide(const std::string& chemin) {
   return chemin.find('\0') == std::string::npos;
@@ -46,8 +47,12 @@ bool est_repertoire(const std::string& chemin) {
 // cannot change what the library reads and writes.
 Fichier ouvre_flux(const std::string& chemin, const char* mode) {
   if (!chemin_valide(chemin) || est_repertoire(chemin)) return nullptr;
-  Fichier fichier(std::fopen(chemin.c_str(), mode));
-  if (fichier) std::setvbuf(fichier.get(), nullptr, _IOFBF, TAILLE_TAMPON_FLUX);
+  return Fichier(std::fopen(chemin.c_str(), mode));
+}
+
+Fichier ouvre_flux_texte(const std::string& chemin, const char* mode) {
+  Fichier fichier = ouvre_flux(chemin, mode);
+  if (fichier) std::setvbuf(fichier.get(), nullptr, _IOFBF, TAILLE_TAMPON_TEXTE);
   return fichier;
 }
 
@@ -57,7 +62,8 @@ class FluxTexteEntreeWindows final : public FluxTexteEntree {
 
   bool lit_ligne(char* tampon, std::size_t taille) override {
     if (tampon == nullptr || taille < 2) return false;
-    const int limite = taille > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(taille);
+    const int limite =
+        taille > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(taille);
     return std::fgets(tampon, limite, fichier_.get()) != nullptr;
   }
 
@@ -93,7 +99,9 @@ class FluxTexteSortieWindows final : public FluxTexteSortie {
     return !echec_;
   }
 
-  bool en_echec() const override { return echec_ || (fichier_ && std::ferror(fichier_.get()) != 0); }
+  bool en_echec() const override {
+    return echec_ || (fichier_ && std::ferror(fichier_.get()) != 0);
+  }
 
  private:
   Fichier fichier_;
@@ -157,13 +165,13 @@ std::string lit_profil(const char* fichier, const char* section, const char* cle
 }
 
 std::unique_ptr<FluxTexteEntree> ouvre_texte_lecture(const std::string& chemin) {
-  Fichier fichier = ouvre_flux(chemin, "rt");
+  Fichier fichier = ouvre_flux_texte(chemin, "rt");
   if (!fichier) return nullptr;
   return std::make_unique<FluxTexteEntreeWindows>(std::move(fichier));
 }
 
 std::unique_ptr<FluxTexteSortie> ouvre_texte_ecriture(const std::string& chemin) {
-  Fichier fichier = ouvre_flux(chemin, "wt");
+  Fichier fichier = ouvre_flux_texte(chemin, "wt");
   if (!fichier) return nullptr;
   return std::make_unique<FluxTexteSortieWindows>(std::move(fichier));
 }
@@ -172,8 +180,8 @@ bool meme_fichier(const std::string& chemin_a, const std::string& chemin_b) {
   BY_HANDLE_FILE_INFORMATION a{};
   BY_HANDLE_FILE_INFORMATION b{};
   if (!identite_fichier(chemin_a, a) || !identite_fichier(chemin_b, b)) return false;
-  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
 }
 
 std::unique_ptr<FichierBinaire> ouvre_binaire(const std::string& repertoire,
@@ -184,7 +192,9 @@ std::unique_ptr<FichierBinaire> ouvre_binaire(const std::string& repertoire,
   return std::make_unique<FichierBinaireWindows>(std::move(fichier));
 }
 
-char separateur_repertoire() { return '\\'; }
+char separateur_repertoire() {
+  return '\\';
+}
 
 namespace interne {
 

@@ -17,7 +17,9 @@ namespace {
 
 constexpr std::string_view MARQUE_UTF8 = "\xEF\xBB\xBF";
 
-constexpr bool est_blanc(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+constexpr bool est_blanc(char c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
 
 std::string_view sans_blancs(std::string_view texte) {
   while (!texte.empty() && est_blanc(texte.front())) texte.remove_prefix(1);

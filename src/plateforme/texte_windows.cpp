@@ -163,8 +163,8 @@ std::unique_ptr<FluxTexteSortie> ouvre_texte_ecriture(const std::string& chemin)
   if (!posix::chemin_valide(chemin)) return nullptr;
   posix::Descripteur fichier;
   do {
-    fichier = posix::Descripteur(
-        ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    fichier =
+        posix::Descripteur(::open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   } while (!fichier.ouvert() && errno == EINTR);
   if (!fichier.ouvert()) return nullptr;
   // The system already refuses to open a directory for writing; the check

@@ -20,8 +20,8 @@ class RepertoireTemporaire {
   RepertoireTemporaire() {
     std::random_device alea;
     for (int essai = 0; essai < 100; ++essai) {
-      const auto candidat = std::filesystem::temp_directory_path() /
-                            ("korvane-plateforme-" + std::to_string(alea()));
+      const auto candidat =
+          std::filesystem::temp_directory_path() / ("korvane-plateforme-" + std::to_string(alea()));
       if (std::filesystem::create_directory(candidat)) {
         chemin_ = candidat;
         return;

@@ -22,7 +22,10 @@ std::string contenu(FichierBinaire& fichier) {
 
 class Binaire : public ::testing::Test {
  protected:
-  void SetUp() override { tables_ = rep_ / "tables/"; std::filesystem::create_directory(tables_); }
+  void SetUp() override {
+    tables_ = rep_ / "tables/";
+    std::filesystem::create_directory(tables_);
+  }
   void cree(std::string_view nom, std::string_view octets) {
     test::ecrit_octets(tables_ + std::string(nom), octets);
   }

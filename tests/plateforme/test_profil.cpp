@@ -22,7 +22,9 @@ struct VecteurProfil {
 };
 
 // Failures name the case rather than dump its bytes.
-void PrintTo(const VecteurProfil& cas, std::ostream* os) { *os << cas.nom; }
+void PrintTo(const VecteurProfil& cas, std::ostream* os) {
+  *os << cas.nom;
+}
 
 const VecteurProfil VECTEURS_PROFIL[] = {
 #include "vecteurs_profil.inc"
@@ -125,7 +127,10 @@ TEST_F(Profil, ReglesNonMesurees) {
       {"nul_dans_valeur_entre_guillemets", std::string("[KORVANE]\nFicLog=\"ab\0cd\"\n", 25), "ab"},
       {"fin_de_ligne_cr_puis_lf_seul", "[KORVANE]\r\rFicLog=cr\n\nA=2", "cr"},
       // A byte-order mark counts only at the very start of the file.
-      {"marque_utf8_hors_tete", "[KORVANE]\n\xEF\xBB\xBF" "FicLog=bom\n", ""},
+      {"marque_utf8_hors_tete",
+       "[KORVANE]\n\xEF\xBB\xBF"
+       "FicLog=bom\n",
+       ""},
   };
   for (const Cas& c : cas) {
     const std::string ini = ecrit_ini(c.ini);

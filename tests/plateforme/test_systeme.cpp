@@ -32,7 +32,7 @@ TEST_F(Seams, AllocationZeroEtUtilisable) {
 TEST_F(Seams, EchecAuRangDemande) {
   struct Cas {
     int rang;
-    int second_rang;   // armed after the first allocation; -1 for none
+    int second_rang;     // armed after the first allocation; -1 for none
     const char* echecs;  // one character per allocation: 'x' for a failure
   };
   const Cas cas[] = {

@@ -38,7 +38,9 @@ struct VecteurTexte {
 };
 
 // Failures name the case rather than dump its bytes.
-void PrintTo(const VecteurTexte& cas, std::ostream* os) { *os << cas.nom; }
+void PrintTo(const VecteurTexte& cas, std::ostream* os) {
+  *os << cas.nom;
+}
 
 const VecteurTexte VECTEURS_TEXTE[] = {
 #include "vecteurs_texte.inc"
@@ -169,16 +171,19 @@ TEST_F(Texte, PetitsTampons) {
 TEST_F(Texte, TraductionsACheval) {
   std::string remplissage;
   while (remplissage.size() < 2 * TAMPON_ENTREE + 8) {
-    remplissage += "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ012345678901234\r\n";
+    remplissage +=
+        "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ012345678901234\r\n";
   }
   for (const std::size_t limite : {TAMPON_ENTREE, 2 * TAMPON_ENTREE}) {
     for (const std::size_t decalage : {limite - 2, limite - 1, limite, limite + 1}) {
       for (const std::string_view special : {"\r\n", "\rx", "\r\x1a", "\x1a", "\n", "\r\r\n"}) {
-        const std::string octets = remplissage.substr(0, decalage) + std::string(special) + "fin\r\n";
+        const std::string octets =
+            remplissage.substr(0, decalage) + std::string(special) + "fin\r\n";
         const std::string chemin = fichier(octets);
         for (const std::size_t taille : {TAILLE_LIGNE, std::size_t{231}}) {
           EXPECT_EQ(lit_pieces(chemin, taille), pieces_attendues(octets, taille))
-              << "at " << decalage << " size " << taille << " special " << test::nom_de_cas(special);
+              << "at " << decalage << " size " << taille << " special "
+              << test::nom_de_cas(special);
         }
       }
     }
@@ -193,7 +198,8 @@ TEST_F(Texte, FichiersAuHasard) {
     for (char& c : octets) c = alphabet[alea() % sizeof alphabet];
     if (essai % 4 == 0 && !octets.empty()) octets[alea() % octets.size()] = '\x1a';
     const std::string chemin = fichier(octets);
-    for (const std::size_t taille : {std::size_t{2}, std::size_t{5}, TAILLE_LIGNE, 3 * TAMPON_ENTREE}) {
+    for (const std::size_t taille :
+         {std::size_t{2}, std::size_t{5}, TAILLE_LIGNE, 3 * TAMPON_ENTREE}) {
       ASSERT_EQ(lit_pieces(chemin, taille), pieces_attendues(octets, taille))
           << "trial " << essai << " size " << taille;
     }
