@@ -1,0 +1,233 @@
+// korvane-tables: builds the binary reference tables from their text sources,
+// and dumps table files back to source text.
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "construction.h"
+#include "fichiers.h"
+#include "genres.h"
+#include "lecture_source.h"
+#include "vidage.h"
+
+namespace ot = korvane::outil_tables;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int SORTIE_USAGE = 64;
+constexpr int SORTIE_SOURCE = 65;
+constexpr int SORTIE_ENTREE = 66;
+constexpr int SORTIE_INTERNE = 70;
+constexpr int SORTIE_ECRITURE = 73;
+
+constexpr std::string_view USAGE =
+    "usage : korvane-tables build [-o TABLE | -d REPERTOIRE] SOURCE...\n"
+    "        korvane-tables dump [-t TYPE] [-o SOURCE] TABLE\n"
+    "        korvane-tables --help | --version\n";
+
+constexpr std::string_view AIDE =
+    "\n"
+    "build   construit chaque table décrite par une SOURCE texte (première ligne utile :\n"
+    "        « table transstd », « table hadghpec », ...). La table est écrite à côté de\n"
+    "        sa source sous le nom de son type (hadghpec.tab), ou dans REPERTOIRE (-d),\n"
+    "        ou dans TABLE (-o, une seule source).\n"
+    "dump    écrit la source d'une TABLE existante, sur la sortie standard ou dans\n"
+    "        SOURCE (-o). Le type vient du nom du fichier (transstd.tab, ...) ou de -t :\n"
+    "        transstd, hadghpec, transint, reffghad, diagctrl, codegeog. La source\n"
+    "        reconstruit un fichier identique octet pour octet.\n"
+    "\n"
+    "Codes de sortie : 0 fait, 64 ligne de commande, 65 source erronée, 66 fichier\n"
+    "illisible, 70 erreur interne, 73 écriture impossible.\n"
+    "Le format des sources est décrit dans docs/tables.md.\n";
+
+void ecrit(std::FILE* flux, std::string_view texte) {
+  std::fwrite(texte.data(), 1, texte.size(), flux);
+}
+
+int erreur_usage(std::string_view message) {
+  ecrit(stderr, "korvane-tables : " + std::string(message) + "\n");
+  ecrit(stderr, USAGE);
+  return SORTIE_USAGE;
+}
+
+void signale(const std::string& fichier, const ot::Erreur& e) {
+  std::string ligne = fichier + ":";
+  if (e.ligne > 0) ligne += std::to_string(e.ligne) + ":";
+  ecrit(stderr, ligne + " " + e.message + "\n");
+}
+
+void signale(const std::string& fichier, std::string_view message) {
+  ecrit(stderr, fichier + ": " + std::string(message) + "\n");
+}
+
+struct Arguments {
+  std::optional<std::string> sortie;
+  std::optional<std::string> repertoire;
+  std::optional<std::string> type;
+  std::vector<std::string> fichiers;
+};
+
+// Options and file names of a command; an error message when they are wrong.
+std::optional<std::string> analyse(const std::vector<std::string>& args, std::string_view permises,
+                                   Arguments& a) {
+  bool options = true;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options && arg == "--") {
+      options = false;
+      continue;
+    }
+    if (options && arg.size() > 1 && arg[0] == '-') {
+      if (arg.size() != 2 || permises.find(arg[1]) == std::string_view::npos) {
+        return "option inconnue : " + arg;
+      }
+      if (i + 1 >= args.size()) return "l'option " + arg + " attend une valeur";
+      std::optional<std::string>& cible =
+          arg[1] == 'o' ? a.sortie : arg[1] == 'd' ? a.repertoire : a.type;
+      if (cible) return "option " + arg + " donnée deux fois";
+      cible = args[++i];
+      continue;
+    }
+    a.fichiers.push_back(arg);
+  }
+  return std::nullopt;
+}
+
+int construit_une(const std::string& source, const Arguments& a) {
+  const auto contenu = ot::lit_fichier(source);
+  if (!contenu.lu) {
+    signale(source, contenu.erreur);
+    return SORTIE_ENTREE;
+  }
+  const std::string_view texte(reinterpret_cast<const char*>(contenu.octets.data()),
+                               contenu.octets.size());
+  const auto lecture = ot::lit_source(texte);
+  if (!lecture.erreurs.empty()) {
+    for (const auto& e : lecture.erreurs) signale(source, e);
+    return SORTIE_SOURCE;
+  }
+  const auto construction = ot::construit(lecture.table);
+  if (!construction.erreurs.empty()) {
+    for (const auto& e : construction.erreurs) signale(source, e);
+    return SORTIE_SOURCE;
+  }
+  const std::string nom = ot::nom_fichier(lecture.table.genre);
+  fs::path cible;
+  if (a.sortie) {
+    cible = *a.sortie;
+  } else if (a.repertoire) {
+    cible = fs::path(*a.repertoire) / nom;
+  } else {
+    cible = fs::path(source).parent_path() / nom;
+  }
+  std::error_code ec;
+  if (fs::equivalent(cible, source, ec)) {
+    signale(cible.string(), "la table remplacerait sa propre source");
+    return SORTIE_ECRITURE;
+  }
+  std::string probleme;
+  if (!ot::ecrit_fichier(cible, construction.octets, probleme)) {
+    signale(cible.string(), probleme);
+    return SORTIE_ECRITURE;
+  }
+  return 0;
+}
+
+int commande_build(const std::vector<std::string>& args) {
+  Arguments a;
+  if (auto message = analyse(args, "od", a)) return erreur_usage(*message);
+  if (a.fichiers.empty()) return erreur_usage("build : aucune source donnée");
+  if (a.sortie && a.repertoire) return erreur_usage("build : -o et -d s'excluent");
+  if (a.sortie && a.fichiers.size() > 1) {
+    return erreur_usage("build : -o ne vaut que pour une seule source (utiliser -d)");
+  }
+  int resultat = 0;
+  for (const auto& source : a.fichiers) {
+    const int r = construit_une(source, a);
+    if (resultat == 0) resultat = r;
+  }
+  return resultat;
+}
+
+std::string minuscules(std::string texte) {
+  for (char& c : texte) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return texte;
+}
+
+int commande_dump(const std::vector<std::string>& args) {
+  Arguments a;
+  if (auto message = analyse(args, "ot", a)) return erreur_usage(*message);
+  if (a.fichiers.size() != 1) return erreur_usage("dump : une table et une seule");
+  const std::string& table = a.fichiers[0];
+  std::optional<ot::Genre> genre;
+  if (a.type) {
+    genre = ot::genre_de_nom(minuscules(*a.type));
+    if (!genre) return erreur_usage("type de table inconnu : " + *a.type);
+  } else {
+    const std::string nom = minuscules(fs::path(table).filename().string());
+    genre = nom.ends_with(".tab") ? ot::genre_de_nom(nom) : std::nullopt;
+    if (!genre) {
+      return erreur_usage("le type de " + table + " ne se déduit pas de son nom : préciser -t TYPE");
+    }
+  }
+  const auto contenu = ot::lit_fichier(table);
+  if (!contenu.lu) {
+    signale(table, contenu.erreur);
+    return SORTIE_ENTREE;
+  }
+  const auto vidage = ot::vide(*genre, contenu.octets, table);
+  if (!vidage.fidele) {
+    signale(table, "erreur interne : la source écrite ne redonne pas ce fichier");
+    return SORTIE_INTERNE;
+  }
+  if (a.sortie) {
+    std::string probleme;
+    const std::span octets(reinterpret_cast<const std::uint8_t*>(vidage.texte.data()),
+                           vidage.texte.size());
+    if (!ot::ecrit_fichier(*a.sortie, octets, probleme)) {
+      signale(*a.sortie, probleme);
+      return SORTIE_ECRITURE;
+    }
+    return 0;
+  }
+  ecrit(stdout, vidage.texte);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    signale("sortie standard", "erreur d'écriture");
+    return SORTIE_ECRITURE;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return erreur_usage("commande attendue");
+  const std::string commande = args[0];
+  args.erase(args.begin());
+  for (const auto& arg : args) {
+    if (arg == "--") break;
+    if (arg == "--help" || arg == "-h") {
+      ecrit(stdout, std::string(USAGE) + std::string(AIDE));
+      return 0;
+    }
+  }
+  if (commande == "--help" || commande == "-h") {
+    ecrit(stdout, std::string(USAGE) + std::string(AIDE));
+    return 0;
+  }
+  if (commande == "--version") {
+    ecrit(stdout, "korvane-tables " + std::string(ot::version_outil()) + "\n");
+    return 0;
+  }
+  if (commande == "build") return commande_build(args);
+  if (commande == "dump") return commande_dump(args);
+  return erreur_usage("commande inconnue : " + commande);
+}
