@@ -155,12 +155,38 @@ bool identite_fichier(const std::string& chemin, BY_HANDLE_FILE_INFORMATION& inf
   return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+// Full path of `fichier` against the current directory; empty when it cannot
+// be resolved.
+std::string chemin_complet(const char* fichier) {
+  std::string chemin;
+  DWORD taille = ::GetFullPathNameA(fichier, 0, nullptr, nullptr);
+  // Twice at most: the current directory may change between the two calls.
+  for (int essai = 0; essai < 2 && taille != 0; ++essai) {
+    chemin.assign(taille, '\0');
+    const DWORD longueur = ::GetFullPathNameA(fichier, taille, chemin.data(), nullptr);
+    if (longueur == 0) break;
+    if (longueur < taille) {
+      chemin.resize(longueur);
+      return chemin;
+    }
+    taille = longueur;
+  }
+  return {};
+}
+
 }  // namespace
 
+// The system's profile reader, into a 260-character buffer with an empty
+// default. It looks for a file name without a directory in the Windows
+// directory, whereas the batch tests the INI file from the current directory
+// like any other file: the name is resolved against the current directory
+// first, so that both read the same file.
 std::string lit_profil(const char* fichier, const char* section, const char* cle) {
   if (fichier == nullptr || section == nullptr || cle == nullptr) return {};
+  const std::string chemin = chemin_complet(fichier);
+  if (chemin.empty()) return {};
   char tampon[LONGUEUR_MAX_VALEUR_PROFIL + 1] = {};
-  ::GetPrivateProfileStringA(section, cle, "", tampon, sizeof tampon, fichier);
+  ::GetPrivateProfileStringA(section, cle, "", tampon, sizeof tampon, chemin.c_str());
   return std::string(tampon, ::strnlen(tampon, LONGUEUR_MAX_VALEUR_PROFIL));
 }
 
