@@ -37,7 +37,7 @@ inline constexpr std::uint64_t TAILLE_ENREG_GEO = 4;
 inline constexpr int NB_MAX_ENREGS_GEO = 32767;
 
 // Largest file the tool builds or reads.
-inline constexpr std::uint64_t TAILLE_FICHIER_MAX = std::uint64_t{64} << 20;
+inline constexpr std::uint64_t TAILLE_FICHIER_MAX = std::uint64_t{16} << 20;
 
 std::string_view nom_genre(Genre genre);
 

@@ -96,13 +96,17 @@ void lit_conteneur(const Fichier& f, TableSource& t) {
   if (t.genre == Genre::diagctrl) {
     // Keys are attached to categories along the running maximum of the index;
     // the entries that differ from it are stated explicitly.
+    // Keys past the end of the file are not listed: the entries that reach
+    // them stay explicit.
     const std::uint64_t debut = descripteurs[0].debut_section;
-    std::vector<std::int64_t> entrees;
+    const std::uint64_t premiere_cle = debut + TAILLE_INDEX_CATEGORIES;
+    const auto nb_cles_lisibles = static_cast<std::int64_t>(
+        f.taille() > premiere_cle ? (f.taille() - premiere_cle + 1) / 2 : 0);
     std::int64_t maximum = 0;
     for (int c = 0; c < NB_CATEGORIES; ++c) {
       const std::int64_t e = f.be16(debut + 2 * static_cast<std::uint64_t>(c));
       const std::int64_t debut_cles = maximum;
-      maximum = std::max(maximum, e);
+      maximum = std::max(maximum, std::min(e, nb_cles_lisibles));
       for (std::int64_t j = debut_cles; j < maximum; ++j) {
         const auto cle = f.be16(debut + TAILLE_INDEX_CATEGORIES + 2 * static_cast<std::uint64_t>(j));
         t.categories[static_cast<std::size_t>(c)].push_back({0, cle});
@@ -122,12 +126,18 @@ void lit_conteneur(const Fichier& f, TableSource& t) {
 }
 
 void lit_codegeog(const Fichier& f, TableSource& t) {
+  // Records attached to prefixes along the running maximum of the index, up
+  // to the end of the file; the entries that differ are stated explicitly.
+  const auto nb_lisibles = static_cast<std::int64_t>(
+      f.taille() > POSITION_ENREGS_GEO
+          ? (f.taille() - POSITION_ENREGS_GEO + TAILLE_ENREG_GEO - 1) / TAILLE_ENREG_GEO
+          : 0);
   std::int64_t maximum = 0;
   std::vector<std::int64_t> bornes;
   for (int p = 0; p < NB_ENTREES_INDEX_GEO; ++p) {
     const auto e = static_cast<std::int64_t>(
         static_cast<std::int16_t>(f.be16(POSITION_INDEX_GEO + 2 * static_cast<std::uint64_t>(p))));
-    if (p > 0) maximum = std::max(maximum, e);
+    if (p > 0) maximum = std::max(maximum, std::min(e, nb_lisibles));
     bornes.push_back(maximum);
     if (e != maximum) t.index[p] = {0, static_cast<std::int32_t>(e)};
   }

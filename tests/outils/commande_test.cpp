@@ -1,0 +1,259 @@
+// The korvane-tables command: files written, exit codes, messages, and no
+// file left behind when something fails.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#endif
+
+#include "outil_tables_test.h"
+
+namespace korvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Directory of the built commands, given by CTest.
+fs::path repertoire_binaires() {
+  const char* bin = std::getenv("KORVANE_BIN");
+  return bin != nullptr ? fs::path(bin) : fs::current_path();
+}
+
+// A fresh directory named after the running test.
+fs::path repertoire_du_test() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const fs::path dir = fs::temp_directory_path() / "korvane-tables-tests" /
+                       (std::string(info->test_suite_name()) + "." + info->name());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+void ecrit_fichier(const fs::path& chemin, std::string_view contenu) {
+  std::ofstream f(chemin, std::ios::binary);
+  f << contenu;
+}
+
+std::string lit_fichier(const fs::path& chemin) {
+  std::ifstream f(chemin, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+struct Execution {
+  int code = -1;
+  std::string sortie;
+  std::string erreurs;
+};
+
+std::string entre_apostrophes(const std::string& texte) {
+  std::string r = "'";
+  for (const char c : texte) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return r + "'";
+}
+
+class Commande : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    racine_ = repertoire_du_test();
+    dir_ = racine_ / "travail";
+    fs::create_directories(dir_);
+  }
+
+  // Runs the tool in `dir_` with these arguments.
+  Execution lance(const std::vector<std::string>& arguments) {
+    std::string commande = "cd " + entre_apostrophes(dir_.string()) + " && " +
+                           entre_apostrophes((repertoire_binaires() / "korvane-tables").string());
+    for (const auto& a : arguments) commande += " " + entre_apostrophes(a);
+    commande += " > " + entre_apostrophes((racine_ / "sortie").string()) + " 2> " +
+                entre_apostrophes((racine_ / "erreurs").string());
+    const int etat = std::system(commande.c_str());
+    Execution e;
+#if defined(_WIN32)
+    e.code = etat;
+#else
+    e.code = WIFEXITED(etat) ? WEXITSTATUS(etat) : -1;
+#endif
+    e.sortie = lit_fichier(racine_ / "sortie");
+    e.erreurs = lit_fichier(racine_ / "erreurs");
+    return e;
+  }
+
+  void source(const std::string& nom, std::string_view texte) { ecrit_fichier(dir_ / nom, texte); }
+
+  std::vector<std::string> fichiers() const {
+    std::vector<std::string> noms;
+    for (const auto& e : fs::recursive_directory_iterator(dir_)) {
+      noms.push_back(fs::relative(e.path(), dir_).generic_string());
+    }
+    std::sort(noms.begin(), noms.end());
+    return noms;
+  }
+
+  fs::path racine_;
+  fs::path dir_;
+};
+
+constexpr std::string_view GHPC = "table hadghpec\nversion \"11\"\n1 1 1 -> 0101\n5 1 3 -> 0503\n";
+
+TEST_F(Commande, BuildEcritLaTableASonNomACoteDeLaSource) {
+  fs::create_directories(dir_ / "tables");
+  source("tables/ghpc.txt", GHPC);
+  const auto e = lance({"build", "tables/ghpc.txt"});
+  EXPECT_EQ(e.code, 0) << e.erreurs;
+  EXPECT_EQ(e.erreurs, "");
+  EXPECT_EQ(fichiers(), (std::vector<std::string>{"tables", "tables/ghpc.txt", "tables/hadghpec.tab"}));
+  const std::string table = lit_fichier(dir_ / "tables/hadghpec.tab");
+  EXPECT_EQ(Octets(table.begin(), table.end()), construit_texte(GHPC));
+}
+
+TEST_F(Commande, BuildVersUnRepertoireOuUnFichier) {
+  source("a.txt", GHPC);
+  source("b.txt", "table codegeog\n75001 -> 75101\n");
+  fs::create_directories(dir_ / "sortie");
+  EXPECT_EQ(lance({"build", "-d", "sortie", "a.txt", "b.txt"}).code, 0);
+  EXPECT_TRUE(fs::exists(dir_ / "sortie/hadghpec.tab"));
+  EXPECT_TRUE(fs::exists(dir_ / "sortie/codegeog.tab"));
+  EXPECT_EQ(lance({"build", "-o", "autre.bin", "b.txt"}).code, 0);
+  EXPECT_EQ(lit_fichier(dir_ / "autre.bin"), lit_fichier(dir_ / "sortie/codegeog.tab"));
+}
+
+TEST_F(Commande, SourceErroneeRienNEstEcrit) {
+  // The messages name the file and the lines; no table and no temporary is
+  // left, and a table already there is kept as it was.
+  source("ghpc.txt", "table hadghpec\nversion \"11\"\n1 1 1000 -> 1\n# ok\n1 1 1 1 -> 2\n");
+  ecrit_fichier(dir_ / "hadghpec.tab", "ancienne table");
+  const auto e = lance({"build", "ghpc.txt"});
+  EXPECT_EQ(e.code, 65);
+  EXPECT_EQ(e.erreurs,
+            "ghpc.txt:3: code IK 1000 hors limites (0 à 999)\n"
+            "ghpc.txt:5: enregistrement attendu sous la forme « MPP MPA IK -> GHPC »\n");
+  EXPECT_EQ(fichiers(), (std::vector<std::string>{"ghpc.txt", "hadghpec.tab"}));
+  EXPECT_EQ(lit_fichier(dir_ / "hadghpec.tab"), "ancienne table");
+
+  source("ordre.txt", "table transstd\nsection 1\n05 -> 1\n02 -> 2\n");
+  const auto o = lance({"build", "ordre.txt"});
+  EXPECT_EQ(o.code, 65);
+  EXPECT_EQ(o.erreurs.rfind("ordre.txt:4: la clé 2 suit la clé 5 (ligne 3)", 0), 0u) << o.erreurs;
+  EXPECT_FALSE(fs::exists(dir_ / "transstd.tab"));
+}
+
+TEST_F(Commande, PlusieursSourcesDontUneErronee) {
+  source("a.txt", "table transstd\nsection 9\n");
+  source("b.txt", GHPC);
+  const auto e = lance({"build", "a.txt", "b.txt"});
+  EXPECT_EQ(e.code, 65);
+  EXPECT_NE(e.erreurs.find("a.txt:2: "), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir_ / "transstd.tab"));
+  EXPECT_TRUE(fs::exists(dir_ / "hadghpec.tab")) << "the good source is still built";
+}
+
+TEST_F(Commande, FichiersIllisiblesOuImpossiblesAEcrire) {
+  const auto absente = lance({"build", "absente.txt"});
+  EXPECT_EQ(absente.code, 66);
+  EXPECT_EQ(absente.erreurs.rfind("absente.txt: impossible d'ouvrir le fichier", 0), 0u)
+      << absente.erreurs;
+
+  source("ghpc.txt", GHPC);
+  const auto sans_repertoire = lance({"build", "-d", "nulle-part", "ghpc.txt"});
+  EXPECT_EQ(sans_repertoire.code, 73);
+  EXPECT_NE(sans_repertoire.erreurs.find("nulle-part"), std::string::npos);
+
+  fs::create_directories(dir_ / "hadghpec.tab");  // a directory in the way
+  const auto repertoire = lance({"build", "ghpc.txt"});
+  EXPECT_EQ(repertoire.code, 73);
+  EXPECT_EQ(fichiers(), (std::vector<std::string>{"ghpc.txt", "hadghpec.tab"}));
+
+  // A source named like its own table is not overwritten.
+  fs::create_directories(dir_ / "t");
+  source("t/hadghpec.tab", GHPC);
+  const auto elle_meme = lance({"build", "t/hadghpec.tab"});
+  EXPECT_EQ(elle_meme.code, 73);
+  EXPECT_EQ(lit_fichier(dir_ / "t/hadghpec.tab"), GHPC);
+
+  const auto table_absente = lance({"dump", "transstd.tab"});
+  EXPECT_EQ(table_absente.code, 66);
+  EXPECT_EQ(table_absente.sortie, "");
+}
+
+TEST_F(Commande, DumpPuisBuildRedonneLesMemesOctets) {
+  source("s.txt", R"(table transint
+section 1
+descripteur long_section=10
+1 31 -> 1
+31 100000 -> 2
+section 2
+0 600 -> 1
+octets 0 "TRANSINT"
+)");
+  ASSERT_EQ(lance({"build", "s.txt"}).code, 0);
+  const auto d = lance({"dump", "transint.tab"});
+  EXPECT_EQ(d.code, 0) << d.erreurs;
+  EXPECT_NE(d.sortie.find("1 31 -> 1\n"), std::string::npos) << d.sortie;
+  EXPECT_EQ(lance({"dump", "-o", "relu.txt", "transint.tab"}).code, 0);
+  EXPECT_EQ(lit_fichier(dir_ / "relu.txt"), d.sortie);
+  fs::create_directories(dir_ / "re");
+  EXPECT_EQ(lance({"build", "-d", "re", "relu.txt"}).code, 0);
+  EXPECT_EQ(lit_fichier(dir_ / "re/transint.tab"), lit_fichier(dir_ / "transint.tab"));
+}
+
+TEST_F(Commande, TypeDuDumpParLeNomOuParOption) {
+  source("s.txt", "table codegeog\n75001 -> 75101\n");
+  ASSERT_EQ(lance({"build", "-o", "CODEGEOG.TAB", "s.txt"}).code, 0);
+  EXPECT_EQ(lance({"dump", "CODEGEOG.TAB"}).code, 0);
+  fs::copy_file(dir_ / "CODEGEOG.TAB", dir_ / "copie.bin");
+  const auto sans_type = lance({"dump", "copie.bin"});
+  EXPECT_EQ(sans_type.code, 64);
+  EXPECT_NE(sans_type.erreurs.find("-t"), std::string::npos);
+  const auto avec_type = lance({"dump", "-t", "codegeog", "copie.bin"});
+  EXPECT_EQ(avec_type.code, 0);
+  EXPECT_NE(avec_type.sortie.find("75001 -> 75101"), std::string::npos);
+}
+
+TEST_F(Commande, ErreursDUsage) {
+  source("a.txt", GHPC);
+  source("b.txt", GHPC);
+  const std::vector<std::vector<std::string>> cas = {
+      {},
+      {"construit", "a.txt"},
+      {"build"},
+      {"build", "-o"},
+      {"build", "-x", "a.txt"},
+      {"build", "-o", "t.tab", "a.txt", "b.txt"},
+      {"build", "-o", "t.tab", "-d", ".", "a.txt"},
+      {"dump"},
+      {"dump", "a.tab", "b.tab"},
+      {"dump", "-t", "ghpc", "a.txt"},
+      {"dump", "-d", ".", "hadghpec.tab"},
+  };
+  for (const auto& arguments : cas) {
+    std::string texte;
+    for (const auto& a : arguments) texte += a + " ";
+    SCOPED_TRACE(texte);
+    const auto e = lance(arguments);
+    EXPECT_EQ(e.code, 64);
+    EXPECT_NE(e.erreurs.find("usage : korvane-tables build"), std::string::npos) << e.erreurs;
+    EXPECT_EQ(e.sortie, "");
+  }
+  EXPECT_EQ(fichiers(), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+TEST_F(Commande, AideEtVersion) {
+  const auto aide = lance({"--help"});
+  EXPECT_EQ(aide.code, 0);
+  EXPECT_EQ(aide.sortie.rfind("usage : korvane-tables build", 0), 0u);
+  EXPECT_EQ(lance({"build", "--help"}).code, 0);
+  const auto version = lance({"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.sortie.rfind("korvane-tables ", 0), 0u);
+  EXPECT_GT(version.sortie.size(), std::string("korvane-tables \n").size());
+}
+
+}  // namespace
+}  // namespace korvane::test
