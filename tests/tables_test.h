@@ -18,12 +18,12 @@ namespace fs = std::filesystem;
 // Directory of the built commands (set by CTest).
 inline fs::path repertoire_binaires() {
   const char* bin = std::getenv("KORVANE_BIN");
-  return bin != nullptr ? fs::path(bin) : fs::current_path();
+  return bin != nullptr ? fs::path(bin) : fs::path(KORVANE_BIN_DIR);
 }
 
 inline fs::path repertoire_sources_projet() {
   const char* source = std::getenv("KORVANE_SOURCE");
-  return source != nullptr ? fs::path(source) : fs::current_path();
+  return source != nullptr ? fs::path(source) : fs::path(KORVANE_SOURCE_DIR);
 }
 
 // An empty directory named after the running test, removed by nobody: it
