@@ -234,6 +234,48 @@ TEST_F(Traitement, TableManquanteChaqueEnregistrementRefuse) {
   EXPECT_NE(l.find("      0 RAPSS"), std::string::npos);
 }
 
+TEST_F(Traitement, ChaqueTableAbsenteUneAUne) {
+  for (const char* table : {"transstd.tab", "hadghpec.tab", "transint.tab", "reffghad.tab",
+                            "diagctrl.tab"}) {
+    fs::rename(dir_ / "tables" / table, dir_ / table);
+    EXPECT_EQ(lance(), RESULTAT_OK) << table;
+    const std::string l = log();
+    EXPECT_NE(l.find("N\xB0 2 du fichier d'entr\xE9" "e : Erreur d'implementation"),
+              std::string::npos)
+        << table << ": every record tries the tables again";
+    EXPECT_NE(l.find("      2 enregistrements ignor\xE9" "s\r\n"), std::string::npos) << table;
+    EXPECT_NE(l.find("      0 RAPSS"), std::string::npos) << table;
+    fs::rename(dir_ / table, dir_ / "tables" / table);
+  }
+  // Without codegeog.tab the run goes on with the fallback code.
+  fs::remove(dir_ / "tables" / "codegeog.tab");
+  EXPECT_EQ(lance(), RESULTAT_OK);
+  EXPECT_EQ(test::lit_fichier(parametres_["FicRAPSSsor"]).substr(33, 5), "75999");
+}
+
+TEST_F(Traitement, ChaqueAllocationRefuseeUneAUne) {
+  // Every allocation of a run, made to fail one at a time: the run always
+  // ends with its report and every line read is accounted for.
+  EnregTest das;
+  das.met(champ_rpss::das_numero(0), "C501").met(champ_rpss::code_postal, "69003");
+  entree({EnregTest().texte(), das.texte(), EnregTest().met(champ_rpss::num_sejour, "C").texte()});
+  ASSERT_EQ(lance(), RESULTAT_OK);
+  const std::string reference = log();
+  bool une_a_echoue = true;
+  for (int rang = 1; une_a_echoue && rang < 100; ++rang) {
+    fait_echouer_allocation(rang);
+    EXPECT_EQ(lance(), RESULTAT_OK) << rang;
+    const std::string l = log();
+    une_a_echoue = l != reference;
+    fait_echouer_allocation(0);
+    const bool tout_lu = l.find("      3 enregistrements lus") != std::string::npos;
+    const bool boucle_arretee = l.find("Pb d'allocation m\xE9" "moire") != std::string::npos;
+    EXPECT_TRUE(tout_lu || boucle_arretee) << rang << "\n" << l;
+    EXPECT_NE(l.find("Analyse de la conformit\xE9"), std::string::npos) << rang;
+  }
+  EXPECT_FALSE(une_a_echoue) << "more allocations than expected in a three-record run";
+}
+
 #ifndef _WIN32
 TEST_F(Traitement, UnFichierPleinNEstPasUnSucces) {
   const std::string rapss = parametres_["FicRAPSSsor"];
