@@ -9,8 +9,17 @@ std::unique_ptr<FichierBinaire> ouvre(std::string_view repertoire, std::string_v
   return ouvre_binaire(std::string(repertoire), std::string(nom));
 }
 
-bool lit_entete(FichierBinaire& fichier, unsigned char* entete) {
-  return lit_a(fichier, 0, entete, static_cast<std::size_t>(TAILLE_ENTETE_TABLE));
+using Entete = std::array<unsigned char, TAILLE_ENTETE_TABLE>;
+
+// Opens the table into `fichier` and reads its header. 0, or 9 when the file
+// is not there (the table stays absent) or is shorter than its header (the
+// table stays open, for ferme_tables to close).
+int ouvre_avec_entete(std::unique_ptr<FichierBinaire>& fichier, std::string_view repertoire,
+                      std::string_view nom, Entete& entete) {
+  fichier = ouvre(repertoire, nom);
+  if (!fichier) return ECHEC_OUVERTURE_TABLE;
+  if (!lit_a(*fichier, 0, entete.data(), entete.size())) return ECHEC_OUVERTURE_TABLE;
+  return OUVERTURE_REUSSIE;
 }
 
 // The sections of transstd.tab, hadghpec.tab and transint.tab: a zero record
@@ -45,18 +54,18 @@ bool lit_descripteur(FichierBinaire& fichier, DescripteurSection* descripteur) {
 }
 
 int ouvre_transstd(TablesGroupage& tables, std::string_view repertoire) {
-  tables.transstd = ouvre(repertoire, NOM_TRANSSTD);
-  if (!tables.transstd) return ECHEC_OUVERTURE_TABLE;
-  unsigned char entete[TAILLE_ENTETE_TABLE];
-  if (!lit_entete(*tables.transstd, entete)) return ECHEC_OUVERTURE_TABLE;
+  Entete entete;
+  if (ouvre_avec_entete(tables.transstd, repertoire, NOM_TRANSSTD, entete) != 0) {
+    return ECHEC_OUVERTURE_TABLE;
+  }
   return lit_sections_comptees(*tables.transstd, tables.sections_transstd);
 }
 
 int ouvre_hadghpec(TablesGroupage& tables, std::string_view repertoire) {
-  tables.hadghpec = ouvre(repertoire, NOM_HADGHPEC);
-  if (!tables.hadghpec) return ECHEC_OUVERTURE_TABLE;
-  unsigned char entete[TAILLE_ENTETE_TABLE];
-  if (!lit_entete(*tables.hadghpec, entete)) return ECHEC_OUVERTURE_TABLE;
+  Entete entete;
+  if (ouvre_avec_entete(tables.hadghpec, repertoire, NOM_HADGHPEC, entete) != 0) {
+    return ECHEC_OUVERTURE_TABLE;
+  }
   tables.version_classification[0] = static_cast<char>(entete[POSITION_VERSION_CLASSIFICATION]);
   tables.version_classification[1] =
       static_cast<char>(entete[POSITION_VERSION_CLASSIFICATION + 1]);
@@ -67,18 +76,18 @@ int ouvre_hadghpec(TablesGroupage& tables, std::string_view repertoire) {
 }
 
 int ouvre_transint(TablesGroupage& tables, std::string_view repertoire) {
-  tables.transint = ouvre(repertoire, NOM_TRANSINT);
-  if (!tables.transint) return ECHEC_OUVERTURE_TABLE;
-  unsigned char entete[TAILLE_ENTETE_TABLE];
-  if (!lit_entete(*tables.transint, entete)) return ECHEC_OUVERTURE_TABLE;
+  Entete entete;
+  if (ouvre_avec_entete(tables.transint, repertoire, NOM_TRANSINT, entete) != 0) {
+    return ECHEC_OUVERTURE_TABLE;
+  }
   return lit_sections_comptees(*tables.transint, tables.sections_transint);
 }
 
 int ouvre_reffghad(TablesGroupage& tables, std::string_view repertoire) {
-  tables.reffghad = ouvre(repertoire, NOM_REFFGHAD);
-  if (!tables.reffghad) return ECHEC_OUVERTURE_TABLE;
-  unsigned char entete[TAILLE_ENTETE_TABLE];
-  if (!lit_entete(*tables.reffghad, entete)) return ECHEC_OUVERTURE_TABLE;
+  Entete entete;
+  if (ouvre_avec_entete(tables.reffghad, repertoire, NOM_REFFGHAD, entete) != 0) {
+    return ECHEC_OUVERTURE_TABLE;
+  }
   // Every descriptor overwrites the common record length: the fifth one rules.
   for (std::int64_t& debut : tables.debuts_reffghad) {
     DescripteurSection d;
@@ -90,10 +99,10 @@ int ouvre_reffghad(TablesGroupage& tables, std::string_view repertoire) {
 }
 
 int ouvre_diagctrl(TablesGroupage& tables, std::string_view repertoire) {
-  tables.diagctrl = ouvre(repertoire, NOM_DIAGCTRL);
-  if (!tables.diagctrl) return ECHEC_OUVERTURE_TABLE;
-  unsigned char entete[TAILLE_ENTETE_TABLE];
-  if (!lit_entete(*tables.diagctrl, entete)) return ECHEC_OUVERTURE_TABLE;
+  Entete entete;
+  if (ouvre_avec_entete(tables.diagctrl, repertoire, NOM_DIAGCTRL, entete) != 0) {
+    return ECHEC_OUVERTURE_TABLE;
+  }
   DescripteurSection d;
   if (!lit_descripteur(*tables.diagctrl, &d)) return ECHEC_OUVERTURE_TABLE;
   tables.debut_diagctrl = d.debut_section;
