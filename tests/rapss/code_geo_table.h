@@ -11,36 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "fichier_memoire.h"
 #include "plateforme/plateforme.h"
 
 namespace korvane::test {
-
-// A binary file held in memory. Like a C stream, it may be positioned past its
-// end, where reads give nothing.
-class FichierMemoire final : public FichierBinaire {
- public:
-  explicit FichierMemoire(std::vector<unsigned char> octets) : octets_(std::move(octets)) {}
-
-  bool positionne(std::int64_t position) override {
-    if (position < 0) return false;
-    position_ = position;
-    return true;
-  }
-  std::int64_t position() override { return position_; }
-  std::size_t lit(void* destination, std::size_t taille) override {
-    const auto fin = static_cast<std::int64_t>(octets_.size());
-    if (destination == nullptr || position_ >= fin) return 0;
-    const std::size_t n = std::min(taille, static_cast<std::size_t>(fin - position_));
-    std::memcpy(destination, octets_.data() + position_, n);
-    position_ += static_cast<std::int64_t>(n);
-    return n;
-  }
-  std::int64_t taille() override { return static_cast<std::int64_t>(octets_.size()); }
-
- private:
-  std::vector<unsigned char> octets_;
-  std::int64_t position_ = 0;
-};
 
 // One record of codegeog.tab: the suffix byte and the 24-bit encoded code.
 struct EnregCodeGeo {

@@ -178,7 +178,7 @@ TEST(PositionDansListe, GivesTheNthOccurrenceOrMinusOne) {
 // Foreign codes never reach the table: an empty file would turn every lookup
 // into the "99" + "999" fallback.
 TEST(CodeGeographique, KeepsListedForeignCodesOthersBecome99999) {
-  FichierMemoire vide({});
+  FichierMemoire vide;
   for (std::string_view code : codes_pays()) EXPECT_EQ(geo(vide, code), code);
   for (std::string_view code : {"99115", "99000", "99099", "99518", "99998", "99120"}) {
     EXPECT_EQ(geo(vide, code), "99999") << code;
