@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "enreg_test.h"
+#include "rapss/comparaison.h"
+#include "rapss/rapss.h"
+
+namespace korvane {
+namespace {
+
+namespace c = champ_rpss;
+using test::EnregTest;
+
+// An output stream that keeps what it is given.
+class SortieMemoire final : public FluxTexteSortie {
+ public:
+  void ecrit(std::string_view texte) override { contenu += texte; }
+  void vide() override { ++nb_vidages; }
+  bool ferme() override { return true; }
+  bool en_echec() const override { return false; }
+  std::string contenu;
+  int nb_vidages = 0;
+};
+
+class LigneRapss : public ::testing::Test {
+ protected:
+  LigneRapss() {
+    std::memcpy(resultat_.code_retour.data(), "000", 3);
+    std::memcpy(resultat_.ghpc.data(), "0054", 5);
+    resultat_.nb_zones = 1;
+    resultat_.zones[0].zone = 2;
+    resultat_.zones[0].nb_jours = 31;
+    std::memset(origine_, ' ', sizeof origine_);
+  }
+  std::string ligne(const EnregTest& e) {
+    ContexteRapss ctx{rapss_, diff_, nullptr, e.c_str(), resultat_, origine_, compteurs_, ecrits_};
+    return construit_ligne_rapss(ctx, e.c_str(), 1);
+  }
+
+  SortieMemoire rapss_;
+  SortieMemoire diff_;
+  ResultatGroupage resultat_;
+  char origine_[champ_groupage::LONGUEUR_MAX];
+  CompteursComparaison compteurs_;
+  std::int32_t ecrits_ = 0;
+};
+
+TEST_F(LigneRapss, PlusEnFinDeDiagnostic) {
+  struct Cas {
+    const char* diagnostic;
+    const char* attendu;
+  };
+  const Cas cas[] = {
+      {"C50+++  ", "C50   "}, {"Z51+    ", "Z51+  "}, {"C50+ 1  ", "C50+ 1"},
+      {"++++++  ", "      "}, {"C5+ ++xy", "C5+   "}, {"C50  +  ", "C50   "},
+  };
+  for (const Cas& k : cas) {
+    EnregTest e;
+    e.met(c::indice_karnofsky, "04+").met(c::dp, k.diagnostic).met(c::das_numero(0), "Z51+").met(
+        c::das_numero(1), k.diagnostic);
+    const std::string l = ligne(e);
+    EXPECT_EQ(l.substr(81, 6), k.attendu) << k.diagnostic;
+    EXPECT_EQ(l.substr(93, 6), k.attendu) << k.diagnostic;
+    // The scan never reaches the field before.
+    EXPECT_EQ(l.substr(78, 3), "04+") << k.diagnostic;
+    EXPECT_EQ(l.substr(87, 6), "Z51+  ") << k.diagnostic;
+  }
+}
+
+TEST_F(LigneRapss, LongueurEtSansTableGeographique) {
+  EnregTest e;
+  e.met(c::code_postal, "");
+  const std::string l = ligne(e);
+  EXPECT_EQ(l.size(), 174u + 5u);
+  EXPECT_EQ(l.substr(33, 5), "  999");
+  EXPECT_EQ(l.substr(164, 2), "02");
+  EXPECT_EQ(l.substr(166), "0000054" "1" "02031");
+
+  EnregTest mars;
+  mars.met(c::date_fin_sous_sequence, "01032007").met(c::code_postal, "75012");
+  EXPECT_EQ(ligne(mars).substr(33, 5), "75999");
+  EXPECT_EQ(ligne(mars).substr(164, 2), "03");
+}
+
+TEST_F(LigneRapss, NombresTronquesAuLargeur) {
+  resultat_.nb_zones = 2;
+  resultat_.zones[0] = ZoneTarifaire{123, {}, {}, -5};
+  resultat_.zones[1] = ZoneTarifaire{7, {}, {}, 1234};
+  EnregTest e;
+  EXPECT_EQ(ligne(e).substr(166), "00000542" "12-05" "07123");
+}
+
+TEST(CalculeAge, AnneesOuJours) {
+  struct Cas {
+    const char* entree;
+    const char* naissance;
+    int annees, jours;
+  };
+  const Cas cas[] = {
+      {"01012007", "01012007", 0, 0},     {"01012006", "01012005", 0, 365},
+      {"01012005", "01012004", 1, 0},     {"14062007", "15061950", 56, 0},
+      {"15062007", "15061950", 57, 0},    {"31122006", "01012006", 0, 364},
+      {"01012006", "02012006", 0, -1},
+  };
+  for (const Cas& k : cas) {
+    const Age a = calcule_age(k.entree, k.naissance);
+    EXPECT_EQ(a.annees, k.annees) << k.entree << " " << k.naissance;
+    EXPECT_EQ(a.jours, k.jours) << k.entree << " " << k.naissance;
+  }
+}
+
+TEST_F(LigneRapss, EcritureCompteEtComparaison) {
+  EnregTest e;
+  ContexteRapss ctx{rapss_, diff_, nullptr, e.c_str(), resultat_, origine_, compteurs_, ecrits_};
+  ecrit_rapss(ctx, e.c_str(), 1);
+  EXPECT_EQ(ecrits_, 1);
+  EXPECT_EQ(rapss_.nb_vidages, 1) << "flushed line by line";
+  EXPECT_EQ(rapss_.contenu.back(), '\n');
+  EXPECT_EQ(diff_.contenu, "") << "no carried grouping, nothing compared";
+  EXPECT_EQ(compteurs_.nb_groupage_identique + compteurs_.nb_zones_differentes +
+                compteurs_.nb_ghpc_different + compteurs_.nb_ghpc_et_zones_differents,
+            0);
+}
+
+}  // namespace
+}  // namespace korvane
