@@ -1,6 +1,7 @@
 #include "fichiers.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -85,27 +86,32 @@ bool ecrit_fichier(const std::filesystem::path& cible, std::span<const std::uint
   }
   const std::filesystem::path repertoire =
       cible.has_parent_path() ? cible.parent_path() : std::filesystem::path(".");
+  // A name no other file has: random, and checked before the creation. The
+  // "x" mode of fopen would close the window between the two, but not every C
+  // runtime has it.
   std::random_device alea;
+  const auto horloge = static_cast<unsigned>(
+      std::chrono::steady_clock::now().time_since_epoch().count() & 0xFFFFFFFFu);
   FichierC f;
   std::unique_ptr<Temporaire> temporaire;
   for (int essai = 0; essai < 16 && !f; ++essai) {
     char suffixe[32];
-    std::snprintf(suffixe, sizeof suffixe, ".%08x%08x.tmp", alea(), alea());
+    std::snprintf(suffixe, sizeof suffixe, ".%08x%08x.tmp", alea() ^ horloge, alea());
     auto chemin = repertoire / ("." + cible.filename().string() + suffixe);
-    f.reset(std::fopen(chemin.string().c_str(), "wbx"));
-    if (f) {
-      temporaire = std::make_unique<Temporaire>(std::move(chemin));
-    } else if (errno != EEXIST) {
-      break;
-    }
+    if (std::filesystem::exists(chemin, ec)) continue;
+    f.reset(std::fopen(chemin.string().c_str(), "wb"));
+    if (!f) break;
+    temporaire = std::make_unique<Temporaire>(std::move(chemin));
   }
   if (!f) {
     erreur = "impossible de créer un fichier temporaire dans " + repertoire.string() + " (" +
              raison() + ")";
     return false;
   }
-  const bool ecrit = std::fwrite(octets.data(), 1, octets.size(), f.get()) == octets.size() &&
-                     std::fflush(f.get()) == 0;
+  // An empty table is a valid file (a test may want one): nothing to write.
+  const bool ecrit =
+      (octets.empty() || std::fwrite(octets.data(), 1, octets.size(), f.get()) == octets.size()) &&
+      std::fflush(f.get()) == 0;
   const std::string probleme = ecrit ? std::string() : raison();
   const bool ferme = std::fclose(f.release()) == 0;
   if (!ecrit || !ferme) {

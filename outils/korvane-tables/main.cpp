@@ -188,6 +188,11 @@ int commande_dump(const std::vector<std::string>& args) {
     return SORTIE_INTERNE;
   }
   if (a.sortie) {
+    std::error_code ec;
+    if (fs::equivalent(*a.sortie, table, ec)) {
+      signale(*a.sortie, "la source remplacerait la table qu'elle décrit");
+      return SORTIE_ECRITURE;
+    }
     std::string probleme;
     const std::span octets(reinterpret_cast<const std::uint8_t*>(vidage.texte.data()),
                            vidage.texte.size());

@@ -52,10 +52,21 @@ struct Execution {
   std::string erreurs;
 };
 
-std::string entre_apostrophes(const std::string& texte) {
+// An argument quoted for the shell that std::system runs.
+std::string cite(const std::string& texte) {
+#if defined(_WIN32)
+  return "\"" + texte + "\"";
+#else
   std::string r = "'";
   for (const char c : texte) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return r + "'";
+#endif
+}
+
+// Captured output without the CR that a text-mode stream may add.
+std::string sans_cr(std::string texte) {
+  std::erase(texte, '\r');
+  return texte;
 }
 
 class Commande : public ::testing::Test {
@@ -68,11 +79,15 @@ class Commande : public ::testing::Test {
 
   // Runs the tool in `dir_` with these arguments.
   Execution lance(const std::vector<std::string>& arguments) {
-    std::string commande = "cd " + entre_apostrophes(dir_.string()) + " && " +
-                           entre_apostrophes((repertoire_binaires() / "korvane-tables").string());
-    for (const auto& a : arguments) commande += " " + entre_apostrophes(a);
-    commande += " > " + entre_apostrophes((racine_ / "sortie").string()) + " 2> " +
-                entre_apostrophes((racine_ / "erreurs").string());
+#if defined(_WIN32)
+    std::string commande = "cd /d " + cite(dir_.string()) + " && ";
+#else
+    std::string commande = "cd " + cite(dir_.string()) + " && ";
+#endif
+    commande += cite((repertoire_binaires() / "korvane-tables").string());
+    for (const auto& a : arguments) commande += " " + cite(a);
+    commande += " > " + cite((racine_ / "sortie").string()) + " 2> " +
+                cite((racine_ / "erreurs").string());
     const int etat = std::system(commande.c_str());
     Execution e;
 #if defined(_WIN32)
@@ -80,8 +95,8 @@ class Commande : public ::testing::Test {
 #else
     e.code = WIFEXITED(etat) ? WEXITSTATUS(etat) : -1;
 #endif
-    e.sortie = lit_fichier(racine_ / "sortie");
-    e.erreurs = lit_fichier(racine_ / "erreurs");
+    e.sortie = sans_cr(lit_fichier(racine_ / "sortie"));
+    e.erreurs = sans_cr(lit_fichier(racine_ / "erreurs"));
     return e;
   }
 
@@ -177,6 +192,15 @@ TEST_F(Commande, FichiersIllisiblesOuImpossiblesAEcrire) {
   EXPECT_EQ(elle_meme.code, 73);
   EXPECT_EQ(lit_fichier(dir_ / "t/hadghpec.tab"), GHPC);
 
+  EXPECT_EQ(lance({"build", "-o", "t/hadghpec.tab", "t/hadghpec.tab"}).code, 73);
+  EXPECT_EQ(lit_fichier(dir_ / "t/hadghpec.tab"), GHPC);
+
+  // Nor is a table overwritten by its own dump.
+  ASSERT_EQ(lance({"build", "-o", "t/ghpc.tab", "t/hadghpec.tab"}).code, 0);
+  const std::string table = lit_fichier(dir_ / "t/ghpc.tab");
+  EXPECT_EQ(lance({"dump", "-t", "hadghpec", "-o", "t/ghpc.tab", "t/ghpc.tab"}).code, 73);
+  EXPECT_EQ(lit_fichier(dir_ / "t/ghpc.tab"), table);
+
   const auto table_absente = lance({"dump", "transstd.tab"});
   EXPECT_EQ(table_absente.code, 66);
   EXPECT_EQ(table_absente.sortie, "");
@@ -197,10 +221,20 @@ octets 0 "TRANSINT"
   EXPECT_EQ(d.code, 0) << d.erreurs;
   EXPECT_NE(d.sortie.find("1 31 -> 1\n"), std::string::npos) << d.sortie;
   EXPECT_EQ(lance({"dump", "-o", "relu.txt", "transint.tab"}).code, 0);
-  EXPECT_EQ(lit_fichier(dir_ / "relu.txt"), d.sortie);
+  EXPECT_EQ(sans_cr(lit_fichier(dir_ / "relu.txt")), d.sortie);
   fs::create_directories(dir_ / "re");
   EXPECT_EQ(lance({"build", "-d", "re", "relu.txt"}).code, 0);
   EXPECT_EQ(lit_fichier(dir_ / "re/transint.tab"), lit_fichier(dir_ / "transint.tab"));
+}
+
+TEST_F(Commande, TableVide) {
+  // A file of zero bytes, for the tests of a table with nothing in it.
+  source("vide.txt", "table diagctrl\ntronque 0\n");
+  ASSERT_EQ(lance({"build", "vide.txt"}).code, 0);
+  EXPECT_EQ(fs::file_size(dir_ / "diagctrl.tab"), 0u);
+  const auto d = lance({"dump", "-o", "relu.txt", "diagctrl.tab"});
+  EXPECT_EQ(d.code, 0) << d.erreurs;
+  EXPECT_NE(lit_fichier(dir_ / "relu.txt").find("tronque 0"), std::string::npos);
 }
 
 TEST_F(Commande, TypeDuDumpParLeNomOuParOption) {
