@@ -6,9 +6,13 @@ namespace korvane::outil_tables {
 
 namespace {
 
-bool est_chiffre(char c) { return c >= '0' && c <= '9'; }
+bool est_chiffre(char c) {
+  return c >= '0' && c <= '9';
+}
 
-char en_majuscule(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char en_majuscule(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 struct Position {
   std::string_view alphabet;

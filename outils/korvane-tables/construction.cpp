@@ -15,7 +15,9 @@ namespace {
 
 constexpr std::uint64_t MAX_32 = std::numeric_limits<std::uint32_t>::max();
 
-std::string section_texte(int k) { return "la section " + std::to_string(k); }
+std::string section_texte(int k) {
+  return "la section " + std::to_string(k);
+}
 
 // Who writes a run of bytes, for the message when two writers disagree.
 struct Auteur {
@@ -67,8 +69,8 @@ class Image {
     if (fin > limite_ && plafonne_) {
       if (!trop_grand_) {
         erreurs_.push_back({ligne, "le fichier construit dépasserait " +
-                                       std::to_string(TAILLE_FICHIER_MAX) +
-                                       " octets (octet " + std::to_string(fin - 1) + ")"});
+                                       std::to_string(TAILLE_FICHIER_MAX) + " octets (octet " +
+                                       std::to_string(fin - 1) + ")"});
         trop_grand_ = true;
       }
       return false;
@@ -154,8 +156,7 @@ void ecrit_conteneur(const TableSource& table, Image& image, std::vector<Erreur>
     const auto& d = dispo[static_cast<std::size_t>(k)].effective;
     const int ligne = ligne_section(section);
     if (d.long_section > MAX_32) {
-      erreurs.push_back({ligne, section_texte(k + 1) + " mesure " +
-                                    std::to_string(d.long_section) +
+      erreurs.push_back({ligne, section_texte(k + 1) + " mesure " + std::to_string(d.long_section) +
                                     " octets, au-delà de ce qu'un descripteur peut dire (" +
                                     std::to_string(MAX_32) + ")"});
     }
@@ -182,10 +183,10 @@ void ecrit_conteneur(const TableSource& table, Image& image, std::vector<Erreur>
       const auto index = index_effectif(table);
       for (int c = 0; c < NB_CATEGORIES; ++c) {
         const auto explicite = table.index.find(c);
-        const Auteur auteur = explicite != table.index.end()
-                                  ? Auteur{explicite->second.ligne,
-                                           "l'entrée " + nom_categorie(c) + " de l'index"}
-                                  : Auteur{table.ligne_table, "l'index des catégories"};
+        const Auteur auteur =
+            explicite != table.index.end()
+                ? Auteur{explicite->second.ligne, "l'entrée " + nom_categorie(c) + " de l'index"}
+                : Auteur{table.ligne_table, "l'index des catégories"};
         image.ecrit(debut + 2 * static_cast<std::uint64_t>(c),
                     be16(static_cast<std::uint64_t>(index[static_cast<std::size_t>(c)])), auteur);
       }
@@ -214,10 +215,9 @@ void ecrit_codegeog(const TableSource& table, Image& image) {
   const auto index = index_effectif(table);
   for (int p = 0; p < NB_ENTREES_INDEX_GEO; ++p) {
     const auto explicite = table.index.find(p);
-    const Auteur auteur =
-        explicite != table.index.end()
-            ? Auteur{explicite->second.ligne, "une entrée explicite de l'index"}
-            : Auteur{table.ligne_table, "l'index des préfixes"};
+    const Auteur auteur = explicite != table.index.end()
+                              ? Auteur{explicite->second.ligne, "une entrée explicite de l'index"}
+                              : Auteur{table.ligne_table, "l'index des préfixes"};
     const auto valeur = static_cast<std::uint16_t>(index[static_cast<std::size_t>(p)] & 0xFFFF);
     image.ecrit(POSITION_INDEX_GEO + 2 * static_cast<std::uint64_t>(p), be16(valeur), auteur);
   }
@@ -245,9 +245,13 @@ std::string code_postal(int prefixe, std::uint8_t suffixe) {
          static_cast<char>('0' + suffixe % 10);
 }
 
-std::string jours(std::uint32_t centiemes) { return ecrit_decimal(centiemes, 2, true); }
+std::string jours(std::uint32_t centiemes) {
+  return ecrit_decimal(centiemes, 2, true);
+}
 
-std::string apres(int ligne) { return " (ligne " + std::to_string(ligne) + ")"; }
+std::string apres(int ligne) {
+  return " (ligne " + std::to_string(ligne) + ")";
+}
 
 const std::string LEVEE = " ; « ordre libre » lève cette vérification";
 
@@ -285,8 +289,8 @@ void verifie_section(const TableSource& table, int k, std::vector<Erreur>& erreu
                                           ", pas après son premier jour " + jours(bas) + LEVEE});
         } else if (precedent && bas != lit_be32(std::span(precedent->octets).subspan(2))) {
           erreurs.push_back(
-              {e.ligne, "l'intervalle commence au jour " + jours(bas) +
-                            " mais le précédent" + apres(precedent->ligne) + " s'arrête au jour " +
+              {e.ligne, "l'intervalle commence au jour " + jours(bas) + " mais le précédent" +
+                            apres(precedent->ligne) + " s'arrête au jour " +
                             jours(lit_be32(std::span(precedent->octets).subspan(2))) +
                             " : chaque intervalle commence où le précédent s'arrête" + LEVEE});
         }
@@ -404,9 +408,9 @@ std::vector<Erreur> verifie_ordre(const TableSource& table) {
         for (const auto& e : table.prefixes[p]) {
           int& ligne = premiere[e.suffixe];
           if (ligne != 0) {
-            erreurs.push_back({e.ligne, "le code postal " + code_postal(static_cast<int>(p), e.suffixe) +
-                                            " est déjà donné" +
-                                            apres(ligne) + LEVEE});
+            erreurs.push_back({e.ligne, "le code postal " +
+                                            code_postal(static_cast<int>(p), e.suffixe) +
+                                            " est déjà donné" + apres(ligne) + LEVEE});
           } else {
             ligne = e.ligne != 0 ? e.ligne : -1;
           }
@@ -480,10 +484,10 @@ Construction construit(const TableSource& table) {
 
   if (table.complete) {
     if (table.complete->octets < image.taille()) {
-      erreurs.push_back({table.complete->ligne,
-                         "complete " + std::to_string(table.complete->octets) +
-                             " : le fichier construit mesure déjà " +
-                             std::to_string(image.taille()) + " octets"});
+      erreurs.push_back({table.complete->ligne, "complete " +
+                                                    std::to_string(table.complete->octets) +
+                                                    " : le fichier construit mesure déjà " +
+                                                    std::to_string(image.taille()) + " octets"});
     } else {
       image.etend(table.complete->octets, table.complete->ligne);
     }
@@ -499,10 +503,10 @@ Construction construit(const TableSource& table) {
   std::uint64_t taille = image.taille();
   if (table.tronque) {
     if (table.tronque->octets > taille) {
-      erreurs.push_back({table.tronque->ligne,
-                         "tronque " + std::to_string(table.tronque->octets) +
-                             " : le fichier construit ne mesure que " + std::to_string(taille) +
-                             " octets (« complete » l'allonge)"});
+      erreurs.push_back({table.tronque->ligne, "tronque " + std::to_string(table.tronque->octets) +
+                                                   " : le fichier construit ne mesure que " +
+                                                   std::to_string(taille) +
+                                                   " octets (« complete » l'allonge)"});
     }
     taille = table.tronque->octets;
   }

@@ -21,7 +21,9 @@ struct FermeFichier {
 };
 using FichierC = std::unique_ptr<std::FILE, FermeFichier>;
 
-std::string raison() { return std::strerror(errno); }
+std::string raison() {
+  return std::strerror(errno);
+}
 
 // Removes the temporary unless the rename went through.
 class Temporaire {

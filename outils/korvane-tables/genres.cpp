@@ -33,7 +33,9 @@ const Description& description(Genre genre) {
 
 }  // namespace
 
-std::string_view nom_genre(Genre genre) { return description(genre).nom; }
+std::string_view nom_genre(Genre genre) {
+  return description(genre).nom;
+}
 
 std::optional<Genre> genre_de_nom(std::string_view nom) {
   if (nom.size() > 4 && nom.substr(nom.size() - 4) == ".tab") nom.remove_suffix(4);
@@ -43,11 +45,17 @@ std::optional<Genre> genre_de_nom(std::string_view nom) {
   return std::nullopt;
 }
 
-std::string nom_fichier(Genre genre) { return std::string(nom_genre(genre)) + ".tab"; }
+std::string nom_fichier(Genre genre) {
+  return std::string(nom_genre(genre)) + ".tab";
+}
 
-int nb_sections(Genre genre) { return description(genre).sections; }
+int nb_sections(Genre genre) {
+  return description(genre).sections;
+}
 
-int long_enreg_normale(Genre genre) { return description(genre).long_enreg; }
+int long_enreg_normale(Genre genre) {
+  return description(genre).long_enreg;
+}
 
 std::string_view nom_section(Genre genre, int section) {
   const auto& d = description(genre);
@@ -55,6 +63,8 @@ std::string_view nom_section(Genre genre, int section) {
   return d.noms_sections[static_cast<std::size_t>(section - 1)];
 }
 
-int largeur_code_transstd(int section) { return section == 3 ? 3 : 2; }
+int largeur_code_transstd(int section) {
+  return section == 3 ? 3 : 2;
+}
 
 }  // namespace korvane::outil_tables

@@ -18,10 +18,10 @@ inline constexpr Genre TOUS_LES_GENRES[] = {Genre::transstd, Genre::hadghpec, Ge
 // Container of the first five kinds: a header, then one descriptor per section.
 inline constexpr std::uint64_t TAILLE_ENTETE = 32;
 inline constexpr std::uint64_t TAILLE_DESCRIPTEUR = 32;
-inline constexpr std::uint64_t POSITION_LONG_ENREG = 20;    // in a descriptor, 8-bit
-inline constexpr std::uint64_t POSITION_LONG_SECTION = 21;  // 32-bit
+inline constexpr std::uint64_t POSITION_LONG_ENREG = 20;     // in a descriptor, 8-bit
+inline constexpr std::uint64_t POSITION_LONG_SECTION = 21;   // 32-bit
 inline constexpr std::uint64_t POSITION_DEBUT_SECTION = 25;  // 32-bit
-inline constexpr std::uint64_t POSITION_VERSION = 8;  // hadghpec header, 2 characters
+inline constexpr std::uint64_t POSITION_VERSION = 8;         // hadghpec header, 2 characters
 
 // diagctrl.tab section: one 16-bit index entry per category, then the keys.
 inline constexpr int NB_CATEGORIES = 2600;

@@ -22,7 +22,9 @@ struct Jeton {
   bool cite = false;  // a quoted text, escapes already decoded
 };
 
-bool blanc(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool blanc(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
 int chiffre_hexa(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -60,8 +62,8 @@ bool decoupe(std::string_view ligne, std::vector<Jeton>& jetons, std::string& er
           }
           if (i + 3 < ligne.size() && ligne[i + 1] == 'x' && chiffre_hexa(ligne[i + 2]) >= 0 &&
               chiffre_hexa(ligne[i + 3]) >= 0) {
-            jeton.texte += static_cast<char>(chiffre_hexa(ligne[i + 2]) * 16 +
-                                             chiffre_hexa(ligne[i + 3]));
+            jeton.texte +=
+                static_cast<char>(chiffre_hexa(ligne[i + 2]) * 16 + chiffre_hexa(ligne[i + 3]));
             i += 4;
             continue;
           }
@@ -85,8 +87,8 @@ bool decoupe(std::string_view ligne, std::vector<Jeton>& jetons, std::string& er
     } else {
       std::size_t fin = i;
       while (fin < ligne.size() && !blanc(ligne[fin]) && ligne[fin] != '#' && ligne[fin] != '"' &&
-             ligne[fin] != ':' && !(ligne[fin] == '-' && fin + 1 < ligne.size() &&
-                                    ligne[fin + 1] == '>')) {
+             ligne[fin] != ':' &&
+             !(ligne[fin] == '-' && fin + 1 < ligne.size() && ligne[fin + 1] == '>')) {
         ++fin;
       }
       jetons.push_back({std::string(ligne.substr(i, fin - i)), false});
@@ -96,7 +98,9 @@ bool decoupe(std::string_view ligne, std::vector<Jeton>& jetons, std::string& er
   return true;
 }
 
-std::string cite(std::string_view texte) { return "« " + std::string(texte) + " »"; }
+std::string cite(std::string_view texte) {
+  return "« " + std::string(texte) + " »";
+}
 
 class Lecteur {
  public:
@@ -112,8 +116,9 @@ class Lecteur {
       debut = fin + 1;
     }
     if (resultat_.table.ligne_table == 0) {
-      erreur_ligne(0, "aucune ligne « table » : la première ligne utile doit nommer la table "
-                      "(par exemple « table transstd »)");
+      erreur_ligne(0,
+                   "aucune ligne « table » : la première ligne utile doit nommer la table "
+                   "(par exemple « table transstd »)");
     }
     return std::move(resultat_);
   }
@@ -279,7 +284,8 @@ class Lecteur {
       if (par_nom == 0 || (numero != 0 && numero != par_nom)) {
         std::string noms;
         for (int k = 1; k <= n; ++k) {
-          noms += (k > 1 ? ", " : "") + std::to_string(k) + " " + std::string(nom_section(genre, k));
+          noms +=
+              (k > 1 ? ", " : "") + std::to_string(k) + " " + std::string(nom_section(genre, k));
         }
         erreur("section " + cite(nom) + " inconnue dans une table " +
                std::string(nom_genre(genre)) + " (" + noms + ")");
@@ -308,9 +314,9 @@ class Lecteur {
   }
 
   void lit_descripteur(const std::vector<Jeton>& jetons) {
-    if (!genre_parmi({Genre::transstd, Genre::hadghpec, Genre::transint, Genre::reffghad,
-                      Genre::diagctrl},
-                     "« descripteur »")) {
+    if (!genre_parmi(
+            {Genre::transstd, Genre::hadghpec, Genre::transint, Genre::reffghad, Genre::diagctrl},
+            "« descripteur »")) {
       return;
     }
     const int k = section_courante("« descripteur »");
@@ -321,8 +327,7 @@ class Lecteur {
              std::to_string(d.ligne));
       return;
     }
-    if (!nombre_de_mots(jetons, 2, 4,
-                        "descripteur long_enreg=N long_section=N debut_section=N")) {
+    if (!nombre_de_mots(jetons, 2, 4, "descripteur long_enreg=N long_section=N debut_section=N")) {
       return;
     }
     d.ligne = ligne_;
@@ -333,8 +338,10 @@ class Lecteur {
       const std::string valeur = egal == std::string::npos ? std::string() : mot.substr(egal + 1);
       if (jetons[i].cite || egal == std::string::npos ||
           (champ != "long_enreg" && champ != "long_section" && champ != "debut_section")) {
-        erreur("champ de descripteur attendu (long_enreg=N, long_section=N ou debut_section=N), "
-               "trouvé " + cite(mot));
+        erreur(
+            "champ de descripteur attendu (long_enreg=N, long_section=N ou debut_section=N), "
+            "trouvé " +
+            cite(mot));
         continue;
       }
       const bool deja = (champ == "long_enreg" && d.long_enreg) ||
@@ -359,8 +366,9 @@ class Lecteur {
       return;
     }
     if (jetons.size() != 2 || !jetons[1].cite || jetons[1].texte.size() != 2) {
-      erreur("la version de classification s'écrit entre guillemets, deux caractères : "
-             "« version \"11\" »");
+      erreur(
+          "la version de classification s'écrit entre guillemets, deux caractères : "
+          "« version \"11\" »");
       return;
     }
     table().version = {static_cast<std::uint8_t>(jetons[1].texte[0]),
@@ -398,8 +406,9 @@ class Lecteur {
 
   void lit_index(const std::vector<Jeton>& jetons) {
     if (!genre_parmi({Genre::diagctrl, Genre::codegeog}, "« index »")) return;
-    if (!nombre_de_mots(jetons, 3, 3,
-                        table().genre == Genre::diagctrl ? "index CATEGORIE N" : "index PREFIXE N")) {
+    if (!nombre_de_mots(
+            jetons, 3, 3,
+            table().genre == Genre::diagctrl ? "index CATEGORIE N" : "index PREFIXE N")) {
       return;
     }
     int entree = -1;
@@ -659,7 +668,8 @@ class Lecteur {
         return;
       }
       if (jetons.size() == 2) {
-        erreur("extensions attendues après « " + jetons[0].texte + ": » (- pour la catégorie seule)");
+        erreur("extensions attendues après « " + jetons[0].texte +
+               ": » (- pour la catégorie seule)");
         return;
       }
       for (std::size_t i = 2; i < jetons.size(); ++i) {
@@ -683,8 +693,10 @@ class Lecteur {
       const auto categorie =
           jeton.cite || t.size() < 3 ? std::nullopt : numero_categorie(t.substr(0, 3));
       if (!categorie || t.size() > 6) {
-        erreur("code de diagnostic attendu (A00, A001, C50+, ...) ou « CATEGORIE: EXTENSIONS », "
-               "trouvé " + cite(t));
+        erreur(
+            "code de diagnostic attendu (A00, A001, C50+, ...) ou « CATEGORIE: EXTENSIONS », "
+            "trouvé " +
+            cite(t));
         continue;
       }
       if (const auto cle = extension(std::string_view(t).substr(3))) ajoute_cle(*categorie, *cle);
@@ -700,21 +712,23 @@ class Lecteur {
     if (barre != std::string::npos) {
       prefixe = numero_prefixe(postal.substr(0, barre));
       if (prefixe) {
-        suffixe = brut(postal.substr(barre + 1), {postal.substr(barre + 1), false}, 0, 255,
-                       "suffixe");
+        suffixe =
+            brut(postal.substr(barre + 1), {postal.substr(barre + 1), false}, 0, 255, "suffixe");
       }
     } else if (postal.size() == 5) {
       prefixe = numero_prefixe(postal.substr(0, 3));
-      const bool chiffres = postal[3] >= '0' && postal[3] <= '9' && postal[4] >= '0' &&
-                            postal[4] <= '9';
+      const bool chiffres =
+          postal[3] >= '0' && postal[3] <= '9' && postal[4] >= '0' && postal[4] <= '9';
       if (prefixe && chiffres) suffixe = (postal[3] - '0') * 10 + (postal[4] - '0');
       if (prefixe && !chiffres) {
         erreur("code postal " + cite(postal) + " : le suffixe est fait de deux chiffres");
       }
     }
     if (!prefixe) {
-      erreur("code postal attendu (cinq caractères : 75001, 2A004 ; ou PREFIXE/SUFFIXE : "
-             "750/01), trouvé " + cite(postal));
+      erreur(
+          "code postal attendu (cinq caractères : 75001, 2A004 ; ou PREFIXE/SUFFIXE : "
+          "750/01), trouvé " +
+          cite(postal));
     }
     std::optional<std::int64_t> code;
     const std::string& geo = jetons[2].texte;
@@ -739,6 +753,8 @@ class Lecteur {
 
 }  // namespace
 
-LectureSource lit_source(std::string_view texte) { return Lecteur().lit(texte); }
+LectureSource lit_source(std::string_view texte) {
+  return Lecteur().lit(texte);
+}
 
 }  // namespace korvane::outil_tables

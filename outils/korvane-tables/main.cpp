@@ -87,8 +87,9 @@ std::optional<std::string> analyse(const std::vector<std::string>& args, std::st
         return "option inconnue : " + arg;
       }
       if (i + 1 >= args.size()) return "l'option " + arg + " attend une valeur";
-      std::optional<std::string>& cible =
-          arg[1] == 'o' ? a.sortie : arg[1] == 'd' ? a.repertoire : a.type;
+      std::optional<std::string>& cible = arg[1] == 'o'   ? a.sortie
+                                          : arg[1] == 'd' ? a.repertoire
+                                                          : a.type;
       if (cible) return "option " + arg + " donnée deux fois";
       cible = args[++i];
       continue;
@@ -174,7 +175,8 @@ int commande_dump(const std::vector<std::string>& args) {
     const std::string nom = minuscules(fs::path(table).filename().string());
     genre = nom.ends_with(".tab") ? ot::genre_de_nom(nom) : std::nullopt;
     if (!genre) {
-      return erreur_usage("le type de " + table + " ne se déduit pas de son nom : préciser -t TYPE");
+      return erreur_usage("le type de " + table +
+                          " ne se déduit pas de son nom : préciser -t TYPE");
     }
   }
   const auto contenu = ot::lit_fichier(table);

@@ -89,8 +89,8 @@ Nombre lit_decimal(std::string_view texte, int decimales) {
 
 std::string ecrit_decimal(std::int64_t valeur, int decimales, bool court) {
   const bool negatif = valeur < 0;
-  std::uint64_t absolue = negatif ? static_cast<std::uint64_t>(-(valeur + 1)) + 1u
-                                  : static_cast<std::uint64_t>(valeur);
+  std::uint64_t absolue =
+      negatif ? static_cast<std::uint64_t>(-(valeur + 1)) + 1u : static_cast<std::uint64_t>(valeur);
   std::uint64_t echelle = 1;
   for (int i = 0; i < decimales; ++i) echelle *= 10;
   std::string fraction;

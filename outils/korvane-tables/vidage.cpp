@@ -108,7 +108,8 @@ void lit_conteneur(const Fichier& f, TableSource& t) {
       const std::int64_t debut_cles = maximum;
       maximum = std::max(maximum, std::min(e, nb_cles_lisibles));
       for (std::int64_t j = debut_cles; j < maximum; ++j) {
-        const auto cle = f.be16(debut + TAILLE_INDEX_CATEGORIES + 2 * static_cast<std::uint64_t>(j));
+        const auto cle =
+            f.be16(debut + TAILLE_INDEX_CATEGORIES + 2 * static_cast<std::uint64_t>(j));
         t.categories[static_cast<std::size_t>(c)].push_back({0, cle});
       }
       if (e != maximum) t.index[c] = {0, static_cast<std::int32_t>(e)};
@@ -146,7 +147,8 @@ void lit_codegeog(const Fichier& f, TableSource& t) {
          r < bornes[static_cast<std::size_t>(p) + 1]; ++r) {
       const auto o =
           f.lit(POSITION_ENREGS_GEO + TAILLE_ENREG_GEO * static_cast<std::uint64_t>(r), 4);
-      t.prefixes[static_cast<std::size_t>(p)].push_back({0, o[0], lit_be24(std::span(o).subspan(1))});
+      t.prefixes[static_cast<std::size_t>(p)].push_back(
+          {0, o[0], lit_be24(std::span(o).subspan(1))});
     }
   }
 }
@@ -175,9 +177,10 @@ void ajoute_octets(const Fichier& f, const Ebauche& e, TableSource& t) {
     }
     for (std::uint64_t debut = i; debut < fin; debut += PAR_LIGNE) {
       const std::uint64_t bout = std::min<std::uint64_t>(fin, debut + PAR_LIGNE);
-      t.octets.push_back({0, debut,
-                          std::vector<std::uint8_t>(fichier.begin() + static_cast<std::ptrdiff_t>(debut),
-                                                    fichier.begin() + static_cast<std::ptrdiff_t>(bout))});
+      t.octets.push_back(
+          {0, debut,
+           std::vector<std::uint8_t>(fichier.begin() + static_cast<std::ptrdiff_t>(debut),
+                                     fichier.begin() + static_cast<std::ptrdiff_t>(bout))});
     }
     i = fin;
   }
@@ -207,7 +210,8 @@ std::string texte_cite(std::span<const std::uint8_t> octets) {
 
 std::string zero_gauche(std::uint64_t v, int largeur) {
   std::string t = std::to_string(v);
-  if (static_cast<int>(t.size()) < largeur) t.insert(0, static_cast<std::size_t>(largeur) - t.size(), '0');
+  if (static_cast<int>(t.size()) < largeur)
+    t.insert(0, static_cast<std::size_t>(largeur) - t.size(), '0');
   return t;
 }
 
@@ -267,8 +271,8 @@ void ecrit_sections(const TableSource& t, std::string& texte) {
   for (int k = 0; k < n; ++k) {
     const auto& s = t.sections[static_cast<std::size_t>(k)];
     if (n > 1) {
-      texte += "\nsection " + std::to_string(k + 1) + " " + std::string(nom_section(t.genre, k + 1)) +
-               "\n";
+      texte += "\nsection " + std::to_string(k + 1) + " " +
+               std::string(nom_section(t.genre, k + 1)) + "\n";
     } else {
       texte += "\n";
     }
@@ -302,7 +306,8 @@ void ecrit_diagctrl(const TableSource& t, std::string& texte) {
         const auto cle = cles[j].cle;
         const auto ext = extension_de_cle(cle);
         texte += " " + (cle > CLE_EXTENSION_MAX ? "=" + std::to_string(cle)
-                                                : ext.empty() ? std::string("-") : ext);
+                        : ext.empty()           ? std::string("-")
+                                                : ext);
       }
       texte += "\n";
     }
@@ -414,12 +419,14 @@ Vidage vide(Genre genre, std::span<const std::uint8_t> fichier, std::string_view
   const auto relu = lit_source(v.texte);
   if (relu.erreurs.empty() && relu.table.genre == genre) {
     const auto c = construit(relu.table);
-    v.fidele = c.erreurs.empty() && std::equal(c.octets.begin(), c.octets.end(), fichier.begin(),
-                                               fichier.end());
+    v.fidele = c.erreurs.empty() &&
+               std::equal(c.octets.begin(), c.octets.end(), fichier.begin(), fichier.end());
   }
   return v;
 }
 
-std::string_view version_outil() { return KORVANE_TABLES_VERSION; }
+std::string_view version_outil() {
+  return KORVANE_TABLES_VERSION;
+}
 
 }  // namespace korvane::outil_tables

@@ -86,8 +86,8 @@ class Commande : public ::testing::Test {
 #endif
     commande += cite((repertoire_binaires() / "korvane-tables").string());
     for (const auto& a : arguments) commande += " " + cite(a);
-    commande += " > " + cite((racine_ / "sortie").string()) + " 2> " +
-                cite((racine_ / "erreurs").string());
+    commande +=
+        " > " + cite((racine_ / "sortie").string()) + " 2> " + cite((racine_ / "erreurs").string());
     const int etat = std::system(commande.c_str());
     Execution e;
 #if defined(_WIN32)
@@ -100,7 +100,9 @@ class Commande : public ::testing::Test {
     return e;
   }
 
-  void source(const std::string& nom, std::string_view texte) { ecrit_fichier(dir_ / nom, texte); }
+  void source(const std::string& nom, std::string_view texte) {
+    ecrit_fichier(dir_ / nom, texte);
+  }
 
   std::vector<std::string> fichiers() const {
     std::vector<std::string> noms;
@@ -123,7 +125,8 @@ TEST_F(Commande, BuildEcritLaTableASonNomACoteDeLaSource) {
   const auto e = lance({"build", "tables/ghpc.txt"});
   EXPECT_EQ(e.code, 0) << e.erreurs;
   EXPECT_EQ(e.erreurs, "");
-  EXPECT_EQ(fichiers(), (std::vector<std::string>{"tables", "tables/ghpc.txt", "tables/hadghpec.tab"}));
+  EXPECT_EQ(fichiers(),
+            (std::vector<std::string>{"tables", "tables/ghpc.txt", "tables/hadghpec.tab"}));
   const std::string table = lit_fichier(dir_ / "tables/hadghpec.tab");
   EXPECT_EQ(Octets(table.begin(), table.end()), construit_texte(GHPC));
 }

@@ -21,7 +21,8 @@ using Octets = std::vector<std::uint8_t>;
 inline Octets construit_texte(std::string_view source) {
   const auto lecture = outil_tables::lit_source(source);
   std::string messages;
-  for (const auto& e : lecture.erreurs) messages += std::to_string(e.ligne) + ": " + e.message + "\n";
+  for (const auto& e : lecture.erreurs)
+    messages += std::to_string(e.ligne) + ": " + e.message + "\n";
   EXPECT_TRUE(lecture.erreurs.empty()) << messages;
   if (!lecture.erreurs.empty()) return {};
   const auto c = outil_tables::construit(lecture.table);
@@ -37,8 +38,12 @@ inline std::vector<outil_tables::Erreur> erreurs_de(std::string_view source) {
   return outil_tables::construit(lecture.table).erreurs;
 }
 
-inline unsigned u8(const Octets& o, std::size_t p) { return o.at(p); }
-inline unsigned be16(const Octets& o, std::size_t p) { return o.at(p) * 256u + o.at(p + 1); }
+inline unsigned u8(const Octets& o, std::size_t p) {
+  return o.at(p);
+}
+inline unsigned be16(const Octets& o, std::size_t p) {
+  return o.at(p) * 256u + o.at(p + 1);
+}
 inline std::uint32_t be32(const Octets& o, std::size_t p) {
   return (std::uint32_t{o.at(p)} << 24) | (std::uint32_t{o.at(p + 1)} << 16) |
          (std::uint32_t{o.at(p + 2)} << 8) | std::uint32_t{o.at(p + 3)};

@@ -26,8 +26,9 @@ void verifie_aller_retour(ot::Genre genre, const Octets& octets) {
   const auto v = ot::vide(genre, octets, "t.tab");
   EXPECT_TRUE(v.fidele);
   const auto lecture = ot::lit_source(v.texte);
-  ASSERT_TRUE(lecture.erreurs.empty()) << lecture.erreurs[0].ligne << ": "
-                                       << lecture.erreurs[0].message << "\n" << v.texte;
+  ASSERT_TRUE(lecture.erreurs.empty())
+      << lecture.erreurs[0].ligne << ": " << lecture.erreurs[0].message << "\n"
+      << v.texte;
   const auto c = ot::construit(lecture.table);
   ASSERT_TRUE(c.erreurs.empty()) << c.erreurs[0].message << "\n" << v.texte;
   ASSERT_EQ(c.octets.size(), octets.size()) << v.texte;
@@ -84,21 +85,31 @@ TEST(Vidage, ValeursExplicitesDUneTableMalFormee) {
   const Cas cas[] = {
       {ot::Genre::transstd,
        "table transstd\nsection 3\ndescripteur long_enreg=0 long_section=10\n10 -> 1\n",
-       {"descripteur long_enreg=0 long_section=10\n", "section 4 complementaires\n"
-                                                      "descripteur debut_section=164\n",
+       {"descripteur long_enreg=0 long_section=10\n",
+        "section 4 complementaires\n"
+        "descripteur debut_section=164\n",
         "octets 161 0a 00 01  # ...\n"}},
-      {ot::Genre::hadghpec, "table hadghpec\nversion \"11\"\nordre libre\n3 1 1 -> 1\n1 1 1 -> 2\n",
+      {ot::Genre::hadghpec,
+       "table hadghpec\nversion \"11\"\nordre libre\n3 1 1 -> 1\n1 1 1 -> 2\n",
        {"ordre libre", "003 001 001 -> 0001\n001 001 001 -> 0002\n"}},
-      {ot::Genre::hadghpec, "table hadghpec\nversion \"11\"\noctets 0 \"GHPC\"\n", {"octets 0 47 48 50 43  # GHPC\n"}},
-      {ot::Genre::hadghpec, "table hadghpec\nversion \"11\"\n1 1 1 -> 1\ntronque 66\n",
+      {ot::Genre::hadghpec,
+       "table hadghpec\nversion \"11\"\noctets 0 \"GHPC\"\n",
+       {"octets 0 47 48 50 43  # GHPC\n"}},
+      {ot::Genre::hadghpec,
+       "table hadghpec\nversion \"11\"\n1 1 1 -> 1\ntronque 66\n",
        {"000 983 040 -> 0000\n", "tronque 66"}},
-      {ot::Genre::transstd, "table transstd\ncomplete 200\noctets 199 01\n",
+      {ot::Genre::transstd,
+       "table transstd\ncomplete 200\noctets 199 01\n",
        {"complete 200", "octets 199 01"}},
-      {ot::Genre::diagctrl, "table diagctrl\nA00: 0 1 2\nA01: 5\nindex A01 1\n",
+      {ot::Genre::diagctrl,
+       "table diagctrl\nA00: 0 1 2\nA01: 5\nindex A01 1\n",
        {"A00: 0 1 2\n", "index A01 1\n"}},
-      {ot::Genre::codegeog, "table codegeog\n75001 -> 75101\n75101 -> 75201\nindex 750 3\n",
+      {ot::Genre::codegeog,
+       "table codegeog\n75001 -> 75101\n75101 -> 75201\nindex 750 3\n",
        {"index 750 3"}},
-      {ot::Genre::reffghad, "table reffghad\nlong_enreg 8\nsection 1\n1 -> 1\n", {"long_enreg 8\n"}},
+      {ot::Genre::reffghad,
+       "table reffghad\nlong_enreg 8\nsection 1\n1 -> 1\n",
+       {"long_enreg 8\n"}},
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.source);
@@ -154,12 +165,15 @@ descripteur long_section=600000
 =1000000000 -> 0999
 1 1 1 -> 0101
 )"},
-      {ot::Genre::hadghpec, "table hadghpec\nversion \"11\"\ndescripteur long_section=4294967290\n"
-                            "1 1 1 -> 1\n"},
-      {ot::Genre::hadghpec, "table hadghpec\nversion \"11\"\ndescripteur debut_section=4000000000\n"
-                            "1 1 1 -> 1\ntronque 64\n"},
-      {ot::Genre::diagctrl, "table diagctrl\ndescripteur debut_section=100\nA00: 0 1\nB00 C99+9\n"
-                            "index Z99 60000\n"},
+      {ot::Genre::hadghpec,
+       "table hadghpec\nversion \"11\"\ndescripteur long_section=4294967290\n"
+       "1 1 1 -> 1\n"},
+      {ot::Genre::hadghpec,
+       "table hadghpec\nversion \"11\"\ndescripteur debut_section=4000000000\n"
+       "1 1 1 -> 1\ntronque 64\n"},
+      {ot::Genre::diagctrl,
+       "table diagctrl\ndescripteur debut_section=100\nA00: 0 1\nB00 C99+9\n"
+       "index Z99 60000\n"},
       {ot::Genre::diagctrl, "table diagctrl\nA00: =1600 =65535 0\nindex A00 0\nindex B00 2\n"},
       {ot::Genre::diagctrl, "table diagctrl\nA00: 1\ntronque 40\n"},
       {ot::Genre::codegeog, R"(table codegeog
@@ -185,7 +199,8 @@ TEST(Vidage, AllerRetourDeFichiersQuelconques) {
   // indexes; random descriptors and index entries; random content.
   std::mt19937 alea(20070101);
   auto octet = [&] { return static_cast<std::uint8_t>(alea() & 0xFF); };
-  const std::size_t tailles[] = {0, 1, 9, 31, 32, 63, 64, 95, 160, 191, 192, 300, 2104, 2110, 5264, 5400};
+  const std::size_t tailles[] = {0,   1,   9,   31,  32,   63,   64,   95,
+                                 160, 191, 192, 300, 2104, 2110, 5264, 5400};
   for (const ot::Genre genre : ot::TOUS_LES_GENRES) {
     for (const std::size_t taille : tailles) {
       for (int essai = 0; essai < 6; ++essai) {
@@ -196,7 +211,8 @@ TEST(Vidage, AllerRetourDeFichiersQuelconques) {
           for (std::size_t k = 1; 32 * k + 29 <= taille && k <= 5; ++k) {
             const std::size_t b = 32 * k;
             o[b + 20] = std::array<std::uint8_t, 6>{0, 1, 4, 6, 8, 255}[alea() % 6];
-            const std::uint32_t ls = std::array<std::uint32_t, 5>{0, 10, 40, 0x7fffffffu, 0xfffffff0u}[alea() % 5];
+            const std::uint32_t ls =
+                std::array<std::uint32_t, 5>{0, 10, 40, 0x7fffffffu, 0xfffffff0u}[alea() % 5];
             const std::uint32_t deb = static_cast<std::uint32_t>(alea() % (taille + 40));
             for (int i = 0; i < 4; ++i) {
               o[b + 21 + i] = static_cast<std::uint8_t>(ls >> (24 - 8 * i));
@@ -223,8 +239,9 @@ TEST(Vidage, AllerRetourDeFichiersQuelconques) {
 TEST(Vidage, NombreDEnregistrementsBorneParLeFichier) {
   // A section of 2^31 - 1 one-byte records in a 200-byte file: the dump lists
   // what lies in the file, not two billion records.
-  Octets o = construit_texte("table hadghpec\nversion \"11\"\ndescripteur long_enreg=1 "
-                             "long_section=0x7fffffff\n1 1 1 -> 1\ncomplete 200\n");
+  Octets o = construit_texte(
+      "table hadghpec\nversion \"11\"\ndescripteur long_enreg=1 "
+      "long_section=0x7fffffff\n1 1 1 -> 1\ncomplete 200\n");
   ASSERT_EQ(o.size(), 200u);
   const std::string texte = ot::vide(ot::Genre::hadghpec, o, "t.tab").texte;
   std::size_t enregistrements = 0;
@@ -234,7 +251,8 @@ TEST(Vidage, NombreDEnregistrementsBorneParLeFichier) {
     if (!ligne.starts_with("#") && ligne.find(" -> ") != std::string::npos) ++enregistrements;
     debut = fin == std::string::npos ? texte.size() : fin + 1;
   }
-  EXPECT_EQ(enregistrements, 23u) << "136 bytes from offset 64, in 6-byte records, the last one cut";
+  EXPECT_EQ(enregistrements, 23u)
+      << "136 bytes from offset 64, in 6-byte records, the last one cut";
   verifie_aller_retour(ot::Genre::hadghpec, o);
 }
 
