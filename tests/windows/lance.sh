@@ -1,0 +1,458 @@
+#!/usr/bin/env bash
+# The Windows build, checked and run under Wine:
+#
+#   1. builds the 32-bit DLL, the command, the test host and the unit tests in
+#      build-windows/ (C calling convention), and the DLL, the command and the
+#      host again in build-windows-stdcall/ (KORVANE_STDCALL=ON);
+#   2. checks with objdump that each DLL exports the single name genere_rapss
+#      and that the DLL and the programs import system DLLs only;
+#   3. runs the example installation and every end-to-end case of
+#      tests/bout_en_bout/cas/ through the test host (and the command), in
+#      both conventions, and compares every output file, byte for byte, with
+#      the Linux build's and with the expected files;
+#   4. gives both builds INI files whose run files cannot be opened and
+#      compares the result codes (7, 1 to 6, 8) and the files left behind;
+#   5. runs the unit tests under Wine, but for those listed in
+#      tests/windows/exclusions-wine.txt.
+#
+# Usage: tests/windows/lance.sh   (from anywhere; exits non-zero on any
+# failure). The Linux reference build is taken from $KORVANE_BUILD_LINUX
+# (default build/), and its two commands are built there when missing.
+# Run tests/windows/installe.sh first on a new machine; it is called here too
+# and does nothing when everything is installed.
+set -uo pipefail
+
+racine=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+cd "$racine"
+jobs=$(nproc 2>/dev/null || echo 2)
+linux=$racine/${KORVANE_BUILD_LINUX:-build}
+win=$racine/build-windows
+win_std=$racine/build-windows-stdcall
+wine_sh=$racine/tests/windows/wine.sh
+export WINEPREFIX=${KORVANE_WINEPREFIX:-$win/wine} WINEARCH=win32 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+unset DISPLAY WAYLAND_DISPLAY
+
+# Period of the example installation (the one its README command uses).
+EXEMPLE_DEBUT=01122006
+EXEMPLE_FIN=01012008
+
+journal=$win/journal
+travail=$(mktemp -d "${TMPDIR:-/tmp}/korvane-windows.XXXXXX")
+reussis=0
+echecs=0
+liste_echecs=()
+
+fin() {
+  # The Wine server of our prefix only: it would linger a few seconds.
+  wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$travail"
+}
+trap fin EXIT
+
+section() {
+  printf '\n== %s\n' "$1"
+}
+
+trace_de() { # NOM: the journal file of a check
+  printf '%s/%s.log' "$journal" "$(printf '%s' "$1" | tr -c 'A-Za-z0-9_.-' '_')"
+}
+
+# verifie NOM COMMANDE...: runs one check, its output kept in the journal and
+# shown when it fails.
+verifie() {
+  local nom=$1
+  shift
+  local trace
+  trace=$(trace_de "$nom")
+  if "$@" >"$trace" 2>&1; then
+    reussis=$((reussis + 1))
+    printf '  ok     %s\n' "$nom"
+  else
+    echecs=$((echecs + 1))
+    liste_echecs+=("$nom")
+    printf '  ÉCHEC  %s\n' "$nom"
+    sed -n '1,60p' "$trace" | sed 's/^/         | /'
+  fi
+}
+
+# Aborts the script: nothing else can be checked.
+arret() {
+  printf 'lance.sh : %s\n' "$1" >&2
+  printf '\nwindows: %d passed, %d failed\n' "$reussis" "$((echecs + 1))"
+  exit 1
+}
+
+# memes_fichiers REF OBTENU: the two directories hold the same file names
+# with the same bytes.
+memes_fichiers() {
+  local ref=$1 obtenu=$2 f
+  diff <(cd "$ref" && find . -type f | sort) <(cd "$obtenu" && find . -type f | sort) ||
+    { echo "the two directories do not hold the same files ($ref, $obtenu)"; return 1; }
+  while IFS= read -r f; do
+    cmp "$ref/$f" "$obtenu/$f" || return 1
+  done < <(cd "$ref" && find . -type f | sort)
+}
+
+# ------------------------------------------------------------------------
+section "Installation"
+bash "$racine/tests/windows/installe.sh" "$WINEPREFIX" || arret "installation impossible"
+mkdir -p "$journal"
+
+# ------------------------------------------------------------------------
+section "Construction"
+debut=$SECONDS
+generateur=()
+command -v ninja >/dev/null && generateur=(-G Ninja)
+
+if [[ ! -x $linux/bin/genere_rapss || ! -x $linux/bin/korvane-tables ]]; then
+  [[ -f $linux/CMakeCache.txt ]] || cmake -S . -B "$linux" "${generateur[@]}" >"$journal/configure-linux.log" 2>&1 ||
+    arret "configuration Linux impossible (voir $journal/configure-linux.log)"
+  cmake --build "$linux" -j "$jobs" --target genere_rapss korvane-tables >"$journal/build-linux.log" 2>&1 ||
+    arret "construction Linux impossible (voir $journal/build-linux.log)"
+fi
+
+configure_windows() { # DOSSIER OPTIONS...
+  local dossier=$1
+  shift
+  local g=("${generateur[@]}")
+  [[ -f $dossier/CMakeCache.txt ]] && g=()
+  cmake -S . -B "$dossier" "${g[@]}" -DCMAKE_TOOLCHAIN_FILE="$racine/cmake/toolchain-mingw-i686.cmake" "$@"
+}
+
+# Programs of the unit tests: every test executable of the tree, but those
+# that are excluded whole.
+exclusions=$racine/tests/windows/exclusions-wine.txt
+exclu_entier() { # PROGRAMME
+  awk -v p="$1" '$1 == p && $2 == "-" { trouve = 1 } END { exit !trouve }' "$exclusions"
+}
+
+verifie "configuration build-windows (cdecl)" configure_windows "$win" -DKORVANE_TESTS=ON -DKORVANE_STDCALL=OFF
+verifie "configuration build-windows-stdcall" configure_windows "$win_std" -DKORVANE_TESTS=OFF -DKORVANE_STDCALL=ON
+((echecs == 0)) || arret "configuration impossible"
+
+programmes_tests=()
+if [[ -f $win/build.ninja ]]; then
+  while IFS= read -r cible; do
+    nom=$(basename "$cible" .exe)
+    case $nom in
+      genere_rapss | korvane-tables | hote) continue ;;
+    esac
+    exclu_entier "$nom" || programmes_tests+=("$nom")
+  done < <(ninja -C "$win" -t targets all | sed -n 's#^\(bin/[^:]*\.exe\): .*#\1#p' | sort -u)
+else
+  # Other generators: the platform tests at least.
+  programmes_tests=(test_plateforme test_plateforme_windows)
+fi
+
+verifie "construction build-windows" cmake --build "$win" -j "$jobs" --target korvane genere_rapss \
+  korvane-tables hote "${programmes_tests[@]}"
+verifie "construction build-windows-stdcall" cmake --build "$win_std" -j "$jobs" --target korvane \
+  genere_rapss hote
+((echecs == 0)) || arret "construction impossible"
+printf '  (%d s)\n' $((SECONDS - debut))
+
+# ------------------------------------------------------------------------
+section "Exports et imports (objdump -p)"
+objdump=$(command -v i686-w64-mingw32-objdump || command -v objdump)
+
+# DLLs that every Windows system has: nothing else may be imported.
+DLL_SYSTEME='^(kernel32|msvcrt|ntdll|user32|advapi32|shell32|ole32|oleaut32|ws2_32|bcrypt|rpcrt4)\.dll$'
+
+exports() { # DLL: its exported names, one a line
+  "$objdump" -p "$1" | awk '/^\[Ordinal\/Name Pointer\] Table/ { t = 1; next }
+    t && /^[ \t]*\[ *[0-9]+\]/ { print $NF; next } t && NF == 0 { t = 0 }'
+}
+imports() { # MODULE: its imported DLLs, one a line
+  "$objdump" -p "$1" | awk '/DLL Name:/ { print $3 }'
+}
+
+export_unique() { # DLL
+  local noms
+  noms=$(exports "$1")
+  echo "exports: ${noms:-(none)}"
+  [[ $noms == genere_rapss ]]
+}
+imports_systeme() { # MODULE [DLL_PERMISE...]: system DLLs only, plus those named
+  local module=$1 dll ok=0
+  shift
+  for dll in $(imports "$module"); do
+    local permise=0 autre
+    for autre in "$@"; do [[ ${dll,,} == "${autre,,}" ]] && permise=1; done
+    if ((permise)) || [[ ${dll,,} =~ $DLL_SYSTEME ]]; then
+      echo "import: $dll"
+    else
+      echo "import not allowed: $dll"
+      ok=1
+    fi
+  done
+  return $ok
+}
+decoration_absente() { # DLL: no decorated stdcall name exported
+  ! exports "$1" | grep -q '@'
+}
+importe_genere_rapss() { # PROGRAMME: imports genere_rapss from korvane.dll by name
+  "$objdump" -p "$1" | awk '/DLL Name:/ { d = $3 } d == "korvane.dll" && $NF == "genere_rapss" { t = 1 }
+    END { exit !t }'
+}
+
+for variante in cdecl stdcall; do
+  arbre=$win
+  [[ $variante == stdcall ]] && arbre=$win_std
+  verifie "$variante : korvane.dll exporte seulement genere_rapss" export_unique "$arbre/bin/korvane.dll"
+  verifie "$variante : korvane.dll sans nom décoré exporté" decoration_absente "$arbre/bin/korvane.dll"
+  verifie "$variante : korvane.dll n'importe que des DLL système" imports_systeme "$arbre/bin/korvane.dll"
+  verifie "$variante : genere_rapss.exe n'importe que korvane.dll et le système" \
+    imports_systeme "$arbre/bin/genere_rapss.exe" korvane.dll
+  verifie "$variante : genere_rapss.exe importe genere_rapss par son nom" \
+    importe_genere_rapss "$arbre/bin/genere_rapss.exe"
+  verifie "$variante : hote.exe n'importe que le système" imports_systeme "$arbre/bin/hote.exe"
+done
+verifie "korvane-tables.exe n'importe que le système" imports_systeme "$win/bin/korvane-tables.exe"
+
+# ------------------------------------------------------------------------
+section "Exemple sous Wine"
+debut=$SECONDS
+
+# execute_linux DOSSIER RC_FICHIER INI DEBUT FIN / execute_windows DOSSIER
+# RC_FICHIER PROGRAMME [OPTIONS] INI DEBUT FIN: one batch from DOSSIER, its
+# console in DOSSIER/console.txt, its exit code in RC_FICHIER.
+execute_linux() {
+  local dossier=$1 rc_fichier=$2 rc=0
+  shift 2
+  (cd "$dossier" && "$linux/bin/genere_rapss" "$@") >"$dossier/console.txt" 2>&1 || rc=$?
+  echo "$rc" >"$rc_fichier"
+}
+execute_windows() {
+  local dossier=$1 rc_fichier=$2 rc=0
+  shift 2
+  (cd "$dossier" && "$wine_sh" "$@") >"$dossier/console.txt" 2>&1 || rc=$?
+  echo "$rc" >"$rc_fichier"
+}
+
+# compare_run NOM_REF DOSSIER_REF DOSSIER: same exit code and same output files.
+compare_run() {
+  local ref=$1 obtenu=$2
+  local rc_ref rc
+  rc_ref=$(cat "$ref.rc") rc=$(cat "$obtenu.rc")
+  echo "exit code: Linux $rc_ref, Windows $rc"
+  [[ $rc == "$rc_ref" ]] || { sed -n '1,30p' "$obtenu/console.txt"; return 1; }
+  memes_fichiers "$ref/sortie" "$obtenu/sortie"
+}
+
+tables_exemple=$travail/tables-exemple
+mkdir -p "$tables_exemple"
+"$linux/bin/korvane-tables" build -d "$tables_exemple" exemple/tables/*.txt >"$journal/tables-exemple.log" 2>&1 ||
+  arret "tables de l'exemple impossibles à construire (voir $journal/tables-exemple.log)"
+
+prepare_exemple() { # DOSSIER: the example laid out as under the project root
+  mkdir -p "$1/exemple/tables" "$1/exemple/sortie"
+  cp exemple/korvane.ini exemple/entree.rpss "$1/exemple/"
+  cp "$tables_exemple"/*.tab "$1/exemple/tables/"
+  ln -s exemple/sortie "$1/sortie"
+}
+
+# The Windows table builder gives the same bytes as the Linux one.
+tables_windows() {
+  local d=$travail/tables-exemple-windows s f
+  mkdir -p "$d"
+  local sources=()
+  for s in exemple/tables/*.txt; do sources+=("$s"); done
+  "$wine_sh" "$win/bin/korvane-tables.exe" build -d "$(winepath -w "$d" 2>/dev/null)" "${sources[@]}" || return 1
+  for f in "$tables_exemple"/*.tab; do cmp "$f" "$d/$(basename "$f")" || return 1; done
+  echo "$(ls "$d" | wc -l) tables identical"
+}
+verifie "korvane-tables.exe construit les mêmes tables que sous Linux" tables_windows
+
+ref=$travail/exemple-linux
+prepare_exemple "$ref"
+execute_linux "$ref" "$ref.rc" exemple/korvane.ini $EXEMPLE_DEBUT $EXEMPLE_FIN
+verifie "exemple : la référence Linux se termine par 0" test "$(cat "$ref.rc")" = 0
+
+HOSTILE=(--repete 2 --pile-decalee 4 --mode-binaire --locale French_France.1252)
+n=0
+for variante in cdecl stdcall; do
+  arbre=$win
+  [[ $variante == stdcall ]] && arbre=$win_std
+  for forme in commande hote hote-hostile; do
+    n=$((n + 1))
+    d=$travail/exemple-$n
+    prepare_exemple "$d"
+    case $forme in
+      commande) prog=("$arbre/bin/genere_rapss.exe") ;;
+      hote) prog=("$arbre/bin/hote.exe") ;;
+      hote-hostile) prog=("$arbre/bin/hote.exe" "${HOSTILE[@]}") ;;
+    esac
+    execute_windows "$d" "$d.rc" "${prog[@]}" exemple/korvane.ini $EXEMPLE_DEBUT $EXEMPLE_FIN
+    verifie "exemple, $variante, $forme : identique à Linux" compare_run "$ref" "$d"
+  done
+done
+printf '  (%d s)\n' $((SECONDS - debut))
+
+# ------------------------------------------------------------------------
+section "Cas de bout en bout sous Wine"
+debut=$SECONDS
+cas_dir=$racine/tests/bout_en_bout/cas
+
+prepare_cas() { # CAS DOSSIER
+  local cas=$1 dossier=$2 sources=$racine/tests/bout_en_bout/tables
+  mkdir -p "$dossier"
+  cp -r "$cas"/. "$dossier"/
+  rm -rf "$dossier/attendu"
+  [[ -d $cas/tables ]] && sources=$cas/tables
+  rm -rf "$dossier/tables"
+  mkdir -p "$dossier/tables" "$dossier/sortie"
+  "$linux/bin/korvane-tables" build -d "$dossier/tables" "$sources"/*.txt >/dev/null
+}
+
+# attendus CAS DOSSIER: the expected result and every expected file.
+attendus() {
+  local cas=$1 obtenu=$2 f nom compares=0
+  local rc_attendu rc
+  rc_attendu=$(tr -d ' \r\n' <"$cas/attendu/resultat") rc=$(cat "$obtenu.rc")
+  echo "exit code: expected $rc_attendu, Windows $rc"
+  [[ $rc == "$rc_attendu" ]] || { sed -n '1,30p' "$obtenu/console.txt"; return 1; }
+  for f in "$cas"/attendu/*; do
+    nom=$(basename "$f")
+    [[ $nom == resultat ]] && continue
+    cmp "$f" "$obtenu/sortie/$nom" || return 1
+    compares=$((compares + 1))
+  done
+  echo "$compares expected files identical"
+  ((compares > 0))
+}
+
+if compgen -G "$cas_dir/*/korvane.ini" >/dev/null; then
+  for cas in "$cas_dir"/*/; do
+    cas=${cas%/}
+    nom=$(basename "$cas")
+    [[ -f $cas/korvane.ini && -f $cas/periode ]] || continue
+    read -r p_debut p_fin <"$cas/periode"
+    ref=$travail/cas-$nom-linux
+    prepare_cas "$cas" "$ref" || { verifie "cas $nom : tables" false; continue; }
+    execute_linux "$ref" "$ref.rc" korvane.ini "$p_debut" "$p_fin"
+    for variante in cdecl stdcall; do
+      arbre=$win
+      [[ $variante == stdcall ]] && arbre=$win_std
+      d=$travail/cas-$nom-$variante
+      prepare_cas "$cas" "$d"
+      execute_windows "$d" "$d.rc" "$arbre/bin/hote.exe" korvane.ini "$p_debut" "$p_fin"
+      verifie "cas $nom, $variante : fichiers attendus" attendus "$cas" "$d"
+      verifie "cas $nom, $variante : identique à Linux" compare_run "$ref" "$d"
+    done
+  done
+else
+  echo "  (aucun cas dans tests/bout_en_bout/cas/)"
+fi
+printf '  (%d s)\n' $((SECONDS - debut))
+
+# ------------------------------------------------------------------------
+section "Fichiers impossibles à ouvrir"
+debut=$SECONDS
+
+tables_cas=$travail/tables-cas
+mkdir -p "$tables_cas"
+"$linux/bin/korvane-tables" build -d "$tables_cas" "$racine"/tests/bout_en_bout/tables/*.txt \
+  >"$journal/tables-cas.log" 2>&1 || arret "tables communes impossibles à construire"
+
+# ini_ouverture DOSSIER CLE VALEUR: a complete INI file in which CLE takes
+# VALEUR (a file that cannot be opened); CLE "-" leaves out the section.
+ini_ouverture() {
+  local dossier=$1 cle=$2 valeur=$3
+  mkdir -p "$dossier/sortie" "$dossier/tables"
+  cp "$tables_cas"/*.tab "$dossier/tables/"
+  cp exemple/entree.rpss "$dossier/entree.rpss"
+  {
+    if [[ $cle == - ]]; then
+      printf '[AUTRE]\r\n'
+    else
+      printf '[KORVANE]\r\n'
+    fi
+    local k v
+    for k in FicRPSSorig FicRAPSSent FicRAPSSsor FicDiff FicLog RepTab FicErrBloq FicErrNonBloq \
+      FicNumSejNumSeq; do
+      case $k in
+        FicRPSSorig) v=origine.rpss ;;
+        FicRAPSSent) v=entree.rpss ;;
+        RepTab) v=tables ;;
+        FicRAPSSsor) v=sortie/rapss.txt ;;
+        FicDiff) v=sortie/differences.txt ;;
+        FicLog) v=sortie/korvane.log ;;
+        FicErrBloq) v=sortie/erreurs_bloquantes.txt ;;
+        FicErrNonBloq) v=sortie/erreurs_non_bloquantes.txt ;;
+        FicNumSejNumSeq) v=sortie/num_sejours.txt ;;
+      esac
+      [[ $k == "$cle" ]] && v=$valeur
+      printf '%s=%s\r\n' "$k" "$v"
+    done
+  } >"$dossier/korvane.ini"
+}
+
+# ouverture NOM CODE INI CLE VALEUR: both builds give CODE and leave the same
+# files behind.
+ouverture() {
+  local nom=$1 code=$2 ini=$3 cle=$4 valeur=$5
+  local l=$travail/ouverture-$nom-linux w=$travail/ouverture-$nom-windows
+  ini_ouverture "$l" "$cle" "$valeur"
+  ini_ouverture "$w" "$cle" "$valeur"
+  execute_linux "$l" "$l.rc" "$ini" 01012000 01012030
+  execute_windows "$w" "$w.rc" "$win/bin/hote.exe" "$ini" 01012000 01012030
+  verifie "ouverture $nom : code $code sous Linux" test "$(cat "$l.rc")" = "$code"
+  verifie "ouverture $nom : code $code sous Wine, fichiers identiques" compare_run "$l" "$w"
+}
+
+ouverture ini-absent 7 absent.ini - -
+ouverture sans-section 1 korvane.ini - -
+ouverture FicLog 1 korvane.ini FicLog absent/korvane.log
+ouverture FicRAPSSent 2 korvane.ini FicRAPSSent absent.rpss
+ouverture FicRAPSSent-repertoire 2 korvane.ini FicRAPSSent tables
+ouverture FicRAPSSsor 3 korvane.ini FicRAPSSsor absent/rapss.txt
+ouverture FicDiff 4 korvane.ini FicDiff absent/differences.txt
+ouverture FicDiff-vide 4 korvane.ini FicDiff ""
+ouverture FicErrBloq 5 korvane.ini FicErrBloq absent/erreurs_bloquantes.txt
+ouverture FicErrNonBloq 6 korvane.ini FicErrNonBloq absent/erreurs_non_bloquantes.txt
+ouverture FicNumSejNumSeq 8 korvane.ini FicNumSejNumSeq absent/num_sejours.txt
+printf '  (%d s)\n' $((SECONDS - debut))
+
+# ------------------------------------------------------------------------
+section "Tests unitaires sous Wine"
+debut=$SECONDS
+export KORVANE_BIN KORVANE_SOURCE
+KORVANE_BIN=$(winepath -w "$win/bin" 2>/dev/null)
+KORVANE_SOURCE=$(winepath -w "$racine" 2>/dev/null)
+
+# Excluded tests of one program, as a GoogleTest negative filter.
+filtre_exclusions() { # PROGRAMME
+  awk -v p="$1" '$1 == p && $2 != "-" { m = m (m == "" ? "" : ":") $2 } END { print m }' "$exclusions"
+}
+
+# One program, all its tests in one Wine process.
+tests_unitaires() { # PROGRAMME
+  local programme=$1 filtre args=(--gtest_brief=1)
+  filtre=$(filtre_exclusions "$programme")
+  [[ -n $filtre ]] && args+=("--gtest_filter=-$filtre")
+  local d=$travail/unitaires-$programme
+  mkdir -p "$d"
+  (cd "$d" && "$wine_sh" "$win/bin/$programme.exe" "${args[@]}")
+}
+
+for programme in "${programmes_tests[@]}"; do
+  verifie "tests unitaires $programme" tests_unitaires "$programme"
+  grep -h -E '^\[  (PASSED|FAILED|SKIPPED) ' "$(trace_de "tests unitaires $programme")" |
+    grep -v ' ms)$' | sed 's/^/         /'
+done
+while read -r programme motif raison; do
+  [[ -z $programme || $programme == \#* ]] && continue
+  printf '  exclu  %s %s : %s\n' "$programme" "$motif" "$raison"
+done <"$exclusions"
+printf '  (%d s)\n' $((SECONDS - debut))
+
+# ------------------------------------------------------------------------
+printf '\n'
+if ((echecs > 0)); then
+  printf 'Échecs :\n'
+  printf '  %s\n' "${liste_echecs[@]}"
+  printf '(détails dans %s)\n' "$journal"
+fi
+printf 'windows: %d passed, %d failed\n' "$reussis" "$echecs"
+((echecs == 0))
