@@ -1,0 +1,21 @@
+# Writes SORTIE, a C++ fragment holding the bytes of every file of TABLES
+# (a list of paths) as an array of TableIntegree {name, bytes, size}.
+#   cmake -DSORTIE=... "-DTABLES=a.tab;b.tab" -P integre_tables.cmake
+set(texte "// Generated from the tables built by korvane-tables; do not edit.\n")
+set(entrees "")
+set(rang 0)
+foreach(chemin ${TABLES})
+  get_filename_component(nom ${chemin} NAME)
+  file(READ ${chemin} hex HEX)
+  string(LENGTH "${hex}" longueur_hex)
+  math(EXPR taille "${longueur_hex} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," octets "${hex}")
+  string(REGEX REPLACE "((0x..,){24})" "\\1\n" octets "${octets}")
+  string(APPEND texte "inline constexpr unsigned char OCTETS_TABLE_${rang}[] = {\n${octets}\n};\n")
+  string(APPEND entrees "    {\"${nom}\", OCTETS_TABLE_${rang}, ${taille}},\n")
+  math(EXPR rang "${rang} + 1")
+endforeach()
+string(APPEND texte "inline constexpr TableIntegree TABLES_INTEGREES[] = {\n${entrees}};\n")
+file(WRITE ${SORTIE}.tmp "${texte}")
+file(COPY_FILE ${SORTIE}.tmp ${SORTIE} ONLY_IF_DIFFERENT)
+file(REMOVE ${SORTIE}.tmp)
