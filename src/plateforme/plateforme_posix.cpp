@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -21,42 +22,71 @@ namespace korvane {
 
 namespace {
 
-struct FermeFichier {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using Fichier = std::unique_ptr<std::FILE, FermeFichier>;
-
 struct FermeRepertoire {
   void operator()(DIR* d) const { ::closedir(d); }
 };
 
+// A table file read through a window of its bytes. The lookups seek to a
+// record and read it, record after record: a seek inside the window costs no
+// system call, and a read outside it refills the window with one pread at
+// the position asked for.
 class FichierBinairePosix final : public FichierBinaire {
  public:
-  explicit FichierBinairePosix(Fichier fichier) : fichier_(std::move(fichier)) {}
+  static constexpr std::size_t TAILLE_FENETRE = 16 * 1024;
+
+  explicit FichierBinairePosix(posix::Descripteur fichier)
+      : fichier_(std::move(fichier)), fenetre_(TAILLE_FENETRE) {}
 
   bool positionne(std::int64_t position) override {
     if (position < 0 || position > std::numeric_limits<off_t>::max()) return false;
-    return ::fseeko(fichier_.get(), static_cast<off_t>(position), SEEK_SET) == 0;
+    position_ = position;
+    return true;
   }
 
-  std::int64_t position() override {
-    const off_t position = ::ftello(fichier_.get());
-    return position < 0 ? -1 : static_cast<std::int64_t>(position);
-  }
+  std::int64_t position() override { return position_; }
 
   std::size_t lit(void* destination, std::size_t taille) override {
-    if (destination == nullptr || taille == 0) return 0;
-    return std::fread(destination, 1, taille, fichier_.get());
+    if (destination == nullptr) return 0;
+    auto* sortie = static_cast<unsigned char*>(destination);
+    std::size_t lus = 0;
+    while (lus < taille) {
+      if (position_ < debut_fenetre_ ||
+          position_ >= debut_fenetre_ + static_cast<std::int64_t>(remplie_)) {
+        if (!remplit()) break;
+      }
+      const auto decalage = static_cast<std::size_t>(position_ - debut_fenetre_);
+      const std::size_t n = std::min(taille - lus, remplie_ - decalage);
+      std::copy_n(fenetre_.data() + decalage, n, sortie + lus);
+      lus += n;
+      position_ += static_cast<std::int64_t>(n);
+    }
+    return lus;
   }
 
   std::int64_t taille() override {
     struct stat etat {};
-    if (::fstat(::fileno(fichier_.get()), &etat) != 0 || !S_ISREG(etat.st_mode)) return -1;
+    if (::fstat(fichier_.fd(), &etat) != 0 || !S_ISREG(etat.st_mode)) return -1;
     return static_cast<std::int64_t>(etat.st_size);
   }
 
  private:
-  Fichier fichier_;
+  // Loads the window at the current position; false at the end of the file
+  // or on a failed read.
+  bool remplit() {
+    ssize_t n = -1;
+    do {
+      n = ::pread(fichier_.fd(), fenetre_.data(), fenetre_.size(), static_cast<off_t>(position_));
+    } while (n < 0 && errno == EINTR);
+    debut_fenetre_ = position_;
+    remplie_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+    return remplie_ > 0;
+  }
+
+  posix::Descripteur fichier_;
+  std::vector<unsigned char> fenetre_;
+  std::int64_t debut_fenetre_ = 0;
+  std::size_t remplie_ = 0;
+  std::int64_t position_ = 0;
 };
 
 std::unique_ptr<FichierBinaire> ouvre_binaire_exact(const std::string& chemin, int& erreur) {
@@ -65,13 +95,7 @@ std::unique_ptr<FichierBinaire> ouvre_binaire_exact(const std::string& chemin, i
     erreur = errno;
     return nullptr;
   }
-  Fichier fichier(::fdopen(descripteur.fd(), "rb"));
-  if (!fichier) {
-    erreur = errno;
-    return nullptr;
-  }
-  descripteur.libere();
-  return std::make_unique<FichierBinairePosix>(std::move(fichier));
+  return std::make_unique<FichierBinairePosix>(std::move(descripteur));
 }
 
 // Names in the directory part of `chemin` that equal its last component
