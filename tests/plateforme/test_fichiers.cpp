@@ -58,6 +58,34 @@ TEST_F(Binaire, PositionneEtLit) {
 
 // A table copied from Windows often has its name in capitals; the exact name
 // wins when both exist, and the directory part is not searched.
+TEST_F(Binaire, LecturesAuHasardDansUnGrandFichier) {
+  // Seeks and reads anywhere, across the boundaries of whatever buffer the
+  // layer reads through, give the bytes of the file.
+  std::string octets(100000, '\0');
+  for (std::size_t i = 0; i < octets.size(); ++i) octets[i] = static_cast<char>((i * 7919) >> 3);
+  cree("reffghad.tab", octets);
+  auto fichier = ouvre_binaire(tables_, "reffghad.tab");
+  ASSERT_TRUE(fichier);
+  std::uint32_t graine = 12345;
+  auto hasard = [&graine](std::uint32_t n) {
+    graine = graine * 1103515245u + 12345u;
+    return (graine >> 8) % n;
+  };
+  for (int essai = 0; essai < 2000; ++essai) {
+    const std::int64_t position = hasard(110000);
+    const std::size_t taille = hasard(40000);
+    ASSERT_TRUE(fichier->positionne(position));
+    std::string lu(taille, '\0');
+    const std::size_t n = fichier->lit(lu.data(), taille);
+    const std::size_t attendu =
+        position >= 100000 ? 0 : std::min<std::size_t>(taille, 100000 - static_cast<std::size_t>(position));
+    ASSERT_EQ(n, attendu) << position << " " << taille;
+    ASSERT_EQ(lu.substr(0, n), octets.substr(std::min<std::size_t>(position, 100000), n));
+    ASSERT_EQ(fichier->position(), position + static_cast<std::int64_t>(n));
+  }
+  EXPECT_EQ(fichier->taille(), 100000);
+}
+
 TEST_F(Binaire, NomSansEgardALaCasse) {
   cree("HADGHPEC.TAB", "majuscules");
   cree("Reffghad.Tab", "mixte");
