@@ -25,14 +25,19 @@ constexpr const char* USAGE =
     "        genere_rapss --help | --version\n";
 
 constexpr const char* AIDE =
-    "Groupe les RPSS du fichier d'entr\xC3\xA9" "e nomm\xC3\xA9 par FICHIER_INI (section [KORVANE])\n"
-    "et \xC3\xA9" "crit le fichier RAPSS, les fichiers d'erreurs, le fichier de correspondance\n"
-    "des num\xC3\xA9" "ros de s\xC3\xA9jour, le fichier des diff\xC3\xA9" "rences de groupage et le journal.\n"
+    "Groupe les RPSS du fichier d'entr\xC3\xA9"
+    "e nomm\xC3\xA9 par FICHIER_INI (section [KORVANE])\n"
+    "et \xC3\xA9"
+    "crit le fichier RAPSS, les fichiers d'erreurs, le fichier de correspondance\n"
+    "des num\xC3\xA9"
+    "ros de s\xC3\xA9jour, le fichier des diff\xC3\xA9"
+    "rences de groupage et le journal.\n"
     "\n"
     "DEBUT et FIN (JJMMAAAA, 8 caract\xC3\xA8res) bornent la p\xC3\xA9riode : un RPSS n'en fait\n"
     "partie que si sa sous-s\xC3\xA9quence finit strictement apr\xC3\xA8s DEBUT et avant FIN.\n"
     "\n"
-    "Code de sortie : 0 traitement termin\xC3\xA9, 1 \xC3\xA0 8 fichier en \xC3\xA9" "chec (voir le message),\n"
+    "Code de sortie : 0 traitement termin\xC3\xA9, 1 \xC3\xA0 8 fichier en \xC3\xA9"
+    "chec (voir le message),\n"
     "64 arguments incorrects.\n";
 
 // What each result says of the run.
@@ -41,25 +46,34 @@ const char* signification(int resultat) {
     case 0:
       return "Traitement termin\xC3\xA9.";
     case 1:
-      return "Le journal (FicLog) n'a pas pu \xC3\xAAtre ouvert ou \xC3\xA9" "crit en entier.";
+      return "Le journal (FicLog) n'a pas pu \xC3\xAAtre ouvert ou \xC3\xA9"
+             "crit en entier.";
     case 2:
-      return "Le fichier d'entr\xC3\xA9" "e (FicRAPSSent) n'a pas pu \xC3\xAAtre ouvert ou lu en entier.";
+      return "Le fichier d'entr\xC3\xA9"
+             "e (FicRAPSSent) n'a pas pu \xC3\xAAtre ouvert ou lu en entier.";
     case 3:
-      return "Le fichier RAPSS (FicRAPSSsor) n'a pas pu \xC3\xAAtre ouvert ou \xC3\xA9" "crit en entier.";
+      return "Le fichier RAPSS (FicRAPSSsor) n'a pas pu \xC3\xAAtre ouvert ou \xC3\xA9"
+             "crit en entier.";
     case 4:
-      return "Le fichier des diff\xC3\xA9rences de groupage (FicDiff) n'a pas pu \xC3\xAAtre ouvert ou "
-             "\xC3\xA9" "crit en entier.";
+      return "Le fichier des diff\xC3\xA9rences de groupage (FicDiff) n'a pas pu \xC3\xAAtre "
+             "ouvert ou "
+             "\xC3\xA9"
+             "crit en entier.";
     case 5:
       return "Le fichier des erreurs bloquantes (FicErrBloq) n'a pas pu \xC3\xAAtre ouvert ou "
-             "\xC3\xA9" "crit en entier.";
+             "\xC3\xA9"
+             "crit en entier.";
     case 6:
       return "Le fichier des erreurs non bloquantes (FicErrNonBloq) n'a pas pu \xC3\xAAtre ouvert "
-             "ou \xC3\xA9" "crit en entier.";
+             "ou \xC3\xA9"
+             "crit en entier.";
     case 7:
       return "Le fichier INI n'a pas pu \xC3\xAAtre ouvert.";
     case 8:
-      return "Le fichier de correspondance des num\xC3\xA9ros de s\xC3\xA9jour (FicNumSejNumSeq) n'a "
-             "pas pu \xC3\xAAtre ouvert ou \xC3\xA9" "crit en entier.";
+      return "Le fichier de correspondance des num\xC3\xA9ros de s\xC3\xA9jour (FicNumSejNumSeq) "
+             "n'a "
+             "pas pu \xC3\xAAtre ouvert ou \xC3\xA9"
+             "crit en entier.";
     default:
       return "R\xC3\xA9sultat inattendu.";
   }

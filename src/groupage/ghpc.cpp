@@ -30,8 +30,8 @@ int transcode(TablesGroupage& tables, int table, const char* champ) {
   const Section& section = tables.sections_transstd[static_cast<std::size_t>(table - 1)];
   for (std::int64_t i = 0; i < section.nb_enreg; ++i) {
     unsigned char enreg[TAILLE_ENREG_TRANSCODAGE];
-    if (!lit_a(*tables.transstd, section.debut + i * std::int64_t{TAILLE_ENREG_TRANSCODAGE},
-               enreg, sizeof enreg)) {
+    if (!lit_a(*tables.transstd, section.debut + i * std::int64_t{TAILLE_ENREG_TRANSCODAGE}, enreg,
+               sizeof enreg)) {
       return CODE_INCONNU;
     }
     const std::uint32_t cle_lue = lit_be16(enreg);

@@ -15,10 +15,10 @@ inline constexpr int ZONE_BLOQUEE = 99;
 // One tariff-zone slice of the sub-sequence. Character fields carry no
 // terminator.
 struct ZoneTarifaire {
-  std::int32_t zone = 0;                // 0 when no threshold matched, 99 when blocked
-  std::array<char, 8> date_debut{};     // DDMMYYYY
-  std::array<char, 8> date_fin{};       // DDMMYYYY
-  std::int32_t nb_jours = 0;            // at most 999
+  std::int32_t zone = 0;             // 0 when no threshold matched, 99 when blocked
+  std::array<char, 8> date_debut{};  // DDMMYYYY
+  std::array<char, 8> date_fin{};    // DDMMYYYY
+  std::int32_t nb_jours = 0;         // at most 999
 };
 
 // The grouping of one record. The caller keeps a single one, zero when the

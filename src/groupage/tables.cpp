@@ -67,8 +67,7 @@ int ouvre_hadghpec(TablesGroupage& tables, std::string_view repertoire) {
     return ECHEC_OUVERTURE_TABLE;
   }
   tables.version_classification[0] = static_cast<char>(entete[POSITION_VERSION_CLASSIFICATION]);
-  tables.version_classification[1] =
-      static_cast<char>(entete[POSITION_VERSION_CLASSIFICATION + 1]);
+  tables.version_classification[1] = static_cast<char>(entete[POSITION_VERSION_CLASSIFICATION + 1]);
   std::array<Section, NB_SECTIONS_HADGHPEC> sections{};
   const int resultat = lit_sections_comptees(*tables.hadghpec, sections);
   tables.section_hadghpec = sections[0];

@@ -100,7 +100,8 @@ void calcule_zones(TablesGroupage& tables, const char* enreg, std::int32_t* nb_z
     const std::int64_t premier = std::max(j_debut, debut_t);
     const std::int64_t dernier = std::min(j_fin, fin_t - 1);
     ZoneTarifaire& tranche = zones[*nb_zones];
-    tranche.nb_jours = static_cast<std::int32_t>(std::min<std::int64_t>(dernier - premier + 1, NB_JOURS_MAX));
+    tranche.nb_jours =
+        static_cast<std::int32_t>(std::min<std::int64_t>(dernier - premier + 1, NB_JOURS_MAX));
     const std::optional<double> produit =
         produit_ponderation(tables, indice_ponderation, code_mpp, code_mpa, code_ik);
     tranche.zone = produit ? cherche_zone(tables, *produit) : ZONE_SANS_SEUIL;

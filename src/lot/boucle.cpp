@@ -13,11 +13,16 @@ namespace {
 
 constexpr std::string_view MESSAGE_LONGUEUR_NULLE = "RPSS de longueur nulle";
 constexpr std::string_view MESSAGE_TROP_COURT =
-    "RPSS avec un nombre de caract\xE8" "res incorrect";
+    "RPSS avec un nombre de caract\xE8"
+    "res incorrect";
 constexpr std::string_view MESSAGE_FORMAT = "RPSS avec un format non conforme";
-constexpr std::string_view MESSAGE_ALLOCATION = "Erreur : Pb d'allocation m\xE9" "moire";
+constexpr std::string_view MESSAGE_ALLOCATION =
+    "Erreur : Pb d'allocation m\xE9"
+    "moire";
 constexpr std::string_view MESSAGE_GROUPAGE = "Erreur d'implementation en groupant le RPSS";
-constexpr std::string_view MESSAGE_HORS_PERIODE = "Erreur : RAPSS hors p\xE9" "riode";
+constexpr std::string_view MESSAGE_HORS_PERIODE =
+    "Erreur : RAPSS hors p\xE9"
+    "riode";
 
 constexpr std::size_t LONGUEUR_MIN_LIGNE = 3;
 constexpr std::string_view GHPC_HORS_PERIODE = "9999";
@@ -61,8 +66,8 @@ void ecrit_erreur(FluxTexteSortie& fichier, const VueRpss& r, const ResultatGrou
 void numerote_sejour(ContexteTraitement& c, const char* ligne) {
   const VueRpss r(ligne);
   const std::string_view num_sejour = r.num_sejour();
-  if (!c.premier_sejour &&
-      num_sejour == std::string_view(c.num_sejour_precedent.data(), c.num_sejour_precedent.size())) {
+  if (!c.premier_sejour && num_sejour == std::string_view(c.num_sejour_precedent.data(),
+                                                          c.num_sejour_precedent.size())) {
     return;
   }
   c.premier_sejour = false;
@@ -76,7 +81,9 @@ void numerote_sejour(ContexteTraitement& c, const char* ligne) {
 void trace_enregistrement(ContexteTraitement& contexte, int numero, std::string_view message) {
   std::string ligne = "        Enregistrement N\xB0 ";
   ligne += std::to_string(numero);
-  ligne += " du fichier d'entr\xE9" "e : ";
+  ligne +=
+      " du fichier d'entr\xE9"
+      "e : ";
   ligne += message;
   ligne += " \n";
   contexte.fic_log->ecrit(ligne);

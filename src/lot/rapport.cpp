@@ -45,7 +45,9 @@ std::string version(const ResultatGroupage& resultat) {
 }
 
 // A setting printed with "%s": up to its first zero byte.
-std::string_view texte_c(const std::string& s) { return std::string_view(s.c_str()); }
+std::string_view texte_c(const std::string& s) {
+  return std::string_view(s.c_str());
+}
 
 }  // namespace
 
@@ -53,7 +55,8 @@ void rapport_execution(const EtatBibliotheque& etat) {
   const ContexteTraitement& c = etat.contexte;
   std::string r;
   r += TIRETS;
-  r += "-----------------  Rapport d'ex\xE9" "cution de KORVANE  Version ";
+  r += "-----------------  Rapport d'ex\xE9"
+       "cution de KORVANE  Version ";
   r += VERSION_KORVANE;
   r += " -----------\n";
   r += "        FINESS ENTITE JURIDIQUE     : n\xB0 ";
@@ -66,7 +69,10 @@ void rapport_execution(const EtatBibliotheque& etat) {
   r += compteur(c.nb_lus) + " enregistrements lus dans le fichier : ";
   r += texte_c(c.FicRPSSorig);
   r += " \n";
-  if (c.nb_ignores != 0) r += compteur(c.nb_ignores) + " enregistrements ignor\xE9" "s\n";
+  if (c.nb_ignores != 0)
+    r += compteur(c.nb_ignores) +
+         " enregistrements ignor\xE9"
+         "s\n";
   if (c.nb_err_bloquantes != 0) {
     r += compteur(c.nb_err_bloquantes) + " enregistrements avec erreurs bloquantes  \n";
   }
@@ -74,11 +80,15 @@ void rapport_execution(const EtatBibliotheque& etat) {
     r += compteur(c.nb_err_non_bloquantes) + " enregistrements avec erreurs non bloquantes  \n";
   }
   if (c.nb_hors_periode != 0) {
-    r += compteur(c.nb_hors_periode) + " enregistrements hors p\xE9" "riode  \n";
+    r += compteur(c.nb_hors_periode) +
+         " enregistrements hors p\xE9"
+         "riode  \n";
   }
   if (c.nb_h02 != 0) r += compteur(c.nb_h02) + " Enregistrements au format H02 (non group\xE9) \n";
   if (c.nb_h12 != 0) r += compteur(c.nb_h12) + " Enregistrements au format H12 (group\xE9) \n";
-  r += compteur(c.nb_rapss_ecrits) + " RAPSS  \xE9" "crits  dans  le  fichier : ";
+  r += compteur(c.nb_rapss_ecrits) +
+       " RAPSS  \xE9"
+       "crits  dans  le  fichier : ";
   r += texte_c(c.FicRAPSSsor);
   r += " (V. Classif : " + version(etat.resultat) + ")\n";
   r += "\n";
@@ -86,9 +96,11 @@ void rapport_execution(const EtatBibliotheque& etat) {
   r += "-----------------  Analyse de la conformit\xE9 du groupage : -----------------\n";
 
   if (c.nb_h12 == 0) {
-    r += "Fichier d'entr\xE9" "e ";
+    r += "Fichier d'entr\xE9"
+         "e ";
     r += texte_c(c.FicRPSSorig);
-    r += " : ne contient que des RPSS non group\xE9" "s.\n\n";
+    r += " : ne contient que des RPSS non group\xE9"
+         "s.\n\n";
   } else {
     const CompteursComparaison& k = c.comparaison;
     auto ligne = [&](std::int32_t valeur, std::string_view texte) {
@@ -97,15 +109,21 @@ void rapport_execution(const EtatBibliotheque& etat) {
       r += "\n";
     };
     r += "\n";
-    ligne(k.nb_groupage_identique, "group\xE9" "s \xE0 l'identique");
+    ligne(k.nb_groupage_identique,
+          "group\xE9"
+          "s \xE0 l'identique");
     ligne(k.nb_code_retour_different,
-          "dont le groupage est identique mais le code retour est diff\xE9" "rent");
+          "dont le groupage est identique mais le code retour est diff\xE9"
+          "rent");
     ligne(k.nb_zones_differentes,
-          "dont le GHPC est identique mais les zones tarifaires sont diff\xE9" "rentes");
+          "dont le GHPC est identique mais les zones tarifaires sont diff\xE9"
+          "rentes");
     ligne(k.nb_ghpc_different,
-          "dont le GHPC est diff\xE9" "rent mais les zones tarifaires sont identiques");
+          "dont le GHPC est diff\xE9"
+          "rent mais les zones tarifaires sont identiques");
     ligne(k.nb_ghpc_et_zones_differents,
-          "dont le GHPC et les zones tarifaires sont diff\xE9" "rents");
+          "dont le GHPC et les zones tarifaires sont diff\xE9"
+          "rents");
   }
   c.fic_log->ecrit(r);
 }

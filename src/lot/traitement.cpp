@@ -15,16 +15,23 @@ constexpr const char* SECTION_INI = "KORVANE";
 constexpr std::string_view MESSAGE_ENTREE = "Erreur ouverture fichier en entree ";
 constexpr std::string_view MESSAGE_RAPSS = "Erreur ouverture fichier en sortie ";
 constexpr std::string_view MESSAGE_DIFF =
-    "Pb d'ouverture du fichier des diff\xE9" "rences de groupage ";
+    "Pb d'ouverture du fichier des diff\xE9"
+    "rences de groupage ";
 constexpr std::string_view MESSAGE_ERR_BLOQ = "Pb d'ouverture du fichier des erreurs bloquantes ";
 constexpr std::string_view MESSAGE_ERR_NON_BLOQ =
     "Pb d'ouverture du fichier des erreurs non bloquantes ";
 constexpr std::string_view MESSAGE_NUM_SEJ =
-    "Erreur ouverture fichier de correspondance num\xE9" "ro de s\xE9" "jour <-> num\xE9"
-    "ro s\xE9" "quentiel de s\xE9" "jour en sortie ";
+    "Erreur ouverture fichier de correspondance num\xE9"
+    "ro de s\xE9"
+    "jour <-> num\xE9"
+    "ro s\xE9"
+    "quentiel de s\xE9"
+    "jour en sortie ";
 // Log lines of the files that could not be read or written in full.
 constexpr std::string_view MESSAGE_LECTURE = "Erreur de lecture du fichier en entree ";
-constexpr std::string_view MESSAGE_ECRITURE = "Erreur d'\xE9" "criture dans le fichier ";
+constexpr std::string_view MESSAGE_ECRITURE =
+    "Erreur d'\xE9"
+    "criture dans le fichier ";
 
 // A period bound: its first 8 characters, blanks past its terminator.
 std::array<char, 8> borne_periode(const char* texte) {
@@ -42,8 +49,8 @@ void ferme_flux(ContexteTraitement& c) {
   if (c.fic_log) c.fic_log->ferme();
   c.fic_log.reset();
   c.fic_entree.reset();
-  for (auto* flux : {&c.fic_rapss, &c.fic_diff, &c.fic_err_bloq, &c.fic_err_non_bloq,
-                     &c.fic_num_sej}) {
+  for (auto* flux :
+       {&c.fic_rapss, &c.fic_diff, &c.fic_err_bloq, &c.fic_err_non_bloq, &c.fic_num_sej}) {
     if (*flux) (*flux)->ferme();
     flux->reset();
   }
@@ -224,10 +231,8 @@ int lance_traitement(EtatBibliotheque& etat, const char* fichier_ini,
   c.fic_log.reset();
   c.fic_entree.reset();
   const std::pair<std::unique_ptr<FluxTexteSortie>*, int> sorties[] = {
-      {&c.fic_rapss, RESULTAT_RAPSS},
-      {&c.fic_diff, RESULTAT_DIFF},
-      {&c.fic_err_bloq, RESULTAT_ERR_BLOQ},
-      {&c.fic_err_non_bloq, RESULTAT_ERR_NON_BLOQ},
+      {&c.fic_rapss, RESULTAT_RAPSS},       {&c.fic_diff, RESULTAT_DIFF},
+      {&c.fic_err_bloq, RESULTAT_ERR_BLOQ}, {&c.fic_err_non_bloq, RESULTAT_ERR_NON_BLOQ},
       {&c.fic_num_sej, RESULTAT_NUM_SEJ},
   };
   for (const auto& [flux, code] : sorties) {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include <dirent.h>
-#include <unistd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include "plateforme/fichiers_posix.h"
 #include "plateforme/plateforme.h"

@@ -81,10 +81,11 @@ void compare_groupages(std::string_view ligne_rapss, const char* groupage_origin
   ligne += compte_fourni;
   for (int i = 0; i < nb_fournies; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    ajoute_borne(ligne, groupage_origine + champ_groupage::dans_zone(k, champ_groupage::zone).position, 2);
     ajoute_borne(ligne,
-                 groupage_origine + champ_groupage::dans_zone(k, champ_groupage::zone_nb_jours).position,
-                 3);
+                 groupage_origine + champ_groupage::dans_zone(k, champ_groupage::zone).position, 2);
+    ajoute_borne(
+        ligne,
+        groupage_origine + champ_groupage::dans_zone(k, champ_groupage::zone_nb_jours).position, 3);
   }
   ajoute_borne(ligne, resultat.code_retour.data(), 3);
   ajoute_borne(ligne, resultat.ghpc.data(), 4);

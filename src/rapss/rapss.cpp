@@ -126,8 +126,8 @@ std::string construit_ligne_rapss(const ContexteRapss& contexte, const char* lig
   const bool fin_seq_absente = que_des_blancs(r.date_fin_sequence());
 
   {
-    const bool blanc = erreur(code_erreur::DATE_ENTREE) || sortie_absente ||
-                       erreur(code_erreur::DATE_SORTIE);
+    const bool blanc =
+        erreur(code_erreur::DATE_ENTREE) || sortie_absente || erreur(code_erreur::DATE_SORTIE);
     const int ecart = blanc ? 0 : ecart_jours(entree, sortie);
     ajoute_compte(l, blanc || ecart < 0, ecart + 1);
   }
@@ -147,10 +147,9 @@ std::string construit_ligne_rapss(const ContexteRapss& contexte, const char* lig
     const int ecart = blanc ? 0 : ecart_jours(debut_seq, fin_seq);
     ajoute_compte(l, blanc || ecart < 0, ecart + 1);
   }
-  const bool fin_de_sejour = !sortie_absente && !fin_seq_absente &&
-                             !erreur(code_erreur::DATE_SORTIE) &&
-                             date_fin_sequence_valide(r.date_fin_sequence()) &&
-                             r.date_sortie() == r.date_fin_sequence();
+  const bool fin_de_sejour =
+      !sortie_absente && !fin_seq_absente && !erreur(code_erreur::DATE_SORTIE) &&
+      date_fin_sequence_valide(r.date_fin_sequence()) && r.date_sortie() == r.date_fin_sequence();
   l += fin_de_sejour ? '1' : '2';
 
   l += r.mpp();
@@ -164,8 +163,8 @@ std::string construit_ligne_rapss(const ContexteRapss& contexte, const char* lig
   l += r.date_fin_sous_sequence().substr(champ_rpss::mois_de_date.position, 2);
   l += r.date_fin_sous_sequence().substr(champ_rpss::annee_de_date.position, 4);
   {
-    const bool blanc = erreur(code_erreur::DATE_DEBUT_SEQUENCE) ||
-                       erreur(code_erreur::DATE_DEBUT_SOUS_SEQUENCE);
+    const bool blanc =
+        erreur(code_erreur::DATE_DEBUT_SEQUENCE) || erreur(code_erreur::DATE_DEBUT_SOUS_SEQUENCE);
     const int ecart = blanc ? 0 : ecart_jours(debut_seq, debut_ss);
     ajoute_compte(l, blanc || ecart < 0, ecart);
   }
@@ -193,8 +192,8 @@ std::string construit_ligne_rapss(const ContexteRapss& contexte, const char* lig
     if (code_retour == CODE_RETOUR_HORS_PERIODE) {
       long long somme = 0;
       for (int i = 0; i < n; ++i) {
-        const Champ jours = champ_groupage::dans_zone(static_cast<std::size_t>(i),
-                                                      champ_groupage::zone_nb_jours);
+        const Champ jours =
+            champ_groupage::dans_zone(static_cast<std::size_t>(i), champ_groupage::zone_nb_jours);
         somme += lit_entier(std::string_view(origine + jours.position, jours.longueur));
       }
       l += ZONE_HORS_PERIODE;
@@ -211,7 +210,7 @@ std::string construit_ligne_rapss(const ContexteRapss& contexte, const char* lig
   }
 
   l += date_posterieure(DATE_VERSION_03.data(), lue.date_fin_sous_sequence().data()) ? VERSION_02
-                                                                                       : VERSION_03;
+                                                                                     : VERSION_03;
   l.append(resultat.code_retour.data(), resultat.code_retour.size());
   l.append(resultat.ghpc.data(), 4);
   const int nb_zones = std::clamp<int>(resultat.nb_zones, 0, NB_MAX_ZONES);

@@ -165,7 +165,8 @@ void controle_dependances(const char* enreg, ListesErreurs& listes) {
   const VueRpss r(enreg);
   for (std::size_t k = 0; k < NB_DEPENDANCES; ++k) {
     if (!un_caractere_parmi(r.dependance(k), "1234")) {
-      ajoute_erreur(listes, ERREUR_CONTROLE, code_erreur::PREMIERE_DEPENDANCE + static_cast<int>(k));
+      ajoute_erreur(listes, ERREUR_CONTROLE,
+                    code_erreur::PREMIERE_DEPENDANCE + static_cast<int>(k));
     }
   }
 }
@@ -195,7 +196,8 @@ void controle_rpss(const char* enreg, ReferentielControle& referentiel, ListesEr
   const bool debut_seq = controle_date(r.date_debut_sequence(), code_erreur::DATE_DEBUT_SEQUENCE);
   const bool debut_ss =
       controle_date(r.date_debut_sous_sequence(), code_erreur::DATE_DEBUT_SOUS_SEQUENCE);
-  const bool fin_ss = controle_date(r.date_fin_sous_sequence(), code_erreur::DATE_FIN_SOUS_SEQUENCE);
+  const bool fin_ss =
+      controle_date(r.date_fin_sous_sequence(), code_erreur::DATE_FIN_SOUS_SEQUENCE);
   const bool sortie = date_bien_formee_et_valide(r.date_sortie().data());
   if (!sortie && !que_des_blancs(r.date_sortie())) note(code_erreur::DATE_SORTIE);
   const bool fin_seq = date_bien_formee_et_valide(r.date_fin_sequence().data());

@@ -16,9 +16,13 @@ constexpr std::array<std::array<int, 13>, 2> JOURS_AVANT_MOIS = {{
 constexpr int ANNEE_ORIGINE = 1980;
 
 // Leap years from year 1 to `annee` included (annee >= 0).
-long long bissextiles_jusqua(long long annee) { return annee / 4 - annee / 100 + annee / 400; }
+long long bissextiles_jusqua(long long annee) {
+  return annee / 4 - annee / 100 + annee / 400;
+}
 
-std::string_view partie(const char* date, Champ c) { return {date + c.position, c.longueur}; }
+std::string_view partie(const char* date, Champ c) {
+  return {date + c.position, c.longueur};
+}
 
 }  // namespace
 
@@ -29,13 +33,24 @@ int decoupe_date(const char* date, int* jour, int* mois, int* annee) {
   return *annee;
 }
 
-bool est_bissextile(int annee) { return (annee % 4 == 0 && annee % 100 != 0) || annee % 400 == 0; }
+bool est_bissextile(int annee) {
+  return (annee % 4 == 0 && annee % 100 != 0) || annee % 400 == 0;
+}
 
 int jours_dans_mois(int mois, int annee) {
   switch (mois) {
-    case 1: case 3: case 5: case 7: case 8: case 10: case 12:
+    case 1:
+    case 3:
+    case 5:
+    case 7:
+    case 8:
+    case 10:
+    case 12:
       return 31;
-    case 4: case 6: case 9: case 11:
+    case 4:
+    case 6:
+    case 9:
+    case 11:
       return 30;
     case 2:
       return est_bissextile(annee) ? 29 : 28;
@@ -58,8 +73,8 @@ bool date_bien_formee_et_valide(const char* date) {
 }
 
 int date_posterieure(const char* premiere, const char* seconde) {
-  for (const Champ& c : {champ_rpss::annee_de_date, champ_rpss::mois_de_date,
-                         champ_rpss::jour_de_date}) {
+  for (const Champ& c :
+       {champ_rpss::annee_de_date, champ_rpss::mois_de_date, champ_rpss::jour_de_date}) {
     for (std::size_t i = 0; i < c.longueur; ++i) {
       const auto a = static_cast<unsigned char>(premiere[c.position + i]);
       const auto b = static_cast<unsigned char>(seconde[c.position + i]);

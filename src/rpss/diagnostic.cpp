@@ -19,7 +19,9 @@ int valeur_caractere(char c, bool plus_admis) {
   return -1;
 }
 
-unsigned lit_u16(const unsigned char* p) { return (unsigned{p[0]} << 8) | unsigned{p[1]}; }
+unsigned lit_u16(const unsigned char* p) {
+  return (unsigned{p[0]} << 8) | unsigned{p[1]};
+}
 
 bool lit_exactement(FichierBinaire& fichier, std::int64_t position, unsigned char* destination,
                     std::size_t taille) {
@@ -37,8 +39,8 @@ int cle_diagnostic(const char* extension, int* cle) {
   return 0;
 }
 
-int diagnostic_connu(FichierBinaire& fichier, std::int64_t debut_section,
-                     const char* diagnostic, ListesErreurs& listes) {
+int diagnostic_connu(FichierBinaire& fichier, std::int64_t debut_section, const char* diagnostic,
+                     ListesErreurs& listes) {
   if (diagnostic[0] == ' ') return 0;
   const int lettre = en_majuscule(diagnostic[0]) - 'A';
   const int categorie =
@@ -71,7 +73,8 @@ int diagnostic_connu(FichierBinaire& fichier, std::int64_t debut_section,
     return -1;
   }
   auto* octets = reinterpret_cast<unsigned char*>(cles.get());
-  if (!lit_exactement(fichier, debut_section + TAILLE_INDEX_CATEGORIES + TAILLE_CLE * std::int64_t{debut},
+  if (!lit_exactement(fichier,
+                      debut_section + TAILLE_INDEX_CATEGORIES + TAILLE_CLE * std::int64_t{debut},
                       octets, taille)) {
     return 0;
   }

@@ -28,8 +28,8 @@ int cle_diagnostic(const char* extension, int* cle);
 // -1 when memory for the keys cannot be obtained (fatal error 3 recorded).
 // An index or key that cannot be read, and an index that decreases, count as
 // "not listed".
-int diagnostic_connu(FichierBinaire& fichier, std::int64_t debut_section,
-                     const char* diagnostic, ListesErreurs& listes);
+int diagnostic_connu(FichierBinaire& fichier, std::int64_t debut_section, const char* diagnostic,
+                     ListesErreurs& listes);
 
 }  // namespace korvane
 

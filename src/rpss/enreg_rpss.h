@@ -74,7 +74,9 @@ constexpr Champ das_numero(std::size_t k) {
   return {das.position + k * LONGUEUR_DIAGNOSTIC, LONGUEUR_DIAGNOSTIC};
 }
 // The k-th dependence score (0 to 5), one character.
-constexpr Champ dependance_numero(std::size_t k) { return {dependances.position + k, 1}; }
+constexpr Champ dependance_numero(std::size_t k) {
+  return {dependances.position + k, 1};
+}
 // The k-th further care-mode code (0 to 4), 2 characters.
 constexpr Champ code_complementaire_numero(std::size_t k) {
   return {codes_complementaires.position + k * LONGUEUR_CODE_COMPLEMENTAIRE,
@@ -119,9 +121,7 @@ class VueRpss {
 
   std::string_view format() const { return champ(champ_rpss::format); }
   std::string_view finess_juridique() const { return champ(champ_rpss::finess_juridique); }
-  std::string_view finess_etablissement() const {
-    return champ(champ_rpss::finess_etablissement);
-  }
+  std::string_view finess_etablissement() const { return champ(champ_rpss::finess_etablissement); }
   std::string_view num_sejour() const { return champ(champ_rpss::num_sejour); }
   std::string_view date_naissance() const { return champ(champ_rpss::date_naissance); }
   std::string_view sexe() const { return champ(champ_rpss::sexe); }
@@ -134,9 +134,7 @@ class VueRpss {
   std::string_view mode_sortie() const { return champ(champ_rpss::mode_sortie); }
   std::string_view destination() const { return champ(champ_rpss::destination); }
   std::string_view num_sequence() const { return champ(champ_rpss::num_sequence); }
-  std::string_view date_debut_sequence() const {
-    return champ(champ_rpss::date_debut_sequence);
-  }
+  std::string_view date_debut_sequence() const { return champ(champ_rpss::date_debut_sequence); }
   std::string_view date_fin_sequence() const { return champ(champ_rpss::date_fin_sequence); }
   std::string_view mpp() const { return champ(champ_rpss::mpp); }
   std::string_view mpa() const { return champ(champ_rpss::mpa); }

@@ -17,10 +17,10 @@ inline constexpr int FORMAT_TROP_COURT = 2;    // controlled part below the mini
 inline constexpr int FORMAT_NON_CONFORME = 3;  // a character fails its pattern character
 
 // Controlled range of `controle_format`.
-inline constexpr int MODE_CHAMP_ENTIER = 0;       // 0 .. w-1
-inline constexpr int MODE_SANS_BLANCS_GAUCHE = 1; // first non-blank .. w-1
-inline constexpr int MODE_SANS_BLANCS_DROITE = 2; // 0 .. last non-blank
-inline constexpr int MODE_SANS_BLANCS = 3;        // first .. last non-blank
+inline constexpr int MODE_CHAMP_ENTIER = 0;        // 0 .. w-1
+inline constexpr int MODE_SANS_BLANCS_GAUCHE = 1;  // first non-blank .. w-1
+inline constexpr int MODE_SANS_BLANCS_DROITE = 2;  // 0 .. last non-blank
+inline constexpr int MODE_SANS_BLANCS = 3;         // first .. last non-blank
 
 // Tests the first `motif.size()` characters of `champ` (which must hold at
 // least that many) against `motif`, one pattern character per position:
@@ -33,9 +33,15 @@ int controle_format(const char* champ, std::string_view motif, int mode, int lon
 // `liste` (consecutive codes of `largeur` characters), else 0.
 int code_dans_liste(const char* champ, std::string_view liste, int largeur);
 
-constexpr bool est_chiffre(char c) { return c >= '0' && c <= '9'; }
-constexpr bool est_lettre(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-constexpr char en_majuscule(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+constexpr bool est_chiffre(char c) {
+  return c >= '0' && c <= '9';
+}
+constexpr bool est_lettre(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+constexpr char en_majuscule(char c) {
+  return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
 
 // Value of a text read as the C library's decimal conversion reads it, but
 // never past the end of `texte`: leading white space, an optional sign, then

@@ -6,8 +6,8 @@
 // the file produced, byte for byte.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <sys/wait.h>
+#include <algorithm>
 
 #include <cstdlib>
 #include <fstream>
@@ -22,7 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path dossier_cas() { return fs::path(KORVANE_SOURCE_DIR) / "tests" / "bout_en_bout" / "cas"; }
+fs::path dossier_cas() {
+  return fs::path(KORVANE_SOURCE_DIR) / "tests" / "bout_en_bout" / "cas";
+}
 
 std::vector<std::string> noms_des_cas() {
   std::vector<std::string> noms;
@@ -42,8 +44,8 @@ std::string premiere_difference(const std::string& attendu, const std::string& o
       std::count(attendu.begin(), attendu.begin() + static_cast<std::ptrdiff_t>(i), '\n') + 1);
   std::ostringstream m;
   m << "first difference at byte " << i << " (line " << ligne << ", column "
-    << (debut_ligne == std::string::npos ? i : i - debut_ligne - 1) << ")\n  expected: "
-    << attendu.substr(i, 40) << "\n  obtained: " << obtenu.substr(i, 40);
+    << (debut_ligne == std::string::npos ? i : i - debut_ligne - 1)
+    << ")\n  expected: " << attendu.substr(i, 40) << "\n  obtained: " << obtenu.substr(i, 40);
   return m.str();
 }
 

@@ -98,11 +98,15 @@ TEST_F(Groupage, TranchesAcrossIntervals) {
   };
   for (const Cas& k : cas) {
     EnregTest e;
-    e.met(c::date_debut_sous_sequence, k.debut).met(c::date_fin_sous_sequence, k.fin)
-        .met(c::date_sortie, "").met(c::mode_sortie, "").met(c::date_fin_sequence, "");
+    e.met(c::date_debut_sous_sequence, k.debut)
+        .met(c::date_fin_sous_sequence, k.fin)
+        .met(c::date_sortie, "")
+        .met(c::mode_sortie, "")
+        .met(c::date_fin_sequence, "");
     EXPECT_EQ(groupe(e), 0) << k.debut;
     ASSERT_EQ(resultat_.nb_zones, static_cast<int>(k.zones.size())) << k.debut;
-    for (std::size_t i = 0; i < k.zones.size(); ++i) EXPECT_EQ(zone(static_cast<int>(i)), k.zones[i]);
+    for (std::size_t i = 0; i < k.zones.size(); ++i)
+      EXPECT_EQ(zone(static_cast<int>(i)), k.zones[i]);
   }
 }
 
@@ -110,7 +114,8 @@ TEST_F(Groupage, ProduitAuSeuilExact) {
   // 1.1 x 1.1 x 1.0 x 1.0 is 1.2100000000000002 in double: y is just above
   // 121 and falls in the pair 121 to 150, not 100 to 121.
   EnregTest e;
-  e.met(c::indice_karnofsky, "030").met(c::date_debut_sous_sequence, "31012007")
+  e.met(c::indice_karnofsky, "030")
+      .met(c::date_debut_sous_sequence, "31012007")
       .met(c::date_fin_sous_sequence, "31012007");
   EXPECT_EQ(groupe(e), 0);
   ASSERT_EQ(resultat_.nb_zones, 1);
@@ -187,7 +192,9 @@ TEST_F(Groupage, CodesChangesParLaRecherche) {
 
 TEST_F(Groupage, NonBloquantEtBloque) {
   EnregTest e;
-  e.met(c::date_entree, "31121984").met(c::date_naissance, "01011950").met(c::mpa, "")
+  e.met(c::date_entree, "31121984")
+      .met(c::date_naissance, "01011950")
+      .met(c::mpa, "")
       .met(c::date_debut_sequence, "01012007");
   EXPECT_EQ(groupe(e), 505);
   EXPECT_EQ(code_retour(), "505");
@@ -195,8 +202,11 @@ TEST_F(Groupage, NonBloquantEtBloque) {
   EXPECT_EQ(resultat_.nb_zones, 2) << "zones are computed on the normal path";
 
   EnregTest b;
-  b.met(c::date_naissance, "31021950").met(c::mpp, "07").met(c::date_entree, "31121984")
-      .met(c::date_debut_sous_sequence, "0101200x").met(c::date_fin_sous_sequence, " 5012007");
+  b.met(c::date_naissance, "31021950")
+      .met(c::mpp, "07")
+      .met(c::date_entree, "31121984")
+      .met(c::date_debut_sous_sequence, "0101200x")
+      .met(c::date_fin_sous_sequence, " 5012007");
   EXPECT_EQ(groupe(b), 2);
   EXPECT_EQ(code_retour(), "002");
   EXPECT_EQ(ghpc(), "9999");
@@ -211,8 +221,10 @@ TEST_F(Groupage, JourDeDebutAvantLaSequence) {
   // Dates compare as text: a sequence start of " 5" sorts before "04", so no
   // order code is raised and the sub-sequence starts on day 0.
   EnregTest e;
-  e.met(c::date_entree, " 1012007").met(c::date_debut_sequence, " 5012007")
-      .met(c::date_debut_sous_sequence, "04012007").met(c::date_fin_sous_sequence, "10012007");
+  e.met(c::date_entree, " 1012007")
+      .met(c::date_debut_sequence, " 5012007")
+      .met(c::date_debut_sous_sequence, "04012007")
+      .met(c::date_fin_sous_sequence, "10012007");
   EXPECT_EQ(groupe(e), 0);
   ASSERT_EQ(resultat_.nb_zones, 1);
   EXPECT_EQ(zone(0), "1 05012007 10012007 6") << "the slice starts on the interval's first day";

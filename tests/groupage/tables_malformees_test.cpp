@@ -144,7 +144,8 @@ TEST_F(TablesMalFormees, PlusDeNeufTranchesGardeesANeuf) {
   construit("reffghad", test::SOURCE_REFFGHAD);
   construit("diagctrl", test::SOURCE_DIAGCTRL);
   std::string source = "table transint\nsection 1 intervalles\n";
-  for (int j = 1; j <= 12; ++j) source += std::to_string(j) + " " + std::to_string(j + 1) + " -> 1\n";
+  for (int j = 1; j <= 12; ++j)
+    source += std::to_string(j) + " " + std::to_string(j + 1) + " -> 1\n";
   source += "13 100000 -> 2\nsection 2 seuils\n0 600 -> 7\n";
   construit("transint", source);
 

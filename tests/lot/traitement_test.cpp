@@ -16,9 +16,9 @@ namespace {
 namespace fs = std::filesystem;
 using test::EnregTest;
 
-const char* const CLES[] = {"FicRPSSorig", "FicRAPSSent", "FicRAPSSsor",  "FicDiff",
-                            "FicLog",      "RepTab",      "FicErrBloq",   "FicErrNonBloq",
-                            "FicNumSejNumSeq"};
+const char* const CLES[] = {"FicRPSSorig", "FicRAPSSent",   "FicRAPSSsor",
+                            "FicDiff",     "FicLog",        "RepTab",
+                            "FicErrBloq",  "FicErrNonBloq", "FicNumSejNumSeq"};
 
 class Traitement : public ::testing::Test {
  protected:
@@ -101,14 +101,21 @@ TEST_F(Traitement, ChaqueFichierNonOuvrableASonCodeEtSaLigne) {
       {"FicRAPSSent", RESULTAT_ENTREE, "Erreur ouverture fichier en entree " + absent + "\r\n"},
       {"FicRAPSSsor", RESULTAT_RAPSS, "Erreur ouverture fichier en sortie " + absent + "\r\n"},
       {"FicDiff", RESULTAT_DIFF,
-       "Pb d'ouverture du fichier des diff\xE9" "rences de groupage " + absent + "\r\n"},
+       "Pb d'ouverture du fichier des diff\xE9"
+       "rences de groupage " +
+           absent + "\r\n"},
       {"FicErrBloq", RESULTAT_ERR_BLOQ,
        "Pb d'ouverture du fichier des erreurs bloquantes " + absent + "\r\n"},
       {"FicErrNonBloq", RESULTAT_ERR_NON_BLOQ,
        "Pb d'ouverture du fichier des erreurs non bloquantes " + absent + "\r\n"},
       {"FicNumSejNumSeq", RESULTAT_NUM_SEJ,
-       "Erreur ouverture fichier de correspondance num\xE9" "ro de s\xE9" "jour <-> num\xE9"
-       "ro s\xE9" "quentiel de s\xE9" "jour en sortie " + absent + "\r\n"},
+       "Erreur ouverture fichier de correspondance num\xE9"
+       "ro de s\xE9"
+       "jour <-> num\xE9"
+       "ro s\xE9"
+       "quentiel de s\xE9"
+       "jour en sortie " +
+           absent + "\r\n"},
   };
   const char* ordre[] = {"FicRAPSSsor", "FicDiff", "FicErrBloq", "FicErrNonBloq",
                          "FicNumSejNumSeq"};
@@ -137,9 +144,10 @@ TEST_F(Traitement, ChaqueFichierNonOuvrableASonCodeEtSaLigne) {
 
 TEST_F(Traitement, UneSortieQuiNommeLEntreeNeLaTronquePas) {
   const std::string contenu = test::lit_fichier(dir_ / "entree.rpss");
-  for (const auto& [cle, code] : std::map<std::string, int>{{"FicLog", RESULTAT_LOG},
-                                                             {"FicRAPSSsor", RESULTAT_RAPSS},
-                                                             {"FicNumSejNumSeq", RESULTAT_NUM_SEJ}}) {
+  for (const auto& [cle, code] :
+       std::map<std::string, int>{{"FicLog", RESULTAT_LOG},
+                                  {"FicRAPSSsor", RESULTAT_RAPSS},
+                                  {"FicNumSejNumSeq", RESULTAT_NUM_SEJ}}) {
     const std::string avant = parametres_[cle];
     parametres_[cle] = chemin("entree.rpss");
     EXPECT_EQ(lance(), code) << cle;
@@ -152,7 +160,7 @@ TEST_F(Traitement, UneSortieQuiNommeLEntreeNeLaTronquePas) {
 
 TEST_F(Traitement, NormalisationDuRepertoire) {
   const std::pair<const char*, const char*> cas[] = {
-      {"tables", "tables/"},     {"tables/", "tables/"},       {"", "/"},
+      {"tables", "tables/"},         {"tables/", "tables/"},         {"", "/"},
       {"\"tables\"", "\"tables/\""}, {"\"tables/\"", "\"tables/\""}, {"\"", "/\""},
   };
   for (const auto& [valeur, attendu] : cas) {
@@ -177,14 +185,18 @@ TEST_F(Traitement, NormalisationDuRepertoire) {
 TEST_F(Traitement, BornesAbsentesOuCourtes) {
   const std::string ini = ecrit_ini();
   EXPECT_EQ(lance_traitement(etat_, ini.c_str(), nullptr, "0101"), RESULTAT_OK);
-  EXPECT_NE(log().find("      2 enregistrements hors p\xE9" "riode"), std::string::npos) << log();
+  EXPECT_NE(log().find("      2 enregistrements hors p\xE9"
+                       "riode"),
+            std::string::npos)
+      << log();
 }
 
 TEST_F(Traitement, LaVersionDeClassificationSurvitDUnTraitementALAutre) {
   EXPECT_EQ(lance(), RESULTAT_OK);
   entree({});
   EXPECT_EQ(lance(), RESULTAT_OK);
-  EXPECT_NE(log().find("      0 RAPSS  \xE9" "crits  dans  le  fichier : " +
+  EXPECT_NE(log().find("      0 RAPSS  \xE9"
+                       "crits  dans  le  fichier : " +
                        parametres_["FicRAPSSsor"] + " (V. Classif : 12)\r\n"),
             std::string::npos)
       << log();
@@ -201,12 +213,16 @@ TEST_F(Traitement, MemoireRefuseePourLaCopieDeTravail) {
   fait_echouer_allocation(1);
   EXPECT_EQ(lance(), RESULTAT_OK);
   const std::string l = log();
-  EXPECT_EQ(l.find("        Enregistrement N\xB0 1 du fichier d'entr\xE9" "e : Erreur : Pb "
-                   "d'allocation m\xE9" "moire \r\n"),
+  EXPECT_EQ(l.find("        Enregistrement N\xB0 1 du fichier d'entr\xE9"
+                   "e : Erreur : Pb "
+                   "d'allocation m\xE9"
+                   "moire \r\n"),
             0u)
       << l;
   EXPECT_NE(l.find("      1 enregistrements lus"), std::string::npos) << "the loop ends";
-  EXPECT_NE(l.find("      1 enregistrements ignor\xE9" "s\r\n"), std::string::npos);
+  EXPECT_NE(l.find("      1 enregistrements ignor\xE9"
+                   "s\r\n"),
+            std::string::npos);
   EXPECT_NE(l.find("      1 Enregistrements au format H02"), std::string::npos);
   EXPECT_EQ(test::lit_fichier(parametres_["FicNumSejNumSeq"]).size(), 35u)
       << "the numbering came first";
@@ -229,21 +245,29 @@ TEST_F(Traitement, TableManquanteChaqueEnregistrementRefuse) {
   fs::remove(dir_ / "tables" / "codegeog.tab");
   EXPECT_EQ(lance(), RESULTAT_OK);
   const std::string l = log();
-  EXPECT_NE(l.find("N\xB0 1 du fichier d'entr\xE9" "e : Erreur d'implementation"), std::string::npos);
-  EXPECT_NE(l.find("N\xB0 2 du fichier d'entr\xE9" "e : Erreur d'implementation"), std::string::npos);
+  EXPECT_NE(l.find("N\xB0 1 du fichier d'entr\xE9"
+                   "e : Erreur d'implementation"),
+            std::string::npos);
+  EXPECT_NE(l.find("N\xB0 2 du fichier d'entr\xE9"
+                   "e : Erreur d'implementation"),
+            std::string::npos);
   EXPECT_NE(l.find("      0 RAPSS"), std::string::npos);
 }
 
 TEST_F(Traitement, ChaqueTableAbsenteUneAUne) {
-  for (const char* table : {"transstd.tab", "hadghpec.tab", "transint.tab", "reffghad.tab",
-                            "diagctrl.tab"}) {
+  for (const char* table :
+       {"transstd.tab", "hadghpec.tab", "transint.tab", "reffghad.tab", "diagctrl.tab"}) {
     fs::rename(dir_ / "tables" / table, dir_ / table);
     EXPECT_EQ(lance(), RESULTAT_OK) << table;
     const std::string l = log();
-    EXPECT_NE(l.find("N\xB0 2 du fichier d'entr\xE9" "e : Erreur d'implementation"),
+    EXPECT_NE(l.find("N\xB0 2 du fichier d'entr\xE9"
+                     "e : Erreur d'implementation"),
               std::string::npos)
         << table << ": every record tries the tables again";
-    EXPECT_NE(l.find("      2 enregistrements ignor\xE9" "s\r\n"), std::string::npos) << table;
+    EXPECT_NE(l.find("      2 enregistrements ignor\xE9"
+                     "s\r\n"),
+              std::string::npos)
+        << table;
     EXPECT_NE(l.find("      0 RAPSS"), std::string::npos) << table;
     fs::rename(dir_ / table, dir_ / "tables" / table);
   }
@@ -269,7 +293,9 @@ TEST_F(Traitement, ChaqueAllocationRefuseeUneAUne) {
     une_a_echoue = l != reference;
     fait_echouer_allocation(0);
     const bool tout_lu = l.find("      3 enregistrements lus") != std::string::npos;
-    const bool boucle_arretee = l.find("Pb d'allocation m\xE9" "moire") != std::string::npos;
+    const bool boucle_arretee = l.find(
+                                    "Pb d'allocation m\xE9"
+                                    "moire") != std::string::npos;
     EXPECT_TRUE(tout_lu || boucle_arretee) << rang << "\n" << l;
     EXPECT_NE(l.find("Analyse de la conformit\xE9"), std::string::npos) << rang;
   }
@@ -284,7 +310,9 @@ TEST_F(Traitement, UnFichierPleinNEstPasUnSucces) {
 
   parametres_["FicRAPSSsor"] = "/dev/full";
   EXPECT_EQ(lance(), RESULTAT_RAPSS);
-  EXPECT_NE(log().find("Erreur d'\xE9" "criture dans le fichier /dev/full\r\n"), std::string::npos)
+  EXPECT_NE(log().find("Erreur d'\xE9"
+                       "criture dans le fichier /dev/full\r\n"),
+            std::string::npos)
       << log();
 
   parametres_["FicRAPSSsor"] = rapss;

@@ -78,7 +78,9 @@ TEST_F(Binaire, LecturesAuHasardDansUnGrandFichier) {
     std::string lu(taille, '\0');
     const std::size_t n = fichier->lit(lu.data(), taille);
     const std::size_t attendu =
-        position >= 100000 ? 0 : std::min<std::size_t>(taille, 100000 - static_cast<std::size_t>(position));
+        position >= 100000
+            ? 0
+            : std::min<std::size_t>(taille, 100000 - static_cast<std::size_t>(position));
     ASSERT_EQ(n, attendu) << position << " " << taille;
     ASSERT_EQ(lu.substr(0, n), octets.substr(std::min<std::size_t>(position, 100000), n));
     ASSERT_EQ(fichier->position(), position + static_cast<std::int64_t>(n));

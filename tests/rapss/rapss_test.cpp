@@ -58,8 +58,10 @@ TEST_F(LigneRapss, PlusEnFinDeDiagnostic) {
   };
   for (const Cas& k : cas) {
     EnregTest e;
-    e.met(c::indice_karnofsky, "04+").met(c::dp, k.diagnostic).met(c::das_numero(0), "Z51+").met(
-        c::das_numero(1), k.diagnostic);
+    e.met(c::indice_karnofsky, "04+")
+        .met(c::dp, k.diagnostic)
+        .met(c::das_numero(0), "Z51+")
+        .met(c::das_numero(1), k.diagnostic);
     const std::string l = ligne(e);
     EXPECT_EQ(l.substr(81, 6), k.attendu) << k.diagnostic;
     EXPECT_EQ(l.substr(93, 6), k.attendu) << k.diagnostic;
@@ -76,7 +78,10 @@ TEST_F(LigneRapss, LongueurEtSansTableGeographique) {
   EXPECT_EQ(l.size(), 174u + 5u);
   EXPECT_EQ(l.substr(33, 5), "  999");
   EXPECT_EQ(l.substr(164, 2), "02");
-  EXPECT_EQ(l.substr(166), "0000054" "1" "02031");
+  EXPECT_EQ(l.substr(166),
+            "0000054"
+            "1"
+            "02031");
 
   EnregTest mars;
   mars.met(c::date_fin_sous_sequence, "01032007").met(c::code_postal, "75012");
@@ -89,7 +94,10 @@ TEST_F(LigneRapss, NombresTronquesAuLargeur) {
   resultat_.zones[0] = ZoneTarifaire{123, {}, {}, -5};
   resultat_.zones[1] = ZoneTarifaire{7, {}, {}, 1234};
   EnregTest e;
-  EXPECT_EQ(ligne(e).substr(166), "00000542" "12-05" "07123");
+  EXPECT_EQ(ligne(e).substr(166),
+            "00000542"
+            "12-05"
+            "07123");
 }
 
 TEST(CalculeAge, AnneesOuJours) {
@@ -99,9 +107,9 @@ TEST(CalculeAge, AnneesOuJours) {
     int annees, jours;
   };
   const Cas cas[] = {
-      {"01012007", "01012007", 0, 0},     {"01012006", "01012005", 0, 365},
-      {"01012005", "01012004", 1, 0},     {"14062007", "15061950", 56, 0},
-      {"15062007", "15061950", 57, 0},    {"31122006", "01012006", 0, 364},
+      {"01012007", "01012007", 0, 0},  {"01012006", "01012005", 0, 365},
+      {"01012005", "01012004", 1, 0},  {"14062007", "15061950", 56, 0},
+      {"15062007", "15061950", 57, 0}, {"31122006", "01012006", 0, 364},
       {"01012006", "02012006", 0, -1},
   };
   for (const Cas& k : cas) {

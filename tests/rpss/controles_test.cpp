@@ -51,7 +51,9 @@ class Controles : public ::testing::Test {
 
 using Codes = std::vector<int>;
 
-TEST_F(Controles, EnregistrementCorrectSansCode) { EXPECT_EQ(codes(EnregTest()), Codes{}); }
+TEST_F(Controles, EnregistrementCorrectSansCode) {
+  EXPECT_EQ(codes(EnregTest()), Codes{});
+}
 
 TEST_F(Controles, CasParChamp) {
   struct Cas {
@@ -68,10 +70,9 @@ TEST_F(Controles, CasParChamp) {
       {"naissance apres entree", {{c::date_naissance, "02012007"}}, {3}},
       {"1887 puis 2007", {{c::date_naissance, "31121887"}}, {}},
       {"1886 puis 2007", {{c::date_naissance, "01011886"}}, {3}},
-      {"entree apres debut de sequence",
-       {{c::date_entree, "02012007"}},
-       {5, 6}},
-      {"entree future", {{c::date_entree, "16062007"}, {c::date_naissance, "01011950"}},
+      {"entree apres debut de sequence", {{c::date_entree, "02012007"}}, {5, 6}},
+      {"entree future",
+       {{c::date_entree, "16062007"}, {c::date_naissance, "01011950"}},
        {5, 6, 500}},
       {"entree en 1984", {{c::date_entree, "31121984"}, {c::date_naissance, "01011950"}}, {505}},
       {"sortie absente", {{c::date_sortie, ""}, {c::mode_sortie, ""}}, {}},
@@ -90,14 +91,14 @@ TEST_F(Controles, CasParChamp) {
       {"fin de sous-sequence apres sortie et sequence",
        {{c::date_fin_sous_sequence, "01022007"}},
        {23, 24}},
-      {"fin de sequence apres sortie",
-       {{c::date_fin_sequence, "01022007"}},
-       {510}},
+      {"fin de sequence apres sortie", {{c::date_fin_sequence, "01022007"}}, {510}},
       {"dates invalides: aucun code d'ordre",
-       {{c::date_debut_sequence, "01  2007"}, {c::date_debut_sous_sequence, "x"},
+       {{c::date_debut_sequence, "01  2007"},
+        {c::date_debut_sous_sequence, "x"},
         {c::date_fin_sous_sequence, "99999999"}},
        {7, 13, 19}},
-      {"finess", {{c::finess_juridique, "75000001"}, {c::finess_etablissement, "7A0000028"}},
+      {"finess",
+       {{c::finess_juridique, "75000001"}, {c::finess_etablissement, "7A0000028"}},
        {502}},
       {"finess etablissement", {{c::finess_etablissement, "A50000028"}}, {503}},
       {"sexe 3", {{c::sexe, "3"}}, {504}},
@@ -110,8 +111,7 @@ TEST_F(Controles, CasParChamp) {
       {"7 et provenance 4", {{c::mode_entree, "7"}, {c::provenance, "4"}}, {}},
       {"6 et destination blanche", {{c::mode_sortie, "6"}}, {}},
       {"9 et destination 1", {{c::mode_sortie, "9"}, {c::destination, "1"}}, {513}},
-      {"sortie blanche et destination 1", {{c::mode_sortie, " "}, {c::destination, "1"}},
-       {513}},
+      {"sortie blanche et destination 1", {{c::mode_sortie, " "}, {c::destination, "1"}}, {513}},
       {"mode sortie 5", {{c::mode_sortie, "5"}}, {512}},
       {"mode sortie lettre", {{c::mode_sortie, "a"}}, {512}},
       {"8 et destination 7", {{c::destination, "7"}}, {}},
@@ -135,8 +135,10 @@ TEST_F(Controles, CasParChamp) {
 
 TEST_F(Controles, DasArretAuPremierMauvais) {
   EnregTest e;
-  e.met(das_numero(0), "C501").met(das_numero(2), "Z991").met(das_numero(3), "5ZZ").met(
-      das_numero(5), "Z999");
+  e.met(das_numero(0), "C501")
+      .met(das_numero(2), "Z991")
+      .met(das_numero(3), "5ZZ")
+      .met(das_numero(5), "Z999");
   EXPECT_EQ(codes(e), Codes{528});
   // C501 then Z991 were looked up; the later ones were not.
   ASSERT_EQ(referentiel.diagnostics.size(), 3u);  // dp, das 0, das 2
@@ -163,8 +165,8 @@ TEST_F(Controles, AujourdhuiDeuxChiffresEtFinDeSejourEgale) {
   date_du_jour(aujourdhui);
   ASSERT_EQ(std::string(aujourdhui).size(), 8u);
   EnregTest e;
-  const std::string jjmmaaaa = std::string(aujourdhui + 6, 2) + std::string(aujourdhui + 4, 2) +
-                               std::string(aujourdhui, 4);
+  const std::string jjmmaaaa =
+      std::string(aujourdhui + 6, 2) + std::string(aujourdhui + 4, 2) + std::string(aujourdhui, 4);
   e.met(c::date_sortie, jjmmaaaa).met(c::date_fin_sequence, "");
   EXPECT_EQ(codes(e), Codes{});
 }

@@ -10,7 +10,9 @@ using test::FichierMemoire;
 
 constexpr std::size_t DEBUT = 64;
 
-int categorie(char lettre, int numero) { return (lettre - 'A') * 100 + numero; }
+int categorie(char lettre, int numero) {
+  return (lettre - 'A') * 100 + numero;
+}
 
 // A diagctrl section at offset 64: `fins[i]` is the index entry of category i
 // for the categories given, the others following the running end.
@@ -19,7 +21,8 @@ FichierMemoire section(const std::vector<std::pair<int, std::vector<unsigned>>>&
   unsigned fin = 0;
   std::size_t suivante = 0;
   for (const auto& [cat, cles] : categories) {
-    for (; suivante < static_cast<std::size_t>(cat); ++suivante) f.ecrit_u16(DEBUT + 2 * suivante, fin);
+    for (; suivante < static_cast<std::size_t>(cat); ++suivante)
+      f.ecrit_u16(DEBUT + 2 * suivante, fin);
     for (unsigned cle : cles) f.ecrit_u16(DEBUT + TAILLE_INDEX_CATEGORIES + 2 * fin++, cle);
     f.ecrit_u16(DEBUT + 2 * suivante++, fin);
   }

@@ -35,7 +35,9 @@ TEST(ControleFormat, ModesMinimumsEtMotifsAlignes) {
       {"7B0000010", "9A9999999", 0, 9, FORMAT_CONFORME},
       {"C50+ 1", "X99++Z", 0, 3, FORMAT_CONFORME},
       {"C50+1+", "X99++Z", 0, 3, FORMAT_NON_CONFORME},
-      {"\xC9" "50   ", "X99++Z", 0, 3, FORMAT_NON_CONFORME},  // an accented letter is no letter
+      {"\xC9"
+       "50   ",
+       "X99++Z", 0, 3, FORMAT_NON_CONFORME},  // an accented letter is no letter
       {"ab", "YY", 0, 0, FORMAT_CONFORME},
       {"a*", "Y?", 0, 0, FORMAT_CONFORME},
   };
@@ -127,14 +129,20 @@ TEST(Dates, PlusJours) {
     int jour, mois, annee;
   };
   const Cas cas[] = {
-      {"30012007", 5, 4, 2, 2007},   {"31122007", 1, 1, 1, 2008},
-      {"28022008", 1, 29, 2, 2008},  {"28022007", 1, 1, 3, 2007},
-      {"15012007", 400, 19, 2, 2008}, {"15012007", 0, 15, 1, 2007},
+      {"30012007", 5, 4, 2, 2007},
+      {"31122007", 1, 1, 1, 2008},
+      {"28022008", 1, 29, 2, 2008},
+      {"28022007", 1, 1, 3, 2007},
+      {"15012007", 400, 19, 2, 2008},
+      {"15012007", 0, 15, 1, 2007},
       // Negative counts walk backwards to the true date.
-      {"01012007", -1, 31, 12, 2006}, {"01032008", -1, 29, 2, 2008},
-      {"19022008", -400, 15, 1, 2007}, {"05012007", -5, 31, 12, 2006},
+      {"01012007", -1, 31, 12, 2006},
+      {"01032008", -1, 29, 2, 2008},
+      {"19022008", -400, 15, 1, 2007},
+      {"05012007", -5, 31, 12, 2006},
       // Dates that cannot be moved are given back as they stand.
-      {"05132007", 10, 5, 13, 2007},  {"00012007", 3, 0, 1, 2007},
+      {"05132007", 10, 5, 13, 2007},
+      {"00012007", 3, 0, 1, 2007},
   };
   for (const Cas& c : cas) {
     int j = 0, m = 0, a = 0;
