@@ -89,7 +89,7 @@ void compare_groupages(std::string_view ligne_rapss, const char* groupage_origin
   }
   ajoute_borne(ligne, resultat.code_retour.data(), 3);
   ajoute_borne(ligne, resultat.ghpc.data(), 4);
-  ligne += static_cast<char>('0' + resultat.nb_zones);
+  ligne += static_cast<char>('0' + nb_calculees);
   for (int i = 0; i < nb_calculees; ++i) {
     const ZoneTarifaire& z = resultat.zones[static_cast<std::size_t>(i)];
     ligne += texte_nombre(2, z.zone);
