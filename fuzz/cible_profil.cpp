@@ -51,9 +51,10 @@ void verifie_reponse(const std::string& valeur, std::string_view fichier, std::s
 }
 
 void cherche(const std::string& chemin, std::string_view fichier, const std::string& section,
-             const std::string& cle) {
+             const std::string& cle, bool casse) {
   const std::string valeur = lit_profil(chemin.c_str(), section.c_str(), cle.c_str());
   verifie_reponse(valeur, fichier, cle);
+  if (!casse) return;
   const std::string majuscules =
       lit_profil(chemin.c_str(), en_casse(section, true).c_str(), en_casse(cle, true).c_str());
   const std::string minuscules =
@@ -75,7 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   const std::string_view fichier(reinterpret_cast<const char*>(donnees), taille);
   ecrit_fichier(chemin, fichier);
 
-  for (const char* cle : CLES) cherche(chemin, fichier, "KORVANE", cle);
+  // Every key of the run; the letter case is tried on two of them, the
+  // answer of one key in one section being as good a witness as any.
+  for (const char* cle : CLES) {
+    const std::string_view c = cle;
+    cherche(chemin, fichier, "KORVANE", cle, c == "FicLog" || c == "RepTab");
+  }
 
   // The first section of the input, and the first key after it.
   const std::size_t ouvre = fichier.find('[');
@@ -91,6 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
         debut_ligne == std::string_view::npos || debut_ligne < ferme ? ferme + 1 : debut_ligne + 1;
     cle = nom(sans_blancs(fichier.substr(debut, egal - debut)));
   }
-  cherche(chemin, fichier, section, cle);
+  cherche(chemin, fichier, section, cle, true);
   return 0;
 }

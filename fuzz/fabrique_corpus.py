@@ -35,8 +35,10 @@ IDENTIQUE = ("12", "000", "0054", [("02", "01012007", "30012007", "030"),
                                    ("02", "31012007", "31012007", "001")])
 
 # --- batch -----------------------------------------------------------------
-ecrit("lot", "deux_sejours", lignes(rpss(num_sejour="A1"), rpss(num_sejour="A1", num_sequence="02"),
-                                    rpss(format="HA2", num_sejour="B2")))
+# Stays told apart by their last character only; a stay that comes back.
+ecrit("lot", "sejours", lignes(rpss(num_sejour="A1"), rpss(num_sejour="A1", num_sequence="02"),
+                               rpss(format="HA2", num_sejour="S" * 19 + "1"),
+                               rpss(num_sejour="S" * 19 + "2"), rpss(num_sejour="A1")))
 ecrit("lot", "groupages_portes", lignes(
     rpss(format="H12", num_sejour="G1", groupage=IDENTIQUE),
     rpss(format="HB2", num_sejour="G2", groupage=("12", "000", "0013", IDENTIQUE[3])),
