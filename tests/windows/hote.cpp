@@ -63,8 +63,8 @@ extern "C" {
 // moved down by `decalage` bytes. It gives the function's result in eax and
 // stores in `laisses` the number of argument bytes the function left on the
 // stack. The stack pointer is restored whatever the function popped.
-int appel_mesure(FARPROC fonction, const char* a, const char* b, const char* c,
-                 unsigned decalage, unsigned* laisses);
+int appel_mesure(FARPROC fonction, const char* a, const char* b, const char* c, unsigned decalage,
+                 unsigned* laisses);
 
 asm(R"(
     .text

@@ -68,11 +68,13 @@ verifie() {
   if "$@" >"$trace" 2>&1; then
     reussis=$((reussis + 1))
     printf '  ok     %s\n' "$nom"
+    return 0
   else
     echecs=$((echecs + 1))
     liste_echecs+=("$nom")
     printf '  ÉCHEC  %s\n' "$nom"
     sed -n '1,60p' "$trace" | sed 's/^/         | /'
+    return 1
   fi
 }
 
@@ -96,26 +98,26 @@ memes_fichiers() {
 
 # ------------------------------------------------------------------------
 section "Installation"
-bash "$racine/tests/windows/installe.sh" "$WINEPREFIX" || arret "installation impossible"
 mkdir -p "$journal"
+bash "$racine/tests/windows/installe.sh" "$WINEPREFIX" || arret "installation impossible"
 
 # ------------------------------------------------------------------------
 section "Construction"
 debut=$SECONDS
-generateur=()
-command -v ninja >/dev/null && generateur=(-G Ninja)
+command -v ninja >/dev/null || arret "ninja manquant (paquet ninja-build)"
 
 if [[ ! -x $linux/bin/genere_rapss || ! -x $linux/bin/korvane-tables ]]; then
-  [[ -f $linux/CMakeCache.txt ]] || cmake -S . -B "$linux" "${generateur[@]}" >"$journal/configure-linux.log" 2>&1 ||
-    arret "configuration Linux impossible (voir $journal/configure-linux.log)"
+  if [[ ! -f $linux/CMakeCache.txt ]]; then
+    cmake -S . -B "$linux" -G Ninja >"$journal/configure-linux.log" 2>&1 ||
+      arret "configuration Linux impossible (voir $journal/configure-linux.log)"
+  fi
   cmake --build "$linux" -j "$jobs" --target genere_rapss korvane-tables >"$journal/build-linux.log" 2>&1 ||
     arret "construction Linux impossible (voir $journal/build-linux.log)"
 fi
 
 configure_windows() { # DOSSIER OPTIONS...
-  local dossier=$1
+  local dossier=$1 g=(-G Ninja)
   shift
-  local g=("${generateur[@]}")
   [[ -f $dossier/CMakeCache.txt ]] && g=()
   cmake -S . -B "$dossier" "${g[@]}" -DCMAKE_TOOLCHAIN_FILE="$racine/cmake/toolchain-mingw-i686.cmake" "$@"
 }
@@ -131,25 +133,35 @@ verifie "configuration build-windows (cdecl)" configure_windows "$win" -DKORVANE
 verifie "configuration build-windows-stdcall" configure_windows "$win_std" -DKORVANE_TESTS=OFF -DKORVANE_STDCALL=ON
 ((echecs == 0)) || arret "configuration impossible"
 
-programmes_tests=()
-if [[ -f $win/build.ninja ]]; then
-  while IFS= read -r cible; do
-    nom=$(basename "$cible" .exe)
-    case $nom in
-      genere_rapss | korvane-tables | hote) continue ;;
-    esac
-    exclu_entier "$nom" || programmes_tests+=("$nom")
-  done < <(ninja -C "$win" -t targets all | sed -n 's#^\(bin/[^:]*\.exe\): .*#\1#p' | sort -u)
-else
-  # Other generators: the platform tests at least.
-  programmes_tests=(test_plateforme test_plateforme_windows)
-fi
-
 verifie "construction build-windows" cmake --build "$win" -j "$jobs" --target korvane genere_rapss \
-  korvane-tables hote "${programmes_tests[@]}"
+  korvane-tables hote
 verifie "construction build-windows-stdcall" cmake --build "$win_std" -j "$jobs" --target korvane \
   genere_rapss hote
 ((echecs == 0)) || arret "construction impossible"
+
+programmes_tests=()
+while IFS= read -r cible; do
+  nom=$(basename "$cible" .exe)
+  case $nom in
+    genere_rapss | korvane-tables | hote) continue ;;
+  esac
+  exclu_entier "$nom" || programmes_tests+=("$nom")
+done < <(ninja -C "$win" -t targets all | sed -n 's#^\(bin/[^:]*\.exe\): .*#\1#p' | sort -u)
+
+# The test programs all at once, going on after a failure; then each one
+# counts on its own, and only those built are run.
+cmake --build "$win" -j "$jobs" --target "${programmes_tests[@]}" -- -k 0 >"$journal/build-tests.log" 2>&1
+programme_construit() { # PROGRAMME
+  if ninja -C "$win" -n "bin/$1.exe" | grep -q '^ninja: no work to do'; then return 0; fi
+  grep -A12 -E "^FAILED: (.*CMakeFiles/$1\.dir/|bin/$1\.exe)" "$journal/build-tests.log" | sed -n '1,50p'
+  echo "(a program that cannot be built for Windows goes into tests/windows/exclusions-wine.txt)"
+  return 1
+}
+construits=()
+for programme in "${programmes_tests[@]}"; do
+  verifie "construction $programme" programme_construit "$programme" && construits+=("$programme")
+done
+programmes_tests=("${construits[@]}")
 printf '  (%d s)\n' $((SECONDS - debut))
 
 # ------------------------------------------------------------------------

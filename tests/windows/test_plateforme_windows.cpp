@@ -139,7 +139,9 @@ TEST_P(ModeParDefaut, LesFichiersTexteRestentEnModeTexte) {
   EXPECT_EQ(test::lit_octets(sortie), "a\r\nb\r\n");
 
   const std::string entree = rep_ / "entree.txt";
-  test::ecrit_octets(entree, "x\r\ny\rz\x1a" "apres\n");
+  test::ecrit_octets(entree,
+                     "x\r\ny\rz\x1a"
+                     "apres\n");
   auto flux = ouvre_texte_lecture(entree);
   ASSERT_TRUE(flux);
   char ligne[100];
