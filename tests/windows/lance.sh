@@ -165,7 +165,7 @@ programmes_tests=("${construits[@]}")
 printf '  (%d s)\n' $((SECONDS - debut))
 
 # ------------------------------------------------------------------------
-section "Exports et imports (objdump -p)"
+section "Exports, imports et calcul flottant (objdump)"
 objdump=$(command -v i686-w64-mingw32-objdump || command -v objdump)
 
 # DLLs that every Windows system has: nothing else may be imported.
@@ -208,9 +208,35 @@ importe_genere_rapss() { # PROGRAMME: imports genere_rapss from korvane.dll by n
     END { exit !t }'
 }
 
+# The library computes in SSE2 doubles: every compile command of the DLL
+# asks for it without contraction, and its code holds no x87 arithmetic
+# (whose extended precision would move tariff-zone products across their
+# thresholds).
+options_flottantes() { # ARBRE
+  local commandes manque=0 option
+  commandes=$(ninja -C "$1" -t commands bin/korvane.dll | grep -E ' -c ')
+  echo "$(printf '%s\n' "$commandes" | wc -l) compile commands"
+  for option in -msse2 -mfpmath=sse -ffp-contract=off; do
+    if printf '%s\n' "$commandes" | grep -v -q -e " $option"; then
+      echo "a compile command lacks $option"
+      manque=1
+    fi
+  done
+  return $manque
+}
+sans_x87() { # ARBRE
+  local x87
+  x87=$("$objdump" -d --no-show-raw-insn "$1"/lib/libkorvane_{plateforme,rpss,groupage,rapss,lot}.a \
+    "$1"/src/lot/CMakeFiles/korvane.dir/*.obj |
+    grep -E '^ +[0-9a-f]+:[[:space:]]+f(add|sub|mul|div|iadd|isub|imul|idiv|com|ucom|icom)[a-z]*[[:space:]]' || true)
+  [[ -z $x87 ]] || { printf '%s\n' "$x87" | sed -n '1,20p'; return 1; }
+}
+
 for variante in cdecl stdcall; do
   arbre=$win
   [[ $variante == stdcall ]] && arbre=$win_std
+  verifie "$variante : SSE2 sans contraction dans chaque compilation" options_flottantes "$arbre"
+  verifie "$variante : aucune arithmétique x87 dans la bibliothèque" sans_x87 "$arbre"
   verifie "$variante : korvane.dll exporte seulement genere_rapss" export_unique "$arbre/bin/korvane.dll"
   verifie "$variante : korvane.dll sans nom décoré exporté" decoration_absente "$arbre/bin/korvane.dll"
   verifie "$variante : korvane.dll n'importe que des DLL système" imports_systeme "$arbre/bin/korvane.dll"
