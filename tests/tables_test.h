@@ -53,8 +53,12 @@ inline void construit_table(const fs::path& dir, std::string_view nom_source,
                             std::string_view source) {
   const fs::path chemin = dir / (std::string(nom_source) + ".txt");
   ecrit_fichier(chemin, source);
-  const std::string commande = "\"" + (repertoire_binaires() / "korvane-tables").string() +
-                               "\" build -d \"" + dir.string() + "\" \"" + chemin.string() + "\"";
+  std::string commande = "\"" + (repertoire_binaires() / "korvane-tables").string() +
+                        "\" build -d \"" + dir.string() + "\" \"" + chemin.string() + "\"";
+#ifdef _WIN32
+  // cmd /c drops the first and the last quote of the line it is given.
+  commande = "\"" + commande + "\"";
+#endif
   ASSERT_EQ(std::system(commande.c_str()), 0) << commande;
 }
 

@@ -51,7 +51,8 @@ bool RechercheProfil::ligne(std::string_view texte) {
   if (texte.empty() || texte.front() == ';') return false;
 
   if (texte.front() == '[') {
-    const std::size_t fermeture = texte.find(']');
+    // The name runs to the last ']' of the line, as the Windows reader reads it.
+    const std::size_t fermeture = texte.rfind(']');
     if (fermeture != std::string_view::npos) {
       if (etat_ == Etat::dans_section) {
         // Past the end of the first section of that name: no such key.
@@ -71,12 +72,13 @@ bool RechercheProfil::ligne(std::string_view texte) {
   etat_ = Etat::termine;
   if (egal == std::string_view::npos) return true;
 
-  std::string_view valeur = sans_blancs(texte.substr(egal + 1));
+  // A NUL ends the value where it stands, before the quotes are looked at.
+  std::string_view valeur = sans_blancs(jusqu_au_nul(texte.substr(egal + 1)));
   if (valeur.size() >= 2 && (valeur.front() == '"' || valeur.front() == '\'') &&
       valeur.back() == valeur.front()) {
     valeur = valeur.substr(1, valeur.size() - 2);
   }
-  valeur = jusqu_au_nul(valeur.substr(0, LONGUEUR_MAX_VALEUR_PROFIL));
+  valeur = valeur.substr(0, LONGUEUR_MAX_VALEUR_PROFIL);
   valeur_.assign(valeur);
   return true;
 }

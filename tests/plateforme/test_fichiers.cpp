@@ -91,9 +91,13 @@ TEST_F(Binaire, LecturesAuHasardDansUnGrandFichier) {
 TEST_F(Binaire, NomSansEgardALaCasse) {
   cree("HADGHPEC.TAB", "majuscules");
   cree("Reffghad.Tab", "mixte");
+  std::filesystem::create_directory(tables_ + "TRANSINT.TAB");
+#ifndef _WIN32
+  // Two names that differ only by case are two files here, one on Windows:
+  // the exact name wins, then the others in byte order.
   cree("diagctrl.tab", "exact");
   cree("DIAGCTRL.TAB", "autre");
-  std::filesystem::create_directory(tables_ + "TRANSINT.TAB");
+#endif
 
   struct Cas {
     const char* nom;
@@ -101,8 +105,10 @@ TEST_F(Binaire, NomSansEgardALaCasse) {
   };
   const Cas cas[] = {
       {"hadghpec.tab", "majuscules"}, {"HADGHPEC.TAB", "majuscules"}, {"REFFGHAD.TAB", "mixte"},
-      {"diagctrl.tab", "exact"},      {"DIAGCTRL.TAB", "autre"},      {"Diagctrl.tab", "autre"},
       {"transint.tab", nullptr},      {"absent.tab", nullptr},        {"hadghpec.ta", nullptr},
+#ifndef _WIN32
+      {"diagctrl.tab", "exact"},      {"DIAGCTRL.TAB", "autre"},      {"Diagctrl.tab", "autre"},
+#endif
   };
   for (const Cas& c : cas) {
     auto fichier = ouvre_binaire(tables_, c.nom);

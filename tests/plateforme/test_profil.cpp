@@ -122,9 +122,12 @@ TEST_F(Profil, ReglesNonMesurees) {
       // The same name right after itself is still a second section.
       {"section_repetee_aussitot", "[KORVANE]\nA=1\n[korvane]\nFicLog=non\n", ""},
       // The name ends at the first ']'.
-      {"deux_crochets", "[KORVANE]x]\nFicLog=premier\n", "premier"},
+      // The section name runs to the last ']': "KORVANE]x" is another section.
+      {"deux_crochets", "[KORVANE]x]\nFicLog=premier\n", ""},
       {"cle_vide_ignoree", "[KORVANE]\n=rien\nFicLog=ok\n", "ok"},
-      {"nul_dans_valeur_entre_guillemets", std::string("[KORVANE]\nFicLog=\"ab\0cd\"\n", 25), "ab"},
+      // A NUL ends the value before the quotes are looked at.
+      {"nul_dans_valeur_entre_guillemets", std::string("[KORVANE]\nFicLog=\"ab\0cd\"\n", 25),
+       "\"ab"},
       {"fin_de_ligne_cr_puis_lf_seul", "[KORVANE]\r\rFicLog=cr\n\nA=2", "cr"},
       // A byte-order mark counts only at the very start of the file.
       {"marque_utf8_hors_tete",
