@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Long runs: the batch on generated inputs of increasing size over tables of a
+# realistic size, with the wall time and the peak resident memory of each run
+# as /usr/bin/time -v measures them. Each size is run REPETITIONS times
+# (default 3) by two programs, and the medians are printed with the time per
+# line read:
+#   hote          bench/hote.c, a host that calls genere_rapss once and does
+#                 nothing else: the figures of the library in its host;
+#   genere_rapss  the command (build/bin/genere_rapss), which after the run
+#                 also reads the log back to print the report.
+# A benchmark, not a test: nothing is judged here, and ctest does not run it.
+#
+#   bench/lance.sh [TAILLE...]        default: 10000 100000 1000000
+#   REPETITIONS=5 bench/lance.sh 10000 1000000 2000000
+#
+# Everything it makes goes to build-bench/: the table sources and tables, the
+# inputs (entree-N.rpss, kept for the next call), the outputs of the last run
+# of each size and the table of figures (resultats.txt).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+racine=$PWD
+repetitions=${REPETITIONS:-3}
+tailles=("$@")
+[ "${#tailles[@]}" -gt 0 ] || tailles=(10000 100000 1000000)
+for n in "${tailles[@]}"; do
+  case "$n" in '' | *[!0-9]*) echo "usage: bench/lance.sh [TAILLE...]" >&2; exit 64 ;; esac
+done
+[ -x /usr/bin/time ] || { echo "lance.sh: /usr/bin/time is needed (Debian package time)" >&2; exit 1; }
+
+travail=build-bench
+mkdir -p "$travail"
+
+# The library and its two commands, as the project builds them.
+generateur=()
+if [ ! -f build/CMakeCache.txt ] && command -v ninja >/dev/null; then generateur=(-G Ninja); fi
+cmake -S . -B build "${generateur[@]}" >/dev/null
+cmake --build build --target korvane genere_rapss korvane-tables >/dev/null
+cc -std=c11 -O2 -Wall -Wextra -Werror -Iinclude bench/hote.c -Lbuild/lib -lkorvane \
+  -Wl,-rpath,"$racine/build/lib" -o "$travail/hote"
+
+# Tables of a realistic size, made up.
+python3 bench/genere_tables.py "$travail/tables"
+build/bin/korvane-tables build -d "$travail/tables" "$travail"/tables/*.txt
+
+mediane() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+resultats="$travail/resultats.txt"
+{
+  echo "# $(date -u +%Y-%m-%d) $(nproc) processors, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)"
+  printf '%-13s %10s %12s %10s %14s %12s\n' program lines input_bytes wall_s peak_rss_kib \
+    us_per_line
+} | tee "$resultats"
+
+for n in "${tailles[@]}"; do
+  entree="$racine/$travail/entree-$n.rpss"
+  if [ ! -f "$entree" ]; then
+    python3 bench/genere_entree.py -n "$n" -o "$entree.tmp" --genere-rapss build/bin/genere_rapss \
+      --tables "$travail/tables"
+    mv "$entree.tmp" "$entree"
+  fi
+  sortie="$racine/$travail/sortie-$n"
+  mkdir -p "$sortie"
+  ini="$sortie/korvane.ini"
+  cat >"$ini" <<EOF
+[KORVANE]
+FicRPSSorig=entree-$n.rpss
+FicRAPSSent=$entree
+FicRAPSSsor=$sortie/rapss.txt
+FicDiff=$sortie/differences.txt
+FicLog=$sortie/korvane.log
+RepTab=$racine/$travail/tables
+FicErrBloq=$sortie/erreurs_bloquantes.txt
+FicErrNonBloq=$sortie/erreurs_non_bloquantes.txt
+FicNumSejNumSeq=$sortie/num_sejours.txt
+EOF
+  for programme in hote genere_rapss; do
+    commande="$travail/hote"
+    [ "$programme" = hote ] || commande=build/bin/genere_rapss
+    murs=()
+    pics=()
+    for ((r = 1; r <= repetitions; r++)); do
+      mesure="$sortie/time-$programme-$r.txt"
+      code=0
+      /usr/bin/time -v -o "$mesure" "$commande" "$ini" 01012006 01012009 >/dev/null || code=$?
+      if [ "$code" -ne 0 ]; then
+        echo "lance.sh: $programme on $n lines returned $code" >&2
+        exit 1
+      fi
+      # Elapsed is h:mm:ss.cc or m:ss.cc.
+      murs+=("$(sed -n 's/^[[:space:]]*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$mesure" |
+        awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; printf "%.2f\n", s }')")
+      pics+=("$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$mesure")")
+    done
+    # The run read every line and wrote a RAPSS line for each one it did not ignore.
+    lus=$(iconv -f cp1252 -t utf-8 "$sortie/korvane.log" |
+      sed -n 's/^ *\([0-9]*\) enregistrements lus dans.*/\1/p')
+    ignores=$(iconv -f cp1252 -t utf-8 "$sortie/korvane.log" |
+      sed -n 's/^ *\([0-9]*\) enregistrements ignorés.*/\1/p')
+    lignes_rapss=$(wc -l <"$sortie/rapss.txt")
+    if [ "$lus" != "$n" ] || [ "$lignes_rapss" -ne $((n - ${ignores:-0})) ]; then
+      echo "lance.sh: $n lines: $lus read, $lignes_rapss RAPSS lines, ${ignores:-0} ignored" >&2
+      exit 1
+    fi
+    mur=$(printf '%s\n' "${murs[@]}" | mediane)
+    pic=$(printf '%s\n' "${pics[@]}" | mediane)
+    printf '%-13s %10d %12d %10.2f %14d %12.2f\n' "$programme" "$n" "$(stat -c %s "$entree")" \
+      "$mur" "$pic" "$(awk -v m="$mur" -v n="$n" 'BEGIN { print m * 1e6 / n }')" |
+      tee -a "$resultats"
+  done
+done
