@@ -117,3 +117,8 @@ for rang, nom in enumerate(NOMS):
         ecrit("tables", nom + "_capitales", bytes([rang + 6]) + CLES + table)
     if nom == "hadghpec":
         ecrit("tables", nom + "_tronque", bytes([rang]) + CLES + table[:40])
+    if nom == "transint":
+        # First interval from day 0: slices may start before the sequence.
+        debut = struct.unpack(">I", table[32 + 25:32 + 29])[0]
+        jour_0 = table[:debut] + b"\x00\x00" + table[debut + 2:]
+        ecrit("tables", nom + "_jour_0", bytes([rang]) + CLES + jour_0)
