@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "lot/messages.h"
 #include "lot/traitement.h"
 #include "rapss/rapss.h"
 #include "rpss/dates.h"
@@ -10,19 +11,6 @@
 
 namespace korvane {
 namespace {
-
-constexpr std::string_view MESSAGE_LONGUEUR_NULLE = "RPSS de longueur nulle";
-constexpr std::string_view MESSAGE_TROP_COURT =
-    "RPSS avec un nombre de caract\xE8"
-    "res incorrect";
-constexpr std::string_view MESSAGE_FORMAT = "RPSS avec un format non conforme";
-constexpr std::string_view MESSAGE_ALLOCATION =
-    "Erreur : Pb d'allocation m\xE9"
-    "moire";
-constexpr std::string_view MESSAGE_GROUPAGE = "Erreur d'implementation en groupant le RPSS";
-constexpr std::string_view MESSAGE_HORS_PERIODE =
-    "Erreur : RAPSS hors p\xE9"
-    "riode";
 
 constexpr std::size_t LONGUEUR_MIN_LIGNE = 3;
 constexpr std::string_view GHPC_HORS_PERIODE = "9999";
@@ -85,7 +73,7 @@ void trace_enregistrement(ContexteTraitement& contexte, int numero, std::string_
       " du fichier d'entr\xE9"
       "e : ";
   ligne += message;
-  ligne += " \n";
+  ligne += FIN_TRACE;
   contexte.fic_log->ecrit(ligne);
 }
 

@@ -1,0 +1,31 @@
+// The texts that the run writes to the log about a record, in Windows-1252.
+#ifndef KORVANE_LOT_MESSAGES_H_
+#define KORVANE_LOT_MESSAGES_H_
+
+#include <string_view>
+
+namespace korvane {
+
+// A line about input line N: DEBUT_TRACE, N, MILIEU_TRACE, the message, FIN_TRACE.
+inline constexpr std::string_view DEBUT_TRACE = "        Enregistrement N\xB0 ";
+inline constexpr std::string_view MILIEU_TRACE =
+    " du fichier d'entr\xE9"
+    "e : ";
+inline constexpr std::string_view FIN_TRACE = " \n";
+
+inline constexpr std::string_view MESSAGE_LONGUEUR_NULLE = "RPSS de longueur nulle";
+inline constexpr std::string_view MESSAGE_TROP_COURT =
+    "RPSS avec un nombre de caract\xE8"
+    "res incorrect";
+inline constexpr std::string_view MESSAGE_FORMAT = "RPSS avec un format non conforme";
+inline constexpr std::string_view MESSAGE_ALLOCATION =
+    "Erreur : Pb d'allocation m\xE9"
+    "moire";
+inline constexpr std::string_view MESSAGE_GROUPAGE = "Erreur d'implementation en groupant le RPSS";
+inline constexpr std::string_view MESSAGE_HORS_PERIODE =
+    "Erreur : RAPSS hors p\xE9"
+    "riode";
+
+}  // namespace korvane
+
+#endif  // KORVANE_LOT_MESSAGES_H_
