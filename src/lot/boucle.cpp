@@ -67,11 +67,9 @@ void numerote_sejour(ContexteTraitement& c, const char* ligne) {
 }  // namespace
 
 void trace_enregistrement(ContexteTraitement& contexte, int numero, std::string_view message) {
-  std::string ligne = "        Enregistrement N\xB0 ";
+  std::string ligne(DEBUT_TRACE);
   ligne += std::to_string(numero);
-  ligne +=
-      " du fichier d'entr\xE9"
-      "e : ";
+  ligne += MILIEU_TRACE;
   ligne += message;
   ligne += FIN_TRACE;
   contexte.fic_log->ecrit(ligne);
