@@ -6,7 +6,6 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -105,20 +104,21 @@ std::string en_utf8(std::string_view texte) {
 }
 
 // The execution report: the log from its first line of dashes on, without
-// carriage returns.
+// carriage returns. The log is read line by line and only the report is
+// kept: the lines before it grow with the input.
 std::string rapport(const std::string& chemin_log) {
   std::ifstream fichier(chemin_log, std::ios::binary);
-  std::ostringstream contenu;
-  contenu << fichier.rdbuf();
-  std::string texte = contenu.str();
-  const std::size_t debut = texte.find(MARQUE_RAPPORT);
-  if (debut == std::string::npos) return {};
-  texte.erase(0, debut);
-  std::string sans_cr;
-  for (char c : texte) {
-    if (c != '\r') sans_cr += c;
+  std::string texte;
+  std::string ligne;
+  bool dans_rapport = false;
+  while (std::getline(fichier, ligne)) {
+    if (!dans_rapport && ligne.compare(0, MARQUE_RAPPORT.size(), MARQUE_RAPPORT) != 0) continue;
+    dans_rapport = true;
+    if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
+    texte += ligne;
+    texte += '\n';
   }
-  return en_utf8(sans_cr);
+  return en_utf8(texte);
 }
 
 void montre_fichiers(const char* fichier_ini) {
