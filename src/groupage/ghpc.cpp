@@ -27,13 +27,10 @@ int transcode(TablesGroupage& tables, int table, const char* champ) {
   }
   const auto cle = static_cast<std::uint32_t>(lit_entier(texte));
 
-  const Section& section = tables.sections_transstd[static_cast<std::size_t>(table - 1)];
-  for (std::int64_t i = 0; i < section.nb_enreg; ++i) {
-    unsigned char enreg[TAILLE_ENREG_TRANSCODAGE];
-    if (!lit_a(*tables.transstd, section.debut + i * std::int64_t{TAILLE_ENREG_TRANSCODAGE}, enreg,
-               sizeof enreg)) {
-      return CODE_INCONNU;
-    }
+  ParcoursSection parcours(*tables.transstd,
+                           tables.sections_transstd[static_cast<std::size_t>(table - 1)],
+                           TAILLE_ENREG_TRANSCODAGE);
+  while (const unsigned char* enreg = parcours.suivant()) {
     const std::uint32_t cle_lue = lit_be16(enreg);
     if (cle_lue == cle) return static_cast<int>(lit_be16(enreg + 2));
     if (cle_lue > cle) return CODE_INCONNU;
@@ -67,13 +64,8 @@ int cherche_ghpc(TablesGroupage& tables, int code_mpp, int* code_mpa, int* code_
   int dernier_ik_inferieur = *code_ik;
 
   if (tables.hadghpec) {
-    const Section& section = tables.section_hadghpec;
-    for (std::int64_t i = 0; i < section.nb_enreg; ++i) {
-      unsigned char enreg[TAILLE_ENREG_GHPC];
-      if (!lit_a(*tables.hadghpec, section.debut + i * std::int64_t{TAILLE_ENREG_GHPC}, enreg,
-                 sizeof enreg)) {
-        break;
-      }
+    ParcoursSection parcours(*tables.hadghpec, tables.section_hadghpec, TAILLE_ENREG_GHPC);
+    while (const unsigned char* enreg = parcours.suivant()) {
       const std::uint32_t cle = lit_be32(enreg);
       // A ten-digit key is no valid entry: it sorts after every valid key.
       if (cle > CLE_COMBINEE_MAX) break;

@@ -1,5 +1,6 @@
 #include "groupage/tables.h"
 
+#include <algorithm>
 #include <string>
 
 namespace korvane {
@@ -106,6 +107,24 @@ int ouvre_diagctrl(TablesGroupage& tables, std::string_view repertoire) {
   if (!lit_descripteur(*tables.diagctrl, &d)) return ECHEC_OUVERTURE_TABLE;
   tables.debut_diagctrl = d.debut_section;
   return OUVERTURE_REUSSIE;
+}
+
+const unsigned char* ParcoursSection::suivant() {
+  if (restants_ <= 0 || taille_enreg_ == 0 || taille_enreg_ > bloc_.size()) return nullptr;
+  if (remplis_ - lu_ < taille_enreg_) {
+    if (fin_de_fichier_ || prochain_ < 0) return nullptr;
+    const std::int64_t par_bloc = static_cast<std::int64_t>(bloc_.size() / taille_enreg_);
+    const auto demandes = static_cast<std::size_t>(std::min(restants_, par_bloc)) * taille_enreg_;
+    remplis_ = fichier_.positionne(prochain_) ? fichier_.lit(bloc_.data(), demandes) : 0;
+    lu_ = 0;
+    fin_de_fichier_ = remplis_ < demandes;
+    prochain_ += static_cast<std::int64_t>(remplis_);
+    if (remplis_ < taille_enreg_) return nullptr;
+  }
+  const unsigned char* enreg = bloc_.data() + lu_;
+  lu_ += taille_enreg_;
+  --restants_;
+  return enreg;
 }
 
 void ferme_tables(TablesGroupage& tables) {

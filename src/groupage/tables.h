@@ -110,6 +110,34 @@ inline std::uint32_t lit_be32(const unsigned char* p) {
 bool lit_a(FichierBinaire& fichier, std::int64_t position, unsigned char* destination,
            std::size_t taille);
 
+// The records of a section, one after another, read from the open file a block
+// at a time so that a scan of thousands of records makes few reads. Nothing
+// outlives the scan. The scan ends with the section's record count, or at the
+// first record that the file cannot give in full.
+class ParcoursSection {
+ public:
+  static constexpr std::size_t TAILLE_BLOC = 4096;
+
+  ParcoursSection(FichierBinaire& fichier, const Section& section, std::size_t taille_enreg)
+      : fichier_(fichier),
+        prochain_(section.debut),
+        restants_(section.nb_enreg),
+        taille_enreg_(taille_enreg) {}
+
+  // The next record (`taille_enreg` bytes), or null when there is none.
+  const unsigned char* suivant();
+
+ private:
+  FichierBinaire& fichier_;
+  std::int64_t prochain_;   // file offset of the next block
+  std::int64_t restants_;   // records not yet given
+  std::size_t taille_enreg_;
+  std::array<unsigned char, TAILLE_BLOC> bloc_{};
+  std::size_t remplis_ = 0;
+  std::size_t lu_ = 0;
+  bool fin_de_fichier_ = false;
+};
+
 }  // namespace korvane
 
 #endif  // KORVANE_GROUPAGE_TABLES_H_

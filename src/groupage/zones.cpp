@@ -59,13 +59,9 @@ std::optional<double> produit_ponderation(TablesGroupage& tables, int indice_pon
 int cherche_zone(TablesGroupage& tables, double produit) {
   if (!tables.transint) return ZONE_SANS_SEUIL;
   const double y = produit * CENT;
-  const Section& section = tables.sections_transint[SECTION_SEUILS];
-  for (std::int64_t i = 0; i < section.nb_enreg; ++i) {
-    unsigned char enreg[TAILLE_ENREG_TRANSINT];
-    if (!lit_a(*tables.transint, section.debut + i * std::int64_t{TAILLE_ENREG_TRANSINT}, enreg,
-               sizeof enreg)) {
-      break;
-    }
+  ParcoursSection parcours(*tables.transint, tables.sections_transint[SECTION_SEUILS],
+                           TAILLE_ENREG_TRANSINT);
+  while (const unsigned char* enreg = parcours.suivant()) {
     const double bas = lit_be16(enreg);
     const double haut = lit_be32(enreg + 2);
     if (bas <= y && haut > y) return static_cast<int>(lit_be16(enreg + 6));
@@ -82,15 +78,11 @@ void calcule_zones(TablesGroupage& tables, const char* enreg, std::int32_t* nb_z
   const std::int64_t j_debut = ecart_jours(debut_sequence, r.date_debut_sous_sequence().data()) + 1;
   const std::int64_t j_fin = ecart_jours(debut_sequence, r.date_fin_sous_sequence().data()) + 1;
 
-  // Each interval record is read at its own offset, so the threshold lookup
-  // in the other section of the same file does not disturb the pass.
-  const Section& section = tables.sections_transint[SECTION_INTERVALLES];
-  for (std::int64_t i = 0; i < section.nb_enreg; ++i) {
-    unsigned char intervalle[TAILLE_ENREG_TRANSINT];
-    if (!lit_a(*tables.transint, section.debut + i * std::int64_t{TAILLE_ENREG_TRANSINT},
-               intervalle, sizeof intervalle)) {
-      return;
-    }
+  // The pass keeps its own place in the file, so the threshold lookup in the
+  // other section of the same file does not disturb it.
+  ParcoursSection parcours(*tables.transint, tables.sections_transint[SECTION_INTERVALLES],
+                           TAILLE_ENREG_TRANSINT);
+  while (const unsigned char* intervalle = parcours.suivant()) {
     const std::int64_t debut_t = lit_be16(intervalle) / CENTIEMES_PAR_JOUR;
     const std::int64_t fin_t = lit_be32(intervalle + 2) / CENTIEMES_PAR_JOUR;
     const int indice_ponderation = static_cast<int>(lit_be16(intervalle + 6));
