@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "enreg_test.h"
+#include "fichier_memoire.h"
 #include "groupage/ghpc.h"
 #include "groupage/groupage.h"
 #include "groupage/tables.h"
@@ -165,6 +167,34 @@ TEST_F(TablesMalFormees, RepertoireTresLong) {
   test::fs::create_directories(long_dir);
   test::construit_table(long_dir, "transstd", test::SOURCE_TRANSSTD);
   EXPECT_EQ(ouvre_transstd(tables_, long_dir.string() + "/"), OUVERTURE_REUSSIE);
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST(ParcoursSection, BlocsEnregistrementIncompletEtCompte) {
+  // 1,000 records of 6 bytes from offset 10: more than one block.
+  test::FichierMemoire f;
+  for (unsigned i = 0; i < 1000; ++i) f.ecrit_u32(10 + 6 * i, i);
+  f.agrandit(10 + 6 * 1000 - 2);  // the last record cut short
+  f.octets().resize(10 + 6 * 1000 - 2);
+  auto lus = [&f](std::int64_t nb) {
+    ParcoursSection p(f, Section{10, nb}, 6);
+    std::vector<std::uint32_t> cles;
+    while (const unsigned char* e = p.suivant()) cles.push_back(lit_be32(e));
+    return cles;
+  };
+  const std::vector<std::uint32_t> tout = lus(5000);
+  ASSERT_EQ(tout.size(), 999u) << "the record cut short is not there";
+  for (std::uint32_t i = 0; i < tout.size(); ++i) ASSERT_EQ(tout[i], i);
+  EXPECT_EQ(lus(700).size(), 700u);
+  EXPECT_EQ(lus(0).size(), 0u);
+  EXPECT_EQ(lus(-3).size(), 0u);
+  ParcoursSection loin(f, Section{1 << 20, 5}, 6);
+  EXPECT_EQ(loin.suivant(), nullptr);
 }
 
 }  // namespace
