@@ -109,40 +109,6 @@ std::size_t BinaireMemoire::lit(void* destination, std::size_t taille) {
   return n;
 }
 
-Enregistrement::Enregistrement() : texte_(LONGUEUR_ENREG_RPSS, ' ') {
-  using namespace champ_rpss;
-  met(format, "H02");
-  met(finess_juridique, "750000010");
-  met(finess_etablissement, "750000028");
-  met(num_sejour, "SEJ0001");
-  met(date_naissance, "15061950");
-  met(sexe, "1");
-  met(code_postal, "75012");
-  met(indicateur_1_2, "2");
-  met(date_entree, "01012007");
-  met(mode_entree, "8");
-  met(date_sortie, "31012007");
-  met(mode_sortie, "8");
-  met(num_sequence, "01");
-  met(date_debut_sequence, "01012007");
-  met(date_fin_sequence, "31012007");
-  met(mpp, "05");
-  met(mpa, "01");
-  met(indice_karnofsky, "040");
-  met(dp, "C500");
-  met(dependances, "123412");
-  met(num_sous_sequence, "001");
-  met(date_debut_sous_sequence, "01012007");
-  met(date_fin_sous_sequence, "31012007");
-}
-
-Enregistrement& Enregistrement::met(Champ champ, std::string_view valeur) {
-  std::string v(valeur.substr(0, champ.longueur));
-  v.resize(champ.longueur, ' ');
-  texte_.replace(champ.position, champ.longueur, v);
-  return *this;
-}
-
 std::uint64_t empreinte(std::string_view octets) {
   std::uint64_t h = 14695981039346656037ULL;
   for (const char c : octets) {

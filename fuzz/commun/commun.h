@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "enreg_test.h"
 #include "plateforme/plateforme.h"
 #include "rpss/enreg_rpss.h"
 
@@ -102,17 +103,8 @@ class BinaireMemoire final : public FichierBinaire {
 };
 
 // A 229-character record whose every field passes the controls with the
-// fixed tables; `met` changes one field, padded with blanks.
-class Enregistrement {
- public:
-  Enregistrement();
-  Enregistrement& met(Champ champ, std::string_view valeur);
-  const char* c_str() const { return texte_.c_str(); }
-  const std::string& texte() const { return texte_; }
-
- private:
-  std::string texte_;
-};
+// fixed tables (the tests' record builder); `met` changes one field.
+using Enregistrement = test::EnregTest;
 
 // FNV-1a of the bytes: a choice drawn from the input that stays the same for
 // the same input.
