@@ -140,6 +140,7 @@ void montre_fichiers(const char* fichier_ini) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  korvane::console_en_utf8();
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     std::cout << USAGE << "\n" << AIDE;
     return 0;

@@ -112,6 +112,10 @@ std::unique_ptr<FichierBinaire> ouvre_binaire(const std::string& repertoire,
 // The separator appended to the tables directory: '\' on Windows, '/' on POSIX.
 char separateur_repertoire();
 
+// Makes the terminal show the UTF-8 that the commands print (the Windows
+// console's code page is set to UTF-8; POSIX terminals need nothing).
+void console_en_utf8();
+
 // ---------------------------------------------------------------------------
 // Clock
 // ---------------------------------------------------------------------------

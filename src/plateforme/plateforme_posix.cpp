@@ -148,6 +148,8 @@ bool meme_fichier(const std::string& chemin_a, const std::string& chemin_b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+void console_en_utf8() {}
+
 char separateur_repertoire() {
   return '/';
 }
