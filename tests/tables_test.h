@@ -54,7 +54,7 @@ inline void construit_table(const fs::path& dir, std::string_view nom_source,
   const fs::path chemin = dir / (std::string(nom_source) + ".txt");
   ecrit_fichier(chemin, source);
   std::string commande = "\"" + (repertoire_binaires() / "korvane-tables").string() +
-                        "\" build -d \"" + dir.string() + "\" \"" + chemin.string() + "\"";
+                         "\" build -d \"" + dir.string() + "\" \"" + chemin.string() + "\"";
 #ifdef _WIN32
   // cmd /c drops the first and the last quote of the line it is given.
   commande = "\"" + commande + "\"";

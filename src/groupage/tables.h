@@ -129,8 +129,8 @@ class ParcoursSection {
 
  private:
   FichierBinaire& fichier_;
-  std::int64_t prochain_;   // file offset of the next block
-  std::int64_t restants_;   // records not yet given
+  std::int64_t prochain_;  // file offset of the next block
+  std::int64_t restants_;  // records not yet given
   std::size_t taille_enreg_;
   std::array<unsigned char, TAILLE_BLOC> bloc_{};
   std::size_t remplis_ = 0;

@@ -218,7 +218,9 @@ std::unique_ptr<FichierBinaire> ouvre_binaire(const std::string& repertoire,
   return std::make_unique<FichierBinaireWindows>(std::move(fichier));
 }
 
-void console_en_utf8() { ::SetConsoleOutputCP(CP_UTF8); }
+void console_en_utf8() {
+  ::SetConsoleOutputCP(CP_UTF8);
+}
 
 char separateur_repertoire() {
   return '\\';
