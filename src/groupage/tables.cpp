@@ -19,7 +19,7 @@ int ouvre_avec_entete(std::unique_ptr<FichierBinaire>& fichier, std::string_view
                       std::string_view nom, Entete& entete) {
   fichier = ouvre(repertoire, nom);
   if (!fichier) return ECHEC_OUVERTURE_TABLE;
-  if (!lit_a(*fichier, 0, entete.data(), entete.size())) return ECHEC_OUVERTURE_TABLE;
+  if (!lit_exactement(*fichier, 0, entete.data(), entete.size())) return ECHEC_OUVERTURE_TABLE;
   return OUVERTURE_REUSSIE;
 }
 
@@ -39,11 +39,6 @@ int lit_sections_comptees(FichierBinaire& fichier, std::array<Section, N>& secti
 
 }  // namespace
 
-bool lit_a(FichierBinaire& fichier, std::int64_t position, unsigned char* destination,
-           std::size_t taille) {
-  if (position < 0) return false;
-  return fichier.positionne(position) && fichier.lit(destination, taille) == taille;
-}
 
 bool lit_descripteur(FichierBinaire& fichier, DescripteurSection* descripteur) {
   unsigned char octets[TAILLE_DESCRIPTEUR];

@@ -95,21 +95,6 @@ int ouvre_diagctrl(TablesGroupage& tables, std::string_view repertoire);
 // Closes every open table, in the order of the openings, and marks each absent.
 void ferme_tables(TablesGroupage& tables);
 
-// Big-endian numbers, assembled in unsigned types.
-inline std::uint32_t lit_be16(const unsigned char* p) {
-  return (std::uint32_t{p[0]} << 8) | std::uint32_t{p[1]};
-}
-inline std::uint32_t lit_be32(const unsigned char* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-         std::uint32_t{p[3]};
-}
-
-// Reads exactly `taille` bytes at `position`. False when the position is
-// refused or the file ends first: the caller treats it as a record that is
-// not there.
-bool lit_a(FichierBinaire& fichier, std::int64_t position, unsigned char* destination,
-           std::size_t taille);
-
 // The records of a section, one after another, read from the open file a block
 // at a time so that a scan of thousands of records makes few reads. Nothing
 // outlives the scan. The scan ends with the section's record count, or at the

@@ -27,7 +27,7 @@ std::optional<double> coefficient(TablesGroupage& tables, std::size_t section, i
   const std::int64_t position =
       tables.debuts_reffghad[section] + (std::int64_t{numero} - 1) * tables.long_enreg_reffghad;
   unsigned char octets[TAILLE_COEFFICIENT];
-  if (!lit_a(*tables.reffghad, position, octets, sizeof octets)) return std::nullopt;
+  if (!lit_exactement(*tables.reffghad, position, octets, sizeof octets)) return std::nullopt;
   const auto n = static_cast<std::int32_t>(lit_be32(octets));
   return n * DIX_MILLIEME;
 }

@@ -109,15 +109,10 @@ int numero_prefixe(std::string_view code) {
   return prefixe;
 }
 
-bool lit_exactement(FichierBinaire& fichier, std::int64_t position, unsigned char* destination,
-                    std::size_t taille) {
-  return fichier.positionne(position) && fichier.lit(destination, taille) == taille;
-}
 
 std::int16_t lit_entree_index(const unsigned char* p) {
   // Assembled unsigned, then taken as two's complement.
-  const auto brut = static_cast<std::uint16_t>((unsigned{p[0]} << 8) | unsigned{p[1]});
-  return static_cast<std::int16_t>(brut);
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(lit_be16(p)));
 }
 
 std::uint32_t lit_valeur(const unsigned char* p) {

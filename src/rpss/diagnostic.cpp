@@ -19,15 +19,6 @@ int valeur_caractere(char c, bool plus_admis) {
   return -1;
 }
 
-unsigned lit_u16(const unsigned char* p) {
-  return (unsigned{p[0]} << 8) | unsigned{p[1]};
-}
-
-bool lit_exactement(FichierBinaire& fichier, std::int64_t position, unsigned char* destination,
-                    std::size_t taille) {
-  return fichier.positionne(position) && fichier.lit(destination, taille) == taille;
-}
-
 }  // namespace
 
 int cle_diagnostic(const char* extension, int* cle) {
@@ -47,19 +38,19 @@ int diagnostic_connu(FichierBinaire& fichier, std::int64_t debut_section, const 
       lettre * 100 + static_cast<int>(lit_entier(std::string_view(diagnostic + 1, 2)));
   if (categorie < 0 || categorie >= NB_CATEGORIES_DIAGNOSTIC) return 0;
 
-  unsigned debut = 0;
-  unsigned fin = 0;
+  std::uint32_t debut = 0;
+  std::uint32_t fin = 0;
   unsigned char bornes[4];
   if (categorie == 0) {
     if (!lit_exactement(fichier, debut_section, bornes, 2)) return 0;
-    fin = lit_u16(bornes);
+    fin = lit_be16(bornes);
   } else {
     if (!lit_exactement(fichier, debut_section + TAILLE_CLE * std::int64_t{categorie - 1}, bornes,
                         4)) {
       return 0;
     }
-    debut = lit_u16(bornes);
-    fin = lit_u16(bornes + 2);
+    debut = lit_be16(bornes);
+    fin = lit_be16(bornes + 2);
   }
   if (fin <= debut) return 0;
 
@@ -79,7 +70,7 @@ int diagnostic_connu(FichierBinaire& fichier, std::int64_t debut_section, const 
     return 0;
   }
   for (std::size_t k = 0; k < taille; k += TAILLE_CLE) {
-    if (lit_u16(octets + k) == static_cast<unsigned>(cle)) return 1;
+    if (lit_be16(octets + k) == static_cast<std::uint32_t>(cle)) return 1;
   }
   return 0;
 }
