@@ -25,8 +25,16 @@
  * returned and a line naming it is written to the log when the log itself is
  * writable.
  *
- * The function runs on the caller's thread and is not reentrant: one run at a
- * time in a process.
+ * Concurrent runs. The function runs on the caller's thread. Calls from
+ * several threads of one process are serialised: a second caller waits until
+ * the first run has ended. Across processes, every output file that is a
+ * regular file is locked while the run writes it (an advisory flock lock on
+ * POSIX, a sharing mode that lets others read but not write on Windows), and
+ * the lock is taken before the file is emptied: a run that finds one of its
+ * outputs locked by another run fails as that file's opening failure (its
+ * code and log line, as above) and leaves the other run's file untouched.
+ * Devices (/dev/null, NUL, a terminal) are neither locked nor emptied: many
+ * runs may share them.
  */
 #ifndef KORVANE_GENERE_RAPSS_H_
 #define KORVANE_GENERE_RAPSS_H_

@@ -193,6 +193,8 @@ std::string normalise_repertoire(std::string valeur, char separateur) {
 
 int lance_traitement(EtatBibliotheque& etat, const char* fichier_ini,
                      const char* date_debut_periode, const char* date_fin_periode) {
+  // One run at a time in the process: a second caller waits here.
+  const VerrouTraitement verrou;
   ContexteTraitement& c = etat.contexte;
   // Streams left by an earlier run are never closed twice: they are absent.
   ferme_flux(c);

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -161,16 +162,27 @@ std::unique_ptr<FluxTexteEntree> ouvre_texte_lecture(const std::string& chemin) 
 
 std::unique_ptr<FluxTexteSortie> ouvre_texte_ecriture(const std::string& chemin) {
   if (!posix::chemin_valide(chemin)) return nullptr;
+  // Opened without truncation: the file is emptied only once it is ours.
   posix::Descripteur fichier;
   do {
-    fichier =
-        posix::Descripteur(::open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    fichier = posix::Descripteur(::open(chemin.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
   } while (!fichier.ouvert() && errno == EINTR);
   if (!fichier.ouvert()) return nullptr;
   // The system already refuses to open a directory for writing; the check
   // keeps the rule explicit whatever the file system.
   struct stat etat {};
   if (::fstat(fichier.fd(), &etat) != 0 || S_ISDIR(etat.st_mode)) return nullptr;
+  if (S_ISREG(etat.st_mode)) {
+    // flock locks belong to the open file, so that two streams of one
+    // process exclude each other as two processes do. A file system that
+    // has no locks at all does not stop the run; a lock held elsewhere does.
+    int verrou = -1;
+    do {
+      verrou = ::flock(fichier.fd(), LOCK_EX | LOCK_NB);
+    } while (verrou != 0 && errno == EINTR);
+    if (verrou != 0 && (errno == EWOULDBLOCK || errno == EAGAIN)) return nullptr;
+    if (::ftruncate(fichier.fd(), 0) != 0) return nullptr;
+  }
   return std::make_unique<FluxTexteSortiePosix>(std::move(fichier));
 }
 

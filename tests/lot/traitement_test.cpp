@@ -1,9 +1,11 @@
 // The run as a whole, in process: configuration, openings and their failures,
-// the state kept between runs, and the failures of memory and of writing.
+// the state kept between runs, the failures of memory and of writing, and
+// runs that meet at the same time.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#include <thread>
 
 #include "enreg_test.h"
 #include "lot/traitement.h"
@@ -300,6 +302,93 @@ TEST_F(Traitement, ChaqueAllocationRefuseeUneAUne) {
     EXPECT_NE(l.find("Analyse de la conformit\xE9"), std::string::npos) << rang;
   }
   EXPECT_FALSE(une_a_echoue) << "more allocations than expected in a three-record run";
+}
+
+// A device that many runs may share.
+#ifdef _WIN32
+constexpr const char* PERIPHERIQUE = "NUL";
+#else
+constexpr const char* PERIPHERIQUE = "/dev/null";
+#endif
+
+TEST_F(Traitement, DeuxFilsEnMemeTempsFinissentTousDeux) {
+  // Each thread has its own outputs; the runs follow one another.
+  const char* const sorties[] = {"FicRAPSSsor", "FicDiff",       "FicLog",
+                                 "FicErrBloq",  "FicErrNonBloq", "FicNumSejNumSeq"};
+  std::map<std::string, std::string> parametres[2];
+  std::string ini[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string dossier = i == 0 ? "sortieA/" : "sortieB/";
+    fs::create_directories(dir_ / dossier);
+    for (const char* cle : sorties) parametres_[cle] = chemin(dossier + cle + ".txt");
+    parametres[i] = parametres_;
+    ecrit_ini();
+    fs::rename(dir_ / "korvane.ini", dir_ / (dossier + "korvane.ini"));
+    ini[i] = chemin(dossier + "korvane.ini");
+  }
+  ASSERT_EQ(lance_traitement(etat_, ini[0].c_str(), "01122006", "01012008"), RESULTAT_OK);
+  std::map<std::string, std::string> reference;
+  for (const char* cle : sorties) reference[cle] = test::lit_fichier(parametres[0][cle]);
+
+  for (int tour = 0; tour < 3; ++tour) {
+    int resultats[2] = {-1, -1};
+    std::thread fils[2];
+    for (int i = 0; i < 2; ++i) {
+      fils[i] = std::thread([&, i] {
+        resultats[i] = lance_traitement(etat_, ini[i].c_str(), "01122006", "01012008");
+      });
+    }
+    for (std::thread& f : fils) f.join();
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(resultats[i], RESULTAT_OK) << tour << " " << i;
+      for (const char* cle : sorties) {
+        std::string attendu = reference[cle];
+        // The report names the RAPSS file of its own run.
+        for (std::size_t p = attendu.find(parametres[0]["FicRAPSSsor"]); p != std::string::npos;
+             p = attendu.find(parametres[0]["FicRAPSSsor"], p + 1)) {
+          attendu.replace(p, parametres[i]["FicRAPSSsor"].size(), parametres[i]["FicRAPSSsor"]);
+        }
+        EXPECT_EQ(test::lit_fichier(parametres[i][cle]), attendu) << tour << " " << i << " " << cle;
+      }
+    }
+  }
+}
+
+TEST_F(Traitement, UnFichierQuUnAutreTraitementTientNEstNiTronqueNiEcrit) {
+  // The lock of a file is that of its open stream, so a stream held here
+  // stands for a run of another process that writes to the same file.
+  const std::pair<const char*, int> cas[] = {
+      {"FicLog", RESULTAT_LOG},
+      {"FicRAPSSsor", RESULTAT_RAPSS},
+      {"FicDiff", RESULTAT_DIFF},
+      {"FicErrBloq", RESULTAT_ERR_BLOQ},
+      {"FicErrNonBloq", RESULTAT_ERR_NON_BLOQ},
+      {"FicNumSejNumSeq", RESULTAT_NUM_SEJ},
+  };
+  for (const auto& [cle, code] : cas) {
+    fs::remove_all(dir_ / "sortie");
+    fs::create_directories(dir_ / "sortie");
+    const std::string chemin_tenu = parametres_[cle];
+    auto tenu = ouvre_texte_ecriture(chemin_tenu);
+    ASSERT_TRUE(tenu) << cle;
+    tenu->ecrit("autre traitement\n");
+    tenu->vide();
+    EXPECT_EQ(lance(), code) << cle;
+    EXPECT_EQ(test::lit_fichier(chemin_tenu), "autre traitement\r\n") << cle;
+    if (code != RESULTAT_LOG) {
+      const std::string l = log();
+      EXPECT_EQ(l.find('\n'), l.size() - 1) << cle << ": one line\n" << l;
+      EXPECT_EQ(l.rfind(" " + chemin_tenu + "\r\n"), l.size() - chemin_tenu.size() - 3) << l;
+    }
+    tenu.reset();
+    EXPECT_EQ(lance(), RESULTAT_OK) << cle << ": the file is free again";
+  }
+  // Devices are shared, never locked.
+  parametres_["FicDiff"] = PERIPHERIQUE;
+  parametres_["FicErrBloq"] = PERIPHERIQUE;
+  auto tenu = ouvre_texte_ecriture(PERIPHERIQUE);
+  ASSERT_TRUE(tenu);
+  EXPECT_EQ(lance(), RESULTAT_OK);
 }
 
 #ifndef _WIN32
