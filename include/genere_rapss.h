@@ -25,6 +25,15 @@
  * returned and a line naming it is written to the log when the log itself is
  * writable.
  *
+ * No output may name another file of the run. Before anything is opened for
+ * writing, each output setting (FicLog, FicRAPSSsor, FicDiff, FicErrBloq,
+ * FicErrNonBloq, FicNumSejNumSeq) is compared with the INI file, the input,
+ * the table files and codegeog.tab of the tables directory, and the outputs
+ * before it in that order (the same file by device and inode, or by volume
+ * and file index, links included; devices are never compared). An output
+ * that names one of them fails as that output's opening failure (its code and
+ * log line), and the file it names is left untouched.
+ *
  * Concurrent runs. The function runs on the caller's thread. Calls from
  * several threads of one process are serialised: a second caller waits until
  * the first run has ended. Across processes, every output file that is a

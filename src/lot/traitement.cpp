@@ -1,7 +1,9 @@
 #include "lot/traitement.h"
 
 #include <cstring>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "groupage/tables.h"
 #include "plateforme/cp1252.h"
@@ -26,6 +28,28 @@ constexpr std::string_view MESSAGE_NUM_SEJ =
 constexpr std::string_view MESSAGE_LECTURE = "Erreur de lecture du fichier en entree ";
 constexpr std::string_view MESSAGE_ECRITURE = "Erreur d'écriture dans le fichier "_cp1252;
 
+// An output file of the run, beside the log. The outputs open in this order,
+// after the log and the input; the end of the run checks and closes them in
+// the same order.
+struct SortieRun {
+  std::unique_ptr<FluxTexteSortie> ContexteTraitement::*flux;
+  std::string ContexteTraitement::*chemin;
+  // The log line of its opening failure, before the path.
+  std::string_view message;
+  int resultat;
+};
+constexpr SortieRun SORTIES[] = {
+    {&ContexteTraitement::fic_rapss, &ContexteTraitement::FicRAPSSsor, MESSAGE_RAPSS,
+     RESULTAT_RAPSS},
+    {&ContexteTraitement::fic_diff, &ContexteTraitement::FicDiff, MESSAGE_DIFF, RESULTAT_DIFF},
+    {&ContexteTraitement::fic_err_bloq, &ContexteTraitement::FicErrBloq, MESSAGE_ERR_BLOQ,
+     RESULTAT_ERR_BLOQ},
+    {&ContexteTraitement::fic_err_non_bloq, &ContexteTraitement::FicErrNonBloq,
+     MESSAGE_ERR_NON_BLOQ, RESULTAT_ERR_NON_BLOQ},
+    {&ContexteTraitement::fic_num_sej, &ContexteTraitement::FicNumSejNumSeq, MESSAGE_NUM_SEJ,
+     RESULTAT_NUM_SEJ},
+};
+
 // A period bound: its first 8 characters, blanks past its terminator.
 std::array<char, 8> borne_periode(const char* texte) {
   std::array<char, 8> borne;
@@ -42,10 +66,9 @@ void ferme_flux(ContexteTraitement& c) {
   if (c.fic_log) c.fic_log->ferme();
   c.fic_log.reset();
   c.fic_entree.reset();
-  for (auto* flux :
-       {&c.fic_rapss, &c.fic_diff, &c.fic_err_bloq, &c.fic_err_non_bloq, &c.fic_num_sej}) {
-    if (*flux) (*flux)->ferme();
-    flux->reset();
+  for (const SortieRun& s : SORTIES) {
+    if (c.*s.flux) (c.*s.flux)->ferme();
+    (c.*s.flux).reset();
   }
   c.fic_codegeog.reset();
 }
@@ -57,13 +80,52 @@ void ecrit_log(ContexteTraitement& c, std::string_view message, const std::strin
   c.fic_log->ecrit("\n");
 }
 
-// Opens an output file of the run. An output that names the input file
-// itself would truncate it before it is read: it fails like a file that
-// cannot be created.
-std::unique_ptr<FluxTexteSortie> ouvre_sortie(const ContexteTraitement& c,
+// The files that an output may not name, since opening it would truncate
+// them: the INI file, the input, the tables and codegeog.tab of the tables
+// directory, and every output opened before it. Their identities are taken
+// before anything is opened for writing; devices have none and are never
+// refused.
+class FichiersProteges {
+ public:
+  FichiersProteges(const ContexteTraitement& c, const char* fichier_ini) {
+    protege(identite_fichier(fichier_ini));
+    protege(identite_fichier(c.FicRAPSSent));
+    for (std::string_view nom :
+         {NOM_TRANSSTD, NOM_HADGHPEC, NOM_TRANSINT, NOM_REFFGHAD, NOM_DIAGCTRL, NOM_CODEGEOG}) {
+      protege(identite_binaire(c.RepTab, std::string(nom)));
+    }
+  }
+
+  // False when `chemin` names a protected file; otherwise true, and the file
+  // is protected from the outputs that follow.
+  bool accepte(const std::string& chemin) {
+    const std::optional<IdentiteFichier> identite = identite_fichier(chemin);
+    if (!identite) return true;
+    for (const IdentiteFichier& p : proteges_) {
+      if (p == *identite) return false;
+    }
+    proteges_.push_back(*identite);
+    return true;
+  }
+
+ private:
+  void protege(const std::optional<IdentiteFichier>& identite) {
+    if (identite) proteges_.push_back(*identite);
+  }
+
+  std::vector<IdentiteFichier> proteges_;
+};
+
+// Opens an output of the run, unless it names a protected file: it then fails
+// like a file that cannot be created, and nothing of it is truncated. An
+// output that did not exist has its identity once it is created, so that a
+// later output cannot name it either.
+std::unique_ptr<FluxTexteSortie> ouvre_sortie(FichiersProteges& proteges,
                                               const std::string& chemin) {
-  if (meme_fichier(chemin, c.FicRAPSSent)) return nullptr;
-  return ouvre_texte_ecriture(chemin);
+  if (!proteges.accepte(chemin)) return nullptr;
+  auto flux = ouvre_texte_ecriture(chemin);
+  if (flux) proteges.accepte(chemin);
+  return flux;
 }
 
 void lit_parametres(ContexteTraitement& c, const char* fichier_ini) {
@@ -86,8 +148,9 @@ void lit_parametres(ContexteTraitement& c, const char* fichier_ini) {
 }
 
 // Opens the seven run files in order; the result of the first failure, or 0.
-int ouvre_fichiers(ContexteTraitement& c) {
-  c.fic_log = ouvre_sortie(c, c.FicLog);
+int ouvre_fichiers(ContexteTraitement& c, const char* fichier_ini) {
+  FichiersProteges proteges(c, fichier_ini);
+  c.fic_log = ouvre_sortie(proteges, c.FicLog);
   if (!c.fic_log) return RESULTAT_LOG;
 
   c.fic_entree = ouvre_texte_lecture(c.FicRAPSSent);
@@ -95,25 +158,8 @@ int ouvre_fichiers(ContexteTraitement& c) {
     ecrit_log(c, MESSAGE_ENTREE, c.FicRAPSSent);
     return RESULTAT_ENTREE;
   }
-  struct Sortie {
-    std::unique_ptr<FluxTexteSortie> ContexteTraitement::*flux;
-    std::string ContexteTraitement::*chemin;
-    std::string_view message;
-    int resultat;
-  };
-  static constexpr Sortie SORTIES[] = {
-      {&ContexteTraitement::fic_rapss, &ContexteTraitement::FicRAPSSsor, MESSAGE_RAPSS,
-       RESULTAT_RAPSS},
-      {&ContexteTraitement::fic_diff, &ContexteTraitement::FicDiff, MESSAGE_DIFF, RESULTAT_DIFF},
-      {&ContexteTraitement::fic_err_bloq, &ContexteTraitement::FicErrBloq, MESSAGE_ERR_BLOQ,
-       RESULTAT_ERR_BLOQ},
-      {&ContexteTraitement::fic_err_non_bloq, &ContexteTraitement::FicErrNonBloq,
-       MESSAGE_ERR_NON_BLOQ, RESULTAT_ERR_NON_BLOQ},
-      {&ContexteTraitement::fic_num_sej, &ContexteTraitement::FicNumSejNumSeq, MESSAGE_NUM_SEJ,
-       RESULTAT_NUM_SEJ},
-  };
-  for (const Sortie& s : SORTIES) {
-    c.*s.flux = ouvre_sortie(c, c.*s.chemin);
+  for (const SortieRun& s : SORTIES) {
+    c.*s.flux = ouvre_sortie(proteges, c.*s.chemin);
     if (!(c.*s.flux)) {
       ecrit_log(c, s.message, c.*s.chemin);
       return s.resultat;
@@ -148,28 +194,17 @@ void remet_a_zero(ContexteTraitement& c) {
 // first run file that could not be read or written in full, with a log line
 // for each such file while the log itself can still be written.
 int verifie_fichiers(ContexteTraitement& c, bool erreur_lecture) {
-  struct Controle {
-    FluxTexteSortie* flux;
-    const std::string* chemin;
-    int resultat;
-  };
-  const Controle sorties[] = {
-      {c.fic_rapss.get(), &c.FicRAPSSsor, RESULTAT_RAPSS},
-      {c.fic_diff.get(), &c.FicDiff, RESULTAT_DIFF},
-      {c.fic_err_bloq.get(), &c.FicErrBloq, RESULTAT_ERR_BLOQ},
-      {c.fic_err_non_bloq.get(), &c.FicErrNonBloq, RESULTAT_ERR_NON_BLOQ},
-      {c.fic_num_sej.get(), &c.FicNumSejNumSeq, RESULTAT_NUM_SEJ},
-  };
   int resultat = RESULTAT_OK;
   if (erreur_lecture) {
     resultat = RESULTAT_ENTREE;
     ecrit_log(c, MESSAGE_LECTURE, c.FicRAPSSent);
   }
-  for (const Controle& s : sorties) {
-    s.flux->vide();
-    if (!s.flux->en_echec()) continue;
+  for (const SortieRun& s : SORTIES) {
+    FluxTexteSortie& flux = *(c.*s.flux);
+    flux.vide();
+    if (!flux.en_echec()) continue;
     if (resultat == RESULTAT_OK) resultat = s.resultat;
-    ecrit_log(c, MESSAGE_ECRITURE, *s.chemin);
+    ecrit_log(c, MESSAGE_ECRITURE, c.*s.chemin);
   }
   c.fic_log->vide();
   if (c.fic_log->en_echec()) return RESULTAT_LOG;
@@ -207,7 +242,7 @@ int lance_traitement(EtatBibliotheque& etat, const char* fichier_ini,
   c.date_debut_periode = borne_periode(date_debut_periode);
   c.date_fin_periode = borne_periode(date_fin_periode);
 
-  const int ouverture = ouvre_fichiers(c);
+  const int ouverture = ouvre_fichiers(c, fichier_ini);
   if (ouverture != RESULTAT_OK) {
     ferme_flux(c);
     return ouverture;
@@ -225,14 +260,9 @@ int lance_traitement(EtatBibliotheque& etat, const char* fichier_ini,
   int echec_fermeture = c.fic_log->ferme() ? RESULTAT_OK : RESULTAT_LOG;
   c.fic_log.reset();
   c.fic_entree.reset();
-  const std::pair<std::unique_ptr<FluxTexteSortie>*, int> sorties[] = {
-      {&c.fic_rapss, RESULTAT_RAPSS},       {&c.fic_diff, RESULTAT_DIFF},
-      {&c.fic_err_bloq, RESULTAT_ERR_BLOQ}, {&c.fic_err_non_bloq, RESULTAT_ERR_NON_BLOQ},
-      {&c.fic_num_sej, RESULTAT_NUM_SEJ},
-  };
-  for (const auto& [flux, code] : sorties) {
-    if (!(*flux)->ferme() && echec_fermeture == RESULTAT_OK) echec_fermeture = code;
-    flux->reset();
+  for (const SortieRun& s : SORTIES) {
+    if (!(c.*s.flux)->ferme() && echec_fermeture == RESULTAT_OK) echec_fermeture = s.resultat;
+    (c.*s.flux).reset();
   }
   c.fic_codegeog.reset();
   return resultat != RESULTAT_OK ? resultat : echec_fermeture;

@@ -160,6 +160,71 @@ TEST_F(Traitement, UneSortieQuiNommeLEntreeNeLaTronquePas) {
   EXPECT_EQ(lance(), RESULTAT_OK) << "a device is not the input file";
 }
 
+TEST_F(Traitement, UneSortieQuiNommeUnAutreFichierDuTraitementEstRefusee) {
+  struct Cas {
+    const char* cle;
+    std::string valeur;
+    int resultat;
+    // A file of the installation that must come out unchanged, if any.
+    std::string intact;
+  };
+  const std::string ini = chemin("korvane.ini");
+  const std::string table = chemin("tables/hadghpec.tab");
+  const Cas cas[] = {
+      {"FicErrNonBloq", parametres_["FicErrBloq"], RESULTAT_ERR_NON_BLOQ, ""},
+      {"FicRAPSSsor", parametres_["FicLog"], RESULTAT_RAPSS, ""},
+      {"FicNumSejNumSeq", parametres_["FicDiff"], RESULTAT_NUM_SEJ, ""},
+      {"FicDiff", ini, RESULTAT_DIFF, ini},
+      {"FicLog", ini, RESULTAT_LOG, ini},
+      {"FicDiff", table, RESULTAT_DIFF, table},
+      {"FicLog", chemin("tables/transstd.tab"), RESULTAT_LOG, chemin("tables/transstd.tab")},
+      {"FicErrBloq", chemin("tables/diagctrl.tab"), RESULTAT_ERR_BLOQ,
+       chemin("tables/diagctrl.tab")},
+      {"FicNumSejNumSeq", chemin("tables/codegeog.tab"), RESULTAT_NUM_SEJ,
+       chemin("tables/codegeog.tab")},
+      {"FicRAPSSsor", chemin("tables/./../tables/reffghad.tab"), RESULTAT_RAPSS,
+       chemin("tables/reffghad.tab")},
+  };
+  ASSERT_EQ(lance(), RESULTAT_OK);
+  for (const Cas& k : cas) {
+    const std::string avant = parametres_[k.cle];
+    parametres_[k.cle] = k.valeur;
+    const std::string ini_avant = ecrit_ini();
+    const std::string contenu = k.intact.empty() ? "" : test::lit_fichier(k.intact);
+    EXPECT_EQ(lance_traitement(etat_, ini_avant.c_str(), "01122006", "01012008"), k.resultat)
+        << k.cle << " = " << k.valeur;
+    if (!k.intact.empty()) {
+      EXPECT_EQ(test::lit_fichier(k.intact), contenu) << k.intact;
+    }
+    if (k.resultat != RESULTAT_LOG) {
+      // The log holds the one failure line, naming the refused path.
+      const std::string l = test::lit_fichier(parametres_["FicLog"]);
+      EXPECT_EQ(l.find('\n'), l.size() - 1) << l;
+      EXPECT_EQ(l.rfind(" " + k.valeur + "\r\n"), l.size() - k.valeur.size() - 3) << l;
+    }
+    parametres_[k.cle] = avant;
+  }
+  // Two outputs that name one file that does not exist yet.
+  parametres_["FicDiff"] = chemin("sortie/commun.txt");
+  parametres_["FicErrBloq"] = chemin("sortie/commun.txt");
+  EXPECT_EQ(lance(), RESULTAT_ERR_BLOQ);
+  EXPECT_EQ(test::lit_fichier(chemin("sortie/commun.txt")), "");
+#ifndef _WIN32
+  // A table found under another case of its name is protected as well.
+  parametres_["FicDiff"] = chemin("sortie/diff.txt");
+  parametres_["FicErrBloq"] = chemin("sortie/bloq.txt");
+  fs::rename(table, chemin("tables/HADGHPEC.TAB"));
+  parametres_["FicErrBloq"] = chemin("tables/HADGHPEC.TAB");
+  const std::string contenu = test::lit_fichier(chemin("tables/HADGHPEC.TAB"));
+  EXPECT_EQ(lance(), RESULTAT_ERR_BLOQ);
+  EXPECT_EQ(test::lit_fichier(chemin("tables/HADGHPEC.TAB")), contenu);
+  // Links to the input.
+  fs::create_symlink(chemin("entree.rpss"), chemin("lien.rpss"));
+  parametres_["FicErrBloq"] = chemin("lien.rpss");
+  EXPECT_EQ(lance(), RESULTAT_ERR_BLOQ);
+#endif
+}
+
 TEST_F(Traitement, NormalisationDuRepertoire) {
   const std::pair<const char*, const char*> cas[] = {
       {"tables", "tables/"},         {"tables/", "tables/"},         {"", "/"},
