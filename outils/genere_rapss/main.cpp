@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "genere_rapss.h"
+#include "lot/messages.h"
 #include "plateforme/cp1252.h"
 #include "plateforme/plateforme.h"
 
@@ -85,22 +86,39 @@ std::string en_utf8(std::string_view texte) {
   return sortie;
 }
 
-// The execution report: the log from its first line of dashes on, without
-// carriage returns. The log is read line by line and only the report is
-// kept: the lines before it grow with the input.
-std::string rapport(const std::string& chemin_log) {
+// What the command shows of the log: the execution report, from its first
+// line of dashes on, and the lines naming a grouping table that cannot be
+// used, without carriage returns. The log is read line by line and only
+// these are kept: the lines before the report grow with the input.
+struct LectureLog {
+  std::string rapport;
+  std::string tables;
+};
+
+LectureLog lit_log(const std::string& chemin_log) {
   std::ifstream fichier(chemin_log, std::ios::binary);
-  std::string texte;
+  LectureLog lu;
   std::string ligne;
   bool dans_rapport = false;
   while (std::getline(fichier, ligne)) {
+    if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
+    if (!dans_rapport && ligne.compare(0, korvane::DEBUT_TABLE.size(), korvane::DEBUT_TABLE) == 0) {
+      // The French text is converted; the path after it is shown as given.
+      const std::size_t milieu = ligne.find(korvane::MILIEU_TABLE);
+      const std::size_t fin_texte =
+          milieu == std::string::npos ? ligne.size() : milieu + korvane::MILIEU_TABLE.size();
+      lu.tables += en_utf8(std::string_view(ligne).substr(0, fin_texte));
+      lu.tables += std::string_view(ligne).substr(fin_texte);
+      lu.tables += '\n';
+      continue;
+    }
     if (!dans_rapport && ligne.compare(0, MARQUE_RAPPORT.size(), MARQUE_RAPPORT) != 0) continue;
     dans_rapport = true;
-    if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
-    texte += ligne;
-    texte += '\n';
+    lu.rapport += ligne;
+    lu.rapport += '\n';
   }
-  return en_utf8(texte);
+  lu.rapport = en_utf8(lu.rapport);
+  return lu;
 }
 
 void montre_fichiers(const char* fichier_ini) {
@@ -146,7 +164,9 @@ int main(int argc, char** argv) {
 
   const int resultat = genere_rapss(argv[1], argv[2], argv[3]);
   if (resultat == 0) {
-    std::cout << rapport(korvane::lit_profil(argv[1], "KORVANE", "FicLog"));
+    const LectureLog lu = lit_log(korvane::lit_profil(argv[1], "KORVANE", "FicLog"));
+    std::cerr << lu.tables;
+    std::cout << lu.rapport;
     montre_fichiers(argv[1]);
   }
   std::cout << signification(resultat) << "\n";

@@ -64,6 +64,19 @@ void numerote_sejour(ContexteTraitement& c, const char* ligne) {
   ecrit_correspondance(c, r);
 }
 
+// The line naming a table that cannot be used, the first time in the run
+// that this table fails.
+void nomme_table(ContexteTraitement& c, const EchecTable& echec) {
+  if (echec.rang >= c.tables_nommees.size() || c.tables_nommees[echec.rang]) return;
+  c.tables_nommees[echec.rang] = true;
+  std::string ligne(DEBUT_TABLE);
+  ligne += texte_raison(echec.raison);
+  ligne += MILIEU_TABLE;
+  ligne += echec.chemin;
+  ligne += '\n';
+  c.fic_log->ecrit(ligne);
+}
+
 }  // namespace
 
 void trace_enregistrement(ContexteTraitement& contexte, int numero, std::string_view message) {
@@ -153,6 +166,7 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
 
     int code = groupe_rpss(etat.groupage, c.entree, &resultat);
     if (code < 0) {
+      if (etat.groupage.echec_table) nomme_table(c, *etat.groupage.echec_table);
       trace_enregistrement(c, numero, MESSAGE_GROUPAGE);
       ++c.nb_ignores;
       continue;

@@ -73,6 +73,9 @@ struct ContexteTraitement {
   std::array<char, champ_groupage::LONGUEUR_MAX> groupage_origine{};
 
   EntreeGroupage entree;
+
+  // The grouping tables already named in the log during this run.
+  std::array<bool, NB_TABLES_GROUPAGE> tables_nommees{};
 };
 
 // Everything the library keeps while it is loaded. The result of the grouping

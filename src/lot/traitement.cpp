@@ -186,6 +186,7 @@ void remet_a_zero(ContexteTraitement& c) {
   std::memcpy(c.finess_juridique_lu.data(), FINESS_NON_LU.data(), LONGUEUR_FINESS);
   std::memcpy(c.finess_etablissement_lu.data(), FINESS_NON_LU.data(), LONGUEUR_FINESS);
   c.ligne.fill('\0');
+  c.tables_nommees.fill(false);
   c.entree.enreg = nullptr;
   c.entree.repertoire_tables = c.RepTab;
 }

@@ -56,6 +56,43 @@ TEST(Commande, AideVersionEtResultat) {
   EXPECT_EQ(e.sortie, "Le fichier INI n'a pas pu \xC3\xAAtre ouvert.\n");
 }
 
+// A directory holding the end-to-end case `nom` (its INI file and input) with
+// the common tables built in tables/ and an empty sortie/.
+test::fs::path installation(const char* nom) {
+  namespace fs = test::fs;
+  const fs::path cas = fs::path(KORVANE_SOURCE_DIR) / "tests" / "bout_en_bout" / "cas" / nom;
+  const fs::path dir = test::repertoire_test();
+  fs::create_directories(dir / "tables");
+  fs::create_directories(dir / "sortie");
+  fs::copy(cas / "korvane.ini", dir / "korvane.ini");
+  fs::copy(cas / "entree.rpss", dir / "entree.rpss");
+  const fs::path sources = fs::path(KORVANE_SOURCE_DIR) / "tests" / "bout_en_bout" / "tables";
+  for (const auto& f : fs::directory_iterator(sources)) {
+    test::construit_table(dir / "tables", f.path().stem().string(), test::lit_fichier(f.path()));
+  }
+  return dir;
+}
+
+Execution execute_dans(const test::fs::path& dir, const std::string& arguments) {
+  const std::string commande = "cd \"" + dir.string() + "\" && \"" +
+                               (test::repertoire_binaires() / "genere_rapss").string() + "\" " +
+                               arguments + " >console.txt 2>erreurs.txt";
+  const int statut = std::system(commande.c_str());
+  return {WIFEXITED(statut) ? WEXITSTATUS(statut) : -1, test::lit_fichier(dir / "console.txt"),
+          test::lit_fichier(dir / "erreurs.txt")};
+}
+
+// A table that cannot be used is named on standard error, as in the log.
+TEST(Commande, UneTableInutilisableEstNommeeSurLaSortieDErreur) {
+  const test::fs::path dir = installation("non_groupes");
+  test::fs::remove(dir / "tables" / "transstd.tab");
+  const Execution e = execute_dans(dir, "korvane.ini 01122006 01012008");
+  EXPECT_EQ(e.code, 0);
+  EXPECT_EQ(e.erreurs,
+            "Table de groupage inutilisable (fichier absent ou illisible) : tables/transstd.tab\n");
+  EXPECT_NE(e.sortie.find("enregistrements ignorés"), std::string::npos) << e.sortie;
+}
+
 // Waits up to 20 s for `condition`.
 bool attend(const std::function<bool()>& condition) {
   for (int i = 0; i < 2000; ++i) {
@@ -73,13 +110,7 @@ TEST(Commande, UnSecondTraitementSurLesMemesSortiesEstRefuse) {
   namespace fs = test::fs;
   const fs::path cas =
       fs::path(KORVANE_SOURCE_DIR) / "tests" / "bout_en_bout" / "cas" / "groupages_fournis";
-  const fs::path dir = test::repertoire_test();
-  fs::create_directories(dir / "tables");
-  fs::create_directories(dir / "sortie");
-  const fs::path sources = fs::path(KORVANE_SOURCE_DIR) / "tests" / "bout_en_bout" / "tables";
-  for (const auto& f : fs::directory_iterator(sources)) {
-    test::construit_table(dir / "tables", f.path().stem().string(), test::lit_fichier(f.path()));
-  }
+  const fs::path dir = installation("groupages_fournis");
   std::string ini = test::lit_fichier(cas / "korvane.ini");
   const std::string entree_fichier = "FicRAPSSent=entree.rpss";
   ini.replace(ini.find(entree_fichier), entree_fichier.size(), "FicRAPSSent=entree.fifo");

@@ -344,6 +344,63 @@ TEST_F(Traitement, ChaqueTableAbsenteUneAUne) {
   EXPECT_EQ(test::lit_fichier(parametres_["FicRAPSSsor"]).substr(33, 5), "75999");
 }
 
+TEST_F(Traitement, UneTableInutilisableEstNommeeUneFois) {
+  struct Cas {
+    const char* table;
+    const char* panne;
+    std::string raison;
+  };
+  const Cas cas[] = {
+      {"transstd.tab", "absente", "fichier absent ou illisible"},
+      {"hadghpec.tab", "dossier", "ce n'est pas un fichier"},
+      {"transint.tab", "courte", "fichier trop court"},
+      {"reffghad.tab", "courte", "fichier trop court"},
+      {"diagctrl.tab", "absente", "fichier absent ou illisible"},
+      {"hadghpec.tab", "longueur nulle", "longueur d'enregistrement nulle"},
+      {"transint.tab", "boucle", "fichier absent ou illisible"},
+  };
+  for (const Cas& k : cas) {
+    const fs::path table = dir_ / "tables" / k.table;
+    const std::string octets = test::lit_fichier(table);
+    fs::remove(table);
+    const std::string panne = k.panne;
+    if (panne == "dossier") fs::create_directory(table);
+    if (panne == "courte") test::ecrit_fichier(table, octets.substr(0, 40));
+    if (panne == "longueur nulle") {
+      std::string nulle = octets;
+      nulle[32 + 20] = '\0';  // record length of the first descriptor
+      test::ecrit_fichier(table, nulle);
+    }
+#ifndef _WIN32
+    if (panne == "boucle") fs::create_symlink(k.table, table);
+#endif
+    EXPECT_EQ(lance(), RESULTAT_OK) << k.table << " " << k.panne;
+    const std::string l = log();
+    const std::string attendu = "Table de groupage inutilisable (" + k.raison +
+                                ") : " + parametres_["RepTab"] + separateur_repertoire() + k.table +
+                                "\r\n"
+                                "        Enregistrement N\xB0 1 du fichier d'entr\xE9"
+                                "e : Erreur d'implementation en groupant le RPSS \r\n"
+                                "        Enregistrement N\xB0 2 du fichier d'entr\xE9"
+                                "e : Erreur d'implementation en groupant le RPSS \r\n"
+                                "------";
+    EXPECT_EQ(l.substr(0, attendu.size()), attendu) << k.table << " " << k.panne;
+    EXPECT_NE(l.find("      2 enregistrements ignor\xE9"
+                     "s\r\n"),
+              std::string::npos);
+    fs::remove_all(table);
+    test::ecrit_fichier(table, octets);
+  }
+  // Named once per run, and again in the next run.
+  fs::remove(dir_ / "tables" / "diagctrl.tab");
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(lance(), RESULTAT_OK);
+    const std::string l = log();
+    EXPECT_EQ(l.find("Table de groupage inutilisable"), 0u) << l;
+    EXPECT_EQ(l.find("Table de groupage", 1), std::string::npos) << l;
+  }
+}
+
 TEST_F(Traitement, ChaqueAllocationRefuseeUneAUne) {
   // Every allocation of a run, made to fail one at a time: the run always
   // ends with its report and every line read is accounted for.
