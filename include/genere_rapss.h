@@ -25,6 +25,13 @@
  * returned and a line naming it is written to the log when the log itself is
  * writable.
  *
+ * A setting holds at most 259 characters; a longer value is cut by the
+ * profile reader. A file setting that fills those 259 characters may have
+ * been cut and is refused as that file's opening failure (its code and log
+ * line) rather than naming a file that nobody gave. A tables directory
+ * (RepTab) of 259 characters finds no table, each named in the log as below;
+ * FicRPSSorig, only printed in the report, is taken as it is.
+ *
  * No output may name another file of the run. Before anything is opened for
  * writing, each output setting (FicLog, FicRAPSSsor, FicDiff, FicErrBloq,
  * FicErrNonBloq, FicNumSejNumSeq) is compared with the INI file, the input,

@@ -116,13 +116,19 @@ class FichiersProteges {
   std::vector<IdentiteFichier> proteges_;
 };
 
-// Opens an output of the run, unless it names a protected file: it then fails
-// like a file that cannot be created, and nothing of it is truncated. An
-// output that did not exist has its identity once it is created, so that a
-// later output cannot name it either.
+// A setting that fills the whole of what the profile reader gives back may
+// have been cut: the file it names is not the one the INI file names.
+bool peut_etre_coupe(const std::string& parametre) {
+  return parametre.size() >= LONGUEUR_MAX_VALEUR_PROFIL;
+}
+
+// Opens an output of the run, unless its setting may have been cut or it
+// names a protected file: it then fails like a file that cannot be created,
+// and nothing of it is truncated. An output that did not exist has its
+// identity once it is created, so that a later output cannot name it either.
 std::unique_ptr<FluxTexteSortie> ouvre_sortie(FichiersProteges& proteges,
                                               const std::string& chemin) {
-  if (!proteges.accepte(chemin)) return nullptr;
+  if (peut_etre_coupe(chemin) || !proteges.accepte(chemin)) return nullptr;
   auto flux = ouvre_texte_ecriture(chemin);
   if (flux) proteges.accepte(chemin);
   return flux;
@@ -153,7 +159,7 @@ int ouvre_fichiers(ContexteTraitement& c, const char* fichier_ini) {
   c.fic_log = ouvre_sortie(proteges, c.FicLog);
   if (!c.fic_log) return RESULTAT_LOG;
 
-  c.fic_entree = ouvre_texte_lecture(c.FicRAPSSent);
+  if (!peut_etre_coupe(c.FicRAPSSent)) c.fic_entree = ouvre_texte_lecture(c.FicRAPSSent);
   if (!c.fic_entree) {
     ecrit_log(c, MESSAGE_ENTREE, c.FicRAPSSent);
     return RESULTAT_ENTREE;
@@ -239,6 +245,9 @@ int lance_traitement(EtatBibliotheque& etat, const char* fichier_ini,
   if (!ouvre_texte_lecture(fichier_ini)) return RESULTAT_INI;
 
   lit_parametres(c, fichier_ini);
+  // A tables directory that may have been cut names no table: every table
+  // then fails with that reason, and codegeog.tab is not looked for.
+  const bool repertoire_coupe = peut_etre_coupe(c.RepTab);
   c.RepTab = normalise_repertoire(c.RepTab, separateur_repertoire());
   c.date_debut_periode = borne_periode(date_debut_periode);
   c.date_fin_periode = borne_periode(date_fin_periode);
@@ -248,8 +257,9 @@ int lance_traitement(EtatBibliotheque& etat, const char* fichier_ini,
     ferme_flux(c);
     return ouverture;
   }
-  c.fic_codegeog = ouvre_codegeog(c.RepTab);
+  if (!repertoire_coupe) c.fic_codegeog = ouvre_codegeog(c.RepTab);
   remet_a_zero(c);
+  c.entree.repertoire_tables_coupe = repertoire_coupe;
 
   boucle_enregistrements(etat);
   rapport_execution(etat);

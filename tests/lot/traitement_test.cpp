@@ -225,6 +225,68 @@ TEST_F(Traitement, UneSortieQuiNommeUnAutreFichierDuTraitementEstRefusee) {
 #endif
 }
 
+TEST_F(Traitement, UnParametreQuiRemplitLes259CaracteresEstRefuse) {
+  // Paths of exactly `longueur` characters in a directory that exists.
+  const fs::path sous = dir_ / std::string(100, 'r');
+  fs::create_directories(sous);
+  auto chemin_de = [&](std::size_t longueur, char c) {
+    const std::size_t reste = longueur - sous.string().size() - 1;
+    return (sous / std::string(reste, c)).string();
+  };
+  ASSERT_LT(sous.string().size() + 10, 259u);
+  const std::string entree_259 = chemin_de(259, 'e');
+  fs::copy_file(dir_ / "entree.rpss", entree_259);
+  const std::pair<const char*, int> cas[] = {
+      {"FicLog", RESULTAT_LOG},
+      {"FicRAPSSent", RESULTAT_ENTREE},
+      {"FicRAPSSsor", RESULTAT_RAPSS},
+      {"FicDiff", RESULTAT_DIFF},
+      {"FicErrBloq", RESULTAT_ERR_BLOQ},
+      {"FicErrNonBloq", RESULTAT_ERR_NON_BLOQ},
+      {"FicNumSejNumSeq", RESULTAT_NUM_SEJ},
+  };
+  for (const auto& [cle, code] : cas) {
+    const std::string avant = parametres_[cle];
+    const std::string long_259 =
+        std::string(cle) == "FicRAPSSent" ? entree_259 : chemin_de(259, 'x');
+    parametres_[cle] = long_259;
+    EXPECT_EQ(lance(), code) << cle;
+    if (code != RESULTAT_LOG) {
+      EXPECT_EQ(log().rfind(" " + long_259 + "\r\n"), log().size() - long_259.size() - 3) << cle;
+    }
+    // Longer in the INI file: cut by the reader, refused all the same.
+    parametres_[cle] = long_259 + "_plus_long";
+    EXPECT_EQ(lance(), code) << cle;
+    EXPECT_FALSE(fs::exists(chemin_de(259, 'x'))) << cle << ": nothing written under the cut name";
+    // One character less is an ordinary path.
+    parametres_[cle] =
+        std::string(cle) == "FicRAPSSent" ? entree_259.substr(0, 258) : chemin_de(258, 'y');
+    if (std::string(cle) == "FicRAPSSent")
+      fs::copy_file(dir_ / "entree.rpss", entree_259.substr(0, 258));
+    EXPECT_EQ(lance(), RESULTAT_OK) << cle;
+    fs::remove(parametres_[cle]);
+    parametres_[cle] = avant;
+  }
+  // The tables directory: no table is found there, each named as it fails.
+  parametres_["RepTab"] = chemin_de(259, 't');
+  EXPECT_EQ(lance(), RESULTAT_OK);
+  const std::string attendu =
+      "Table de groupage inutilisable (nom du r\xE9"
+      "pertoire des tables coup\xE9 \xE0 259 caract\xE8"
+      "res) : " +
+      parametres_["RepTab"] + separateur_repertoire() +
+      "transstd.tab\r\n        Enregistrement N\xB0 1 ";
+  EXPECT_EQ(log().substr(0, attendu.size()), attendu) << log();
+  EXPECT_NE(log().find("      2 enregistrements ignor\xE9"
+                       "s\r\n"),
+            std::string::npos);
+  // FicRPSSorig is only printed: it may be as long as the reader gives.
+  parametres_["RepTab"] = chemin("tables");
+  parametres_["FicRPSSorig"] = std::string(300, 'o');
+  EXPECT_EQ(lance(), RESULTAT_OK);
+  EXPECT_NE(log().find(std::string(259, 'o') + " \r\n"), std::string::npos);
+}
+
 TEST_F(Traitement, NormalisationDuRepertoire) {
   const std::pair<const char*, const char*> cas[] = {
       {"tables", "tables/"},         {"tables/", "tables/"},         {"", "/"},
