@@ -19,7 +19,12 @@
  *   5  the blocking-errors file (FicErrBloq) could not be opened, or written in full;
  *   6  the non-blocking-errors file (FicErrNonBloq) could not be opened, or written in full;
  *   7  the INI file could not be opened (nothing is created);
- *   8  the stay-number file (FicNumSejNumSeq) could not be opened, or written in full.
+ *   8  the stay-number file (FicNumSejNumSeq) could not be opened, or written in full;
+ *   9  the run was interrupted by an internal failure, memory refused most
+ *      likely: the log says so when it was open ("Erreur : mémoire
+ *      insuffisante, traitement interrompu"), every file is closed, and the
+ *      outputs hold what was written up to then.
+ * No exception ever leaves the function.
  * A file that cannot be written in full does not stop the run: it goes on to
  * its end, then the code of the first such file (in the order above) is
  * returned and a line naming it is written to the log when the log itself is

@@ -34,7 +34,7 @@ constexpr const char* AIDE =
     "partie que si sa sous-séquence finit strictement après DEBUT et avant FIN.\n"
     "\n"
     "Code de sortie : 0 traitement terminé, 1 à 8 fichier en échec (voir le message),\n"
-    "64 arguments incorrects.\n";
+    "9 traitement interrompu, 64 arguments incorrects.\n";
 
 // What each result says of the run.
 const char* signification(int resultat) {
@@ -61,6 +61,9 @@ const char* signification(int resultat) {
     case 8:
       return "Le fichier de correspondance des numéros de séjour (FicNumSejNumSeq) n'a pas pu "
              "être ouvert ou écrit en entier.";
+    case 9:
+      return "Le traitement a été interrompu (mémoire insuffisante ou défaillance interne) ; "
+             "ses fichiers sont incomplets.";
     default:
       return "Résultat inattendu.";
   }

@@ -1,6 +1,7 @@
 #include "lot/traitement.h"
 
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,11 @@ constexpr std::string_view MESSAGE_ERR_NON_BLOQ =
     "Pb d'ouverture du fichier des erreurs non bloquantes ";
 constexpr std::string_view MESSAGE_NUM_SEJ =
     "Erreur ouverture fichier de correspondance numéro de séjour <-> numéro séquentiel de séjour en sortie "_cp1252;
+// Log lines of a run stopped before its end.
+constexpr std::string_view MESSAGE_INTERRUPTION_MEMOIRE =
+    "Erreur : mémoire insuffisante, traitement interrompu\n"_cp1252;
+constexpr std::string_view MESSAGE_INTERRUPTION =
+    "Erreur : défaillance interne, traitement interrompu\n"_cp1252;
 // Log lines of the files that could not be read or written in full.
 constexpr std::string_view MESSAGE_LECTURE = "Erreur de lecture du fichier en entree ";
 constexpr std::string_view MESSAGE_ECRITURE = "Erreur d'écriture dans le fichier "_cp1252;
@@ -233,10 +239,11 @@ std::string normalise_repertoire(std::string valeur, char separateur) {
   return valeur;
 }
 
-int lance_traitement(EtatBibliotheque& etat, const char* fichier_ini,
-                     const char* date_debut_periode, const char* date_fin_periode) {
-  // One run at a time in the process: a second caller waits here.
-  const VerrouTraitement verrou;
+namespace {
+
+// The run itself; it may throw when memory runs out.
+int execute_traitement(EtatBibliotheque& etat, const char* fichier_ini,
+                       const char* date_debut_periode, const char* date_fin_periode) {
   ContexteTraitement& c = etat.contexte;
   // Streams left by an earlier run are never closed twice: they are absent.
   ferme_flux(c);
@@ -277,6 +284,37 @@ int lance_traitement(EtatBibliotheque& etat, const char* fichier_ini,
   }
   c.fic_codegeog.reset();
   return resultat != RESULTAT_OK ? resultat : echec_fermeture;
+}
+
+// A run stopped by an exception: a line in the log when it is open, then
+// every table and file closed.
+int interrompt(EtatBibliotheque& etat, std::string_view message) noexcept {
+  ContexteTraitement& c = etat.contexte;
+  try {
+    if (c.fic_log) c.fic_log->ecrit(message);
+  } catch (...) {
+    // The log line is lost; the closing below still happens.
+  }
+  ferme_tables(etat.groupage.tables);
+  ferme_flux(c);
+  return RESULTAT_INTERROMPU;
+}
+
+}  // namespace
+
+int lance_traitement(EtatBibliotheque& etat, const char* fichier_ini,
+                     const char* date_debut_periode, const char* date_fin_periode) noexcept {
+  // One run at a time in the process: a second caller waits here.
+  const VerrouTraitement verrou;
+  // Nothing may cross the C entry point: memory refused to a standard
+  // container, or any other failure thrown, ends the run with its own code.
+  try {
+    return execute_traitement(etat, fichier_ini, date_debut_periode, date_fin_periode);
+  } catch (const std::bad_alloc&) {
+    return interrompt(etat, MESSAGE_INTERRUPTION_MEMOIRE);
+  } catch (...) {
+    return interrompt(etat, MESSAGE_INTERRUPTION);
+  }
 }
 
 }  // namespace korvane

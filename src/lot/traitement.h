@@ -16,12 +16,16 @@ inline constexpr int RESULTAT_ERR_BLOQ = 5;
 inline constexpr int RESULTAT_ERR_NON_BLOQ = 6;
 inline constexpr int RESULTAT_INI = 7;
 inline constexpr int RESULTAT_NUM_SEJ = 8;
+// The run was stopped by an exception (memory refused to a standard
+// container, most likely): a line says so in the log when it is open, and
+// every file is closed.
+inline constexpr int RESULTAT_INTERROMPU = 9;
 
 // Runs the batch described by `fichier_ini` over the period. Null bounds and
 // bounds shorter than 8 characters are read up to their terminator and padded
-// with blanks.
+// with blanks. Runs of one process follow one another; nothing is thrown.
 int lance_traitement(EtatBibliotheque& etat, const char* fichier_ini,
-                     const char* date_debut_periode, const char* date_fin_periode);
+                     const char* date_debut_periode, const char* date_fin_periode) noexcept;
 
 // The tables directory as file names are appended to it: ending with the
 // separator, inside the closing quote when the value is quoted.

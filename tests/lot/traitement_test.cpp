@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "allocations.h"
 #include "enreg_test.h"
 #include "lot/traitement.h"
 #include "plateforme/plateforme.h"
@@ -573,6 +574,56 @@ TEST_F(Traitement, UnFichierQuUnAutreTraitementTientNEstNiTronqueNiEcrit) {
   auto tenu = ouvre_texte_ecriture(PERIPHERIQUE);
   ASSERT_TRUE(tenu);
   EXPECT_EQ(lance(), RESULTAT_OK);
+}
+
+// Every allocation of the standard containers, made to throw one at a time:
+// the run always ends with a result, its files closed, and the next run goes
+// through.
+TEST_F(Traitement, ChaqueNewQuiEchoueTermineLeTraitementParUnCode) {
+  const std::string ini = ecrit_ini();
+  const std::string interruption =
+      "Erreur : m\xE9"
+      "moire insuffisante, traitement interrompu\r\n";
+  ASSERT_EQ(lance_traitement(etat_, ini.c_str(), "01122006", "01012008"), RESULTAT_OK);
+  const std::string reference = log();
+  int interrompus = 0;
+  long rang = 1;
+  for (; rang < 20000; ++rang) {
+    test::fait_echouer_new(rang);
+    const int resultat = lance_traitement(etat_, ini.c_str(), "01122006", "01012008");
+    const bool echec = test::new_a_echoue();
+    test::fait_echouer_new(0);
+    if (!echec) {
+      EXPECT_EQ(resultat, RESULTAT_OK);
+      EXPECT_EQ(log(), reference);
+      break;
+    }
+    ASSERT_TRUE(resultat == RESULTAT_OK || resultat == RESULTAT_INTERROMPU)
+        << "allocation " << rang << ": " << resultat;
+    if (resultat == RESULTAT_INTERROMPU) {
+      ++interrompus;
+      const std::string l = log();
+      // Unless the log was not open yet, the run says why it stopped.
+      if (l.size() >= interruption.size() && l != reference) {
+        EXPECT_EQ(l.substr(l.size() - interruption.size()), interruption) << rang << "\n" << l;
+      }
+    }
+    // Nothing was left open, or locked: the same run goes through again.
+    ASSERT_EQ(lance_traitement(etat_, ini.c_str(), "01122006", "01012008"), RESULTAT_OK) << rang;
+    ASSERT_EQ(log(), reference) << rang;
+  }
+  EXPECT_LT(rang, 20000) << "the run never got through";
+  EXPECT_GT(interrompus, 10);
+}
+
+// An INI file of one endless line takes no more memory than a bounded piece
+// of it.
+TEST_F(Traitement, UnIniDUneLigneSansFin) {
+  test::ecrit_fichier(dir_ / "ligne.ini", std::string(8 << 20, 'x'));
+  test::plus_grande_allocation();
+  EXPECT_EQ(lance_traitement(etat_, chemin("ligne.ini").c_str(), "01122006", "01012008"),
+            RESULTAT_LOG);
+  EXPECT_LT(test::plus_grande_allocation(), std::size_t{1} << 20);
 }
 
 #ifndef _WIN32
