@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   SortieMemoire fic_rapss, fic_diff;
   BinaireMemoire codegeog(table_codegeog);
   CompteursComparaison compteurs;
-  std::int32_t nb_rapss_ecrits = 0;
+  std::int64_t nb_rapss_ecrits = 0;
   ContexteRapss contexte{fic_rapss,     fic_diff,       avec_codegeog ? &codegeog : nullptr,
                          enreg.c_str(), resultat,       origine.data(),
                          compteurs,     nb_rapss_ecrits};

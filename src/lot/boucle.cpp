@@ -79,7 +79,8 @@ void nomme_table(ContexteTraitement& c, const EchecTable& echec) {
 
 }  // namespace
 
-void trace_enregistrement(ContexteTraitement& contexte, int numero, std::string_view message) {
+void trace_enregistrement(ContexteTraitement& contexte, std::int64_t numero,
+                          std::string_view message) {
   std::string ligne(DEBUT_TRACE);
   ligne += std::to_string(numero);
   ligne += MILIEU_TRACE;
@@ -130,7 +131,7 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
                              c.nb_rapss_ecrits};
 
   while (c.fic_entree->lit_ligne(ligne, TAILLE_LIGNE)) {
-    const int numero = ++c.nb_lus;
+    const std::int64_t numero = ++c.nb_lus;
     std::size_t longueur = strnlen(ligne, TAILLE_LIGNE);
     if (longueur > 0) ligne[--longueur] = '\0';
 

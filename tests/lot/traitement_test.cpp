@@ -576,6 +576,37 @@ TEST_F(Traitement, UnFichierQuUnAutreTraitementTientNEstNiTronqueNiEcrit) {
   EXPECT_EQ(lance(), RESULTAT_OK);
 }
 
+// Counters go on past 2^31: a run of more lines than that still reports them.
+TEST_F(Traitement, LesCompteursDepassent2Puissance31) {
+  EtatBibliotheque etat;
+  ContexteTraitement& c = etat.contexte;
+  c.fic_log = ouvre_texte_ecriture(chemin("sortie/log.txt"));
+  ASSERT_TRUE(c.fic_log);
+  c.nb_lus = 3'000'000'000;
+  c.nb_ignores = 2'147'483'648;
+  c.nb_h12 = 4'294'967'296;
+  c.nb_rapss_ecrits = 2'999'999'999;
+  c.comparaison.nb_groupage_identique = 1'500'000'000;
+  trace_enregistrement(c, 2'147'483'649, "x");
+  rapport_execution(etat);
+  ASSERT_TRUE(c.fic_log->ferme());
+  const std::string l = log();
+  for (const std::string& attendu : {
+           std::string("        Enregistrement N\xB0 2147483649 du fichier d'entr\xE9"
+                       "e : x \r\n"),
+           std::string("3000000000 enregistrements lus dans le fichier"),
+           std::string("2147483648 enregistrements ignor\xE9"
+                       "s\r\n"),
+           std::string("4294967296 Enregistrements au format H12"),
+           std::string("2999999999 RAPSS  \xE9"
+                       "crits"),
+           std::string("1500000000 RPSS ( 50.00%) group\xE9"
+                       "s \xE0 l'identique\r\n"),
+       }) {
+    EXPECT_NE(l.find(attendu), std::string::npos) << attendu << "\n" << l;
+  }
+}
+
 // Every allocation of the standard containers, made to throw one at a time:
 // the run always ends with a result, its files closed, and the next run goes
 // through.
