@@ -1,11 +1,13 @@
 // genere_rapss FICHIER_INI DEBUT FIN: runs one batch through the library,
 // says in French what its result means, and exits with that result. After a
 // run that went through, the execution report of the log is shown, converted
-// to UTF-8, with the place of every output file.
+// from Windows-1252 to UTF-8, with the place of every output file; the lines
+// naming a grouping table that cannot be used go to standard error.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -124,6 +126,15 @@ LectureLog lit_log(const std::string& chemin_log) {
   return lu;
 }
 
+// The log is read back only when it is a regular file other than the
+// command's own standard output: a pipe or a terminal would be read forever,
+// and the command's own output would be read as it is written.
+bool log_relisible(const std::string& chemin_log) {
+  const std::optional<korvane::IdentiteFichier> identite = korvane::identite_fichier(chemin_log);
+  return identite && identite != korvane::identite_sortie_standard();
+}
+
+// The paths come from the INI file: shown as they are written there.
 void montre_fichiers(const char* fichier_ini) {
   static constexpr std::pair<const char*, const char*> FICHIERS[] = {
       {"FicRAPSSsor", "RAPSS"},
@@ -136,7 +147,7 @@ void montre_fichiers(const char* fichier_ini) {
   std::cout << "\nFichiers produits :\n";
   for (const auto& [cle, nom] : FICHIERS) {
     const std::string chemin = korvane::lit_profil(fichier_ini, "KORVANE", cle);
-    std::cout << "  " << nom << " : " << en_utf8(chemin) << "\n";
+    std::cout << "  " << nom << " : " << chemin << "\n";
   }
 }
 
@@ -167,9 +178,12 @@ int main(int argc, char** argv) {
 
   const int resultat = genere_rapss(argv[1], argv[2], argv[3]);
   if (resultat == 0) {
-    const LectureLog lu = lit_log(korvane::lit_profil(argv[1], "KORVANE", "FicLog"));
-    std::cerr << lu.tables;
-    std::cout << lu.rapport;
+    const std::string chemin_log = korvane::lit_profil(argv[1], "KORVANE", "FicLog");
+    if (log_relisible(chemin_log)) {
+      const LectureLog lu = lit_log(chemin_log);
+      std::cerr << lu.tables;
+      std::cout << lu.rapport;
+    }
     montre_fichiers(argv[1]);
   }
   std::cout << signification(resultat) << "\n";

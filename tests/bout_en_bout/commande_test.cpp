@@ -93,6 +93,48 @@ TEST(Commande, UneTableInutilisableEstNommeeSurLaSortieDErreur) {
   EXPECT_NE(e.sortie.find("enregistrements ignorés"), std::string::npos) << e.sortie;
 }
 
+// A log that is the command's own standard output is not read back: through
+// a pipe it would be read forever, into a file it would be read as written.
+TEST(Commande, UnJournalSurLaSortieStandardNEstPasRelu) {
+  const test::fs::path dir = installation("non_groupes");
+  std::string ini = test::lit_fichier(dir / "korvane.ini");
+  const std::string log = "FicLog=sortie/korvane.log";
+  ini.replace(ini.find(log), log.size(), "FicLog=/dev/stdout");
+  test::ecrit_fichier(dir / "korvane.ini", ini);
+  for (const char* redirection : {"| cat >console.txt", ">console.txt"}) {
+    const std::string commande = "cd \"" + dir.string() + "\" && timeout 20 \"" +
+                                 (test::repertoire_binaires() / "genere_rapss").string() +
+                                 "\" korvane.ini 01122006 01012008 " + redirection;
+    const int statut = std::system(commande.c_str());
+    ASSERT_TRUE(WIFEXITED(statut)) << redirection;
+    EXPECT_EQ(WEXITSTATUS(statut), 0) << redirection << ": 124 when it hangs";
+    const std::string console = test::lit_fichier(dir / "console.txt");
+    EXPECT_NE(console.find("Traitement terminé."), std::string::npos) << redirection;
+    if (std::string(redirection)[0] == '|') {
+      // The report once, as the library wrote it (Windows-1252, CR LF). Into
+      // a file, the command's own lines write over it: the two descriptors
+      // of the file each start at its beginning.
+      const std::string rapport =
+          "Rapport d'ex\xE9"
+          "cution de KORVANE";
+      EXPECT_NE(console.find(rapport), std::string::npos) << console;
+      EXPECT_EQ(console.find(rapport), console.rfind(rapport));
+    }
+  }
+}
+
+// The paths of the INI file are shown as they are written there.
+TEST(Commande, LesCheminsSontMontresTelsQuels) {
+  const test::fs::path dir = installation("non_groupes");
+  std::string ini = test::lit_fichier(dir / "korvane.ini");
+  const std::string rapss = "FicRAPSSsor=sortie/rapss.txt";
+  ini.replace(ini.find(rapss), rapss.size(), "FicRAPSSsor=sortie/résumé.txt");
+  test::ecrit_fichier(dir / "korvane.ini", ini);
+  const Execution e = execute_dans(dir, "korvane.ini 01122006 01012008");
+  EXPECT_EQ(e.code, 0);
+  EXPECT_NE(e.sortie.find("  RAPSS : sortie/résumé.txt\n"), std::string::npos) << e.sortie;
+}
+
 // Waits up to 20 s for `condition`.
 bool attend(const std::function<bool()>& condition) {
   for (int i = 0; i < 2000; ++i) {
