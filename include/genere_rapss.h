@@ -64,8 +64,11 @@
  * the lock is taken before the file is emptied: a run that finds one of its
  * outputs locked by another run fails as that file's opening failure (its
  * code and log line, as above) and leaves the other run's file untouched.
- * Devices (/dev/null, NUL, a terminal) are neither locked nor emptied: many
- * runs may share them.
+ * The input is read under a shared lock (a sharing mode that denies writing
+ * on Windows): runs may read one input together, but a run whose output is
+ * another run's input fails as that output's opening failure, and an input
+ * being written by another run fails with 2. Devices (/dev/null, NUL, a
+ * terminal) are neither locked nor emptied: many runs may share them.
  */
 #ifndef KORVANE_GENERE_RAPSS_H_
 #define KORVANE_GENERE_RAPSS_H_

@@ -188,6 +188,22 @@ std::string chemin_complet(const char* fichier) {
   return {};
 }
 
+// A stream of the C runtime over a handle of the system, in text mode, with
+// the larger buffer; the stream owns the handle. Null when it cannot be made.
+Fichier flux_du_handle(Handle fichier, int acces, const char* mode) {
+  const int descripteur =
+      ::_open_osfhandle(reinterpret_cast<intptr_t>(fichier.get()), acces | _O_TEXT);
+  if (descripteur == -1) return nullptr;
+  fichier.release();  // the descriptor owns the handle now
+  Fichier flux(::_fdopen(descripteur, mode));
+  if (!flux) {
+    ::_close(descripteur);
+    return nullptr;
+  }
+  std::setvbuf(flux.get(), nullptr, _IOFBF, TAILLE_TAMPON_TEXTE);
+  return flux;
+}
+
 }  // namespace
 
 // The system's profile reader, into a 260-character buffer with an empty
@@ -205,9 +221,22 @@ std::string lit_profil(const char* fichier, const char* section, const char* cle
 }
 
 std::unique_ptr<FluxTexteEntree> ouvre_texte_lecture(const std::string& chemin) {
-  Fichier fichier = ouvre_flux_texte(chemin, "rt");
-  if (!fichier) return nullptr;
-  return std::make_unique<FluxTexteEntreeWindows>(std::move(fichier));
+  if (!chemin_valide(chemin) || est_repertoire(chemin)) return nullptr;
+  if (est_peripherique(chemin)) {
+    Fichier fichier = ouvre_flux_texte(chemin, "rt");
+    if (!fichier) return nullptr;
+    return std::make_unique<FluxTexteEntreeWindows>(std::move(fichier));
+  }
+  // Others may read the file too, but not write to it while it is read.
+  Handle fichier(::CreateFileA(chemin.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (fichier.get() == INVALID_HANDLE_VALUE) {
+    fichier.release();
+    return nullptr;
+  }
+  Fichier flux = flux_du_handle(std::move(fichier), _O_RDONLY, "rt");
+  if (!flux) return nullptr;
+  return std::make_unique<FluxTexteEntreeWindows>(std::move(flux));
 }
 
 std::unique_ptr<FluxTexteSortie> ouvre_texte_ecriture(const std::string& chemin) {
@@ -230,16 +259,8 @@ std::unique_ptr<FluxTexteSortie> ouvre_texte_ecriture(const std::string& chemin)
   if (::GetFileType(fichier.get()) == FILE_TYPE_DISK && ::SetEndOfFile(fichier.get()) == 0) {
     return nullptr;
   }
-  const int descripteur =
-      ::_open_osfhandle(reinterpret_cast<intptr_t>(fichier.get()), _O_WRONLY | _O_TEXT);
-  if (descripteur == -1) return nullptr;
-  fichier.release();  // the descriptor owns the handle now
-  Fichier flux(::_fdopen(descripteur, "wt"));
-  if (!flux) {
-    ::_close(descripteur);
-    return nullptr;
-  }
-  std::setvbuf(flux.get(), nullptr, _IOFBF, TAILLE_TAMPON_TEXTE);
+  Fichier flux = flux_du_handle(std::move(fichier), _O_WRONLY, "wt");
+  if (!flux) return nullptr;
   return std::make_unique<FluxTexteSortieWindows>(std::move(flux));
 }
 

@@ -568,6 +568,30 @@ TEST_F(Traitement, UnFichierQuUnAutreTraitementTientNEstNiTronqueNiEcrit) {
     tenu.reset();
     EXPECT_EQ(lance(), RESULTAT_OK) << cle << ": the file is free again";
   }
+  // The input is read under a shared lock: other readers may read it, but a
+  // run that writes to it is refused, and it cannot be read while written.
+  {
+    auto lecteur = ouvre_texte_lecture(parametres_["FicRAPSSent"]);
+    ASSERT_TRUE(lecteur);
+    EXPECT_EQ(lance(), RESULTAT_OK);
+    test::ecrit_fichier(dir_ / "autre.txt", "lu\r\n");
+    auto lu_ailleurs = ouvre_texte_lecture(chemin("autre.txt"));
+    parametres_["FicDiff"] = chemin("autre.txt");
+    EXPECT_EQ(lance(), RESULTAT_DIFF);
+    EXPECT_EQ(test::lit_fichier(dir_ / "autre.txt"), "lu\r\n");
+    parametres_["FicDiff"] = chemin("sortie/diff.txt");
+  }
+  {
+    const std::string contenu = test::lit_fichier(dir_ / "entree.rpss");
+    auto ecrivain = ouvre_texte_ecriture(chemin("entree2.rpss"));
+    ASSERT_TRUE(ecrivain);
+    ecrivain->ecrit(contenu);
+    ecrivain->vide();
+    parametres_["FicRAPSSent"] = chemin("entree2.rpss");
+    EXPECT_EQ(lance(), RESULTAT_ENTREE);
+    EXPECT_EQ(log(), "Erreur ouverture fichier en entree " + chemin("entree2.rpss") + "\r\n");
+    parametres_["FicRAPSSent"] = chemin("entree.rpss");
+  }
   // Devices are shared, never locked.
   parametres_["FicDiff"] = PERIPHERIQUE;
   parametres_["FicErrBloq"] = PERIPHERIQUE;

@@ -181,8 +181,9 @@ TEST_F(MemeFichier, NatureDUneTable) {
 #endif
 }
 
-// A file written by one stream cannot be opened for writing by another, and
-// is not truncated by the attempt; once the first stream is closed it can.
+// A file written by one stream cannot be opened by another, for writing or as
+// a text input, and is not truncated by the attempt; once the first stream is
+// closed it can. Text inputs share their file.
 TEST_F(MemeFichier, UneSortieOuverteEstVerrouillee) {
   const std::string chemin = rep_ / "sortie.txt";
   auto premier = ouvre_texte_ecriture(chemin);
@@ -192,10 +193,18 @@ TEST_F(MemeFichier, UneSortieOuverteEstVerrouillee) {
   EXPECT_FALSE(ouvre_texte_ecriture(chemin));
   EXPECT_FALSE(ouvre_texte_ecriture((rep_.chemin() / "." / "sortie.txt").string()));
   EXPECT_EQ(test::lit_octets(chemin), "premier\r\n");
-  // Others may still read it.
-  EXPECT_TRUE(ouvre_texte_lecture(chemin));
+  // Nor read as a text input while it is written.
+  EXPECT_FALSE(ouvre_texte_lecture(chemin));
   ASSERT_TRUE(premier->ferme());
   premier.reset();
+  // Readers share it, and keep writers away.
+  {
+    auto lecteur = ouvre_texte_lecture(chemin);
+    auto autre_lecteur = ouvre_texte_lecture(chemin);
+    EXPECT_TRUE(lecteur && autre_lecteur);
+    EXPECT_FALSE(ouvre_texte_ecriture(chemin));
+    EXPECT_EQ(test::lit_octets(chemin), "premier\r\n");
+  }
   auto second = ouvre_texte_ecriture(chemin);
   ASSERT_TRUE(second);
   EXPECT_EQ(test::lit_octets(chemin), "") << "truncated once the lock is taken";
