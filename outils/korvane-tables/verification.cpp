@@ -277,8 +277,9 @@ Conteneur lit_conteneur(Genre genre, std::span<const std::uint8_t> octets, Const
           "la section annonce " + n_texte(compte, "enregistrement", "enregistrements") +
               " jusqu'à l'octet " + std::to_string(fin - 1) + ", mais le fichier ne mesure que " +
               octets_texte(taille) + " : " +
-              (complets == 0
-                   ? std::string("aucun n'est lisible")
+              (complets == 0 ? std::string("aucun n'est lisible")
+               : complets == 1
+                   ? std::string("seul le premier est lisible")
                    : "seuls les " + std::to_string(complets) + " premiers sont lisibles"));
     }
     c.nb_complets[static_cast<std::size_t>(k)] = std::min<std::uint64_t>(
