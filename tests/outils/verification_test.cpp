@@ -3,7 +3,9 @@
 // expects exactly one finding, in the right file and place.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -206,6 +208,45 @@ TEST(Verification, SeulsComptentLesProduitsPossibles) {
       "table hadghpec\nversion \"11\"\n1 1 1 -> 0001\n1 1 2 -> 0002\n2 1 2 -> 0004\n";
   const auto sans_le_couple = constats_de(sources);
   EXPECT_TRUE(sans_le_couple.empty()) << texte(sans_le_couple);
+}
+
+TEST(Verification, FichiersQuelconques) {
+  // Random bytes in all six files at once, with plausible descriptors half of
+  // the time: every finding has its place and its message, and a file of
+  // garbage gives at most a hundred detailed findings and one line for the rest.
+  std::mt19937 alea(20070101);
+  const std::size_t tailles[] = {0, 31, 64, 192, 300, 2104, 5400, 9000};
+  bool plafond = false;
+  for (int essai = 0; essai < 40; ++essai) {
+    ot::ContenusTables contenus;
+    for (const Genre genre : ot::TOUS_LES_GENRES) {
+      Octets o(tailles[alea() % std::size(tailles)]);
+      for (auto& v : o) v = static_cast<std::uint8_t>(alea() & 0xFF);
+      for (std::size_t k = 1; essai % 2 == 0 && 32 * k + 29 <= o.size() && k <= 5; ++k) {
+        const std::size_t b = 32 * k;
+        o[b + 20] = std::array<std::uint8_t, 5>{0, 4, 6, 8, 255}[alea() % 5];
+        const std::uint32_t longueur =
+            std::array<std::uint32_t, 4>{0, 40, 0x7fffffffu, 0xfffffff0u}[alea() % 4];
+        const auto debut = static_cast<std::uint32_t>(alea() % (o.size() + 40));
+        for (int i = 0; i < 4; ++i) {
+          o[b + 21 + i] = static_cast<std::uint8_t>(longueur >> (24 - 8 * i));
+          o[b + 25 + i] = static_cast<std::uint8_t>(debut >> (24 - 8 * i));
+        }
+      }
+      contenus[static_cast<std::size_t>(genre)] = std::move(o);
+    }
+    const auto constats = ot::verifie_contenus(contenus);
+    std::map<Genre, std::size_t> par_fichier;
+    for (const auto& c : constats) {
+      ++par_fichier[c.fichier];
+      EXPECT_FALSE(c.message.empty());
+    }
+    for (const auto& [genre, n] : par_fichier) EXPECT_LE(n, 101u) << ot::nom_genre(genre);
+    for (const auto& c : constats) {
+      if (c.message.find("autres constats dans ce fichier") != std::string::npos) plafond = true;
+    }
+  }
+  EXPECT_TRUE(plafond) << "no file of garbage reached the limit of detailed findings";
 }
 
 }  // namespace
