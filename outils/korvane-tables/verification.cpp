@@ -961,52 +961,68 @@ std::vector<Constat> verifie_contenus(const ContenusTables& contenus) {
   return std::move(constats).termine();
 }
 
-std::vector<Constat> verifie_repertoire(const fs::path& repertoire) {
+namespace {
+
+// The file the batch opens for `nom`: that name, or when no file has it, the
+// first in byte order of the names that equal it without regard to ASCII
+// case (the batch finds tables so on POSIX, as a Windows file system does).
+std::optional<fs::path> chemin_de_table(const fs::path& repertoire, const std::string& nom) {
+  std::error_code ec;
+  const fs::path exact = repertoire / nom;
+  if (fs::exists(exact, ec)) return exact;
+  auto minuscules = [](std::string texte) {
+    for (char& c : texte) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return texte;
+  };
+  std::vector<std::string> noms;
+  for (fs::directory_iterator i(repertoire, ec); !ec && i != fs::directory_iterator();
+       i.increment(ec)) {
+    const std::string candidat = i->path().filename().string();
+    if (minuscules(candidat) == nom && i->is_regular_file(ec)) noms.push_back(candidat);
+  }
+  if (noms.empty()) return std::nullopt;
+  std::sort(noms.begin(), noms.end());
+  return repertoire / noms.front();
+}
+
+}  // namespace
+
+VerificationRepertoire verifie_repertoire(const fs::path& repertoire) {
+  VerificationRepertoire resultat;
   ContenusTables contenus;
   std::vector<Constat> absences;
   for (const Genre genre : TOUS_LES_GENRES) {
     const std::string nom = nom_fichier(genre);
-    const fs::path chemin = repertoire / nom;
-    std::error_code ec;
-    if (!fs::exists(chemin, ec)) {
-      std::string message = "fichier absent";
-      // The batch opens the name in lower case: say so when another case is there.
-      for (fs::directory_iterator i(repertoire, ec); !ec && i != fs::directory_iterator();
-           i.increment(ec)) {
-        const std::string autre = i->path().filename().string();
-        std::string minuscule = autre;
-        for (char& ch : minuscule) {
-          if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-        }
-        if (minuscule == nom) {
-          message += " (il y a « " + autre + " », mais le lot cherche « " + nom + " »)";
-        }
-      }
+    const auto chemin = chemin_de_table(repertoire, nom);
+    resultat.chemins[rang(genre)] = chemin ? *chemin : repertoire / nom;
+    if (!chemin) {
       if (genre == Genre::codegeog) {
         absences.push_back({Gravite::avertissement, genre, "",
-                            message + " : le lot le tolère, mais le code géographique de chaque " +
-                                "ligne RAPSS sera alors les deux premiers caractères du code " +
-                                "postal suivis de 999"});
+                            "fichier absent : le lot le tolère, mais le code géographique de "
+                            "chaque ligne RAPSS sera alors les deux premiers caractères du code "
+                            "postal suivis de 999"});
       } else {
         absences.push_back({Gravite::probleme, genre, "",
-                            message + " : le lot ne peut grouper aucun enregistrement"});
+                            "fichier absent : le lot ne peut grouper aucun enregistrement"});
       }
       continue;
     }
-    auto lu = lit_fichier(chemin);
+    auto lu = lit_fichier(*chemin);
     if (!lu.lu) {
       absences.push_back({Gravite::probleme, genre, "", lu.erreur});
       continue;
     }
     contenus[rang(genre)] = std::move(lu.octets);
   }
-  auto constats = verifie_contenus(contenus);
-  constats.insert(constats.begin(), absences.begin(), absences.end());
-  return constats;
+  resultat.constats = verifie_contenus(contenus);
+  resultat.constats.insert(resultat.constats.begin(), absences.begin(), absences.end());
+  return resultat;
 }
 
-std::string texte_constat(const fs::path& repertoire, const Constat& c) {
-  std::string texte = (repertoire / nom_fichier(c.fichier)).string() + ": ";
+std::string texte_constat(const fs::path& fichier, const Constat& c) {
+  std::string texte = fichier.string() + ": ";
   if (c.gravite == Gravite::avertissement) texte += "avertissement : ";
   if (!c.lieu.empty()) texte += c.lieu + " : ";
   return texte + c.message;
@@ -1021,12 +1037,12 @@ IssueVerification verifie_et_signale(const fs::path& repertoire) {
     ecrit(stderr, repertoire.string() + ": répertoire introuvable\n");
     return IssueVerification::repertoire_absent;
   }
-  const auto constats = verifie_repertoire(repertoire);
+  const auto verification = verifie_repertoire(repertoire);
   std::uint64_t problemes = 0;
   std::uint64_t avertissements = 0;
-  for (const auto& c : constats) {
+  for (const auto& c : verification.constats) {
     ++(c.gravite == Gravite::probleme ? problemes : avertissements);
-    ecrit(stderr, texte_constat(repertoire, c) + "\n");
+    ecrit(stderr, texte_constat(verification.chemins[rang(c.fichier)], c) + "\n");
   }
   std::string bilan = repertoire.string() + " : ";
   bilan += problemes == 0 ? std::string("tables cohérentes")

@@ -40,14 +40,19 @@ using ContenusTables = std::array<std::optional<std::vector<std::uint8_t>>, 6>;
 // Records are numbered from 1 in each section (codegeog: in the file).
 std::vector<Constat> verifie_contenus(const ContenusTables& contenus);
 
-// Reads the six files of `repertoire`, named as the batch opens them, and
-// checks them. A file that is missing or unreadable is a problem, except
-// codegeog.tab, whose absence the batch tolerates: a warning.
-std::vector<Constat> verifie_repertoire(const std::filesystem::path& repertoire);
+// Reads the six files of `repertoire` as the batch opens them (the exact
+// name, or the same name in other letter cases) and checks them. A file that
+// is missing or unreadable is a problem, except codegeog.tab, whose absence
+// the batch tolerates: a warning.
+struct VerificationRepertoire {
+  std::array<std::filesystem::path, 6> chemins;  // the file read for each table
+  std::vector<Constat> constats;
+};
+VerificationRepertoire verifie_repertoire(const std::filesystem::path& repertoire);
 
-// "REPERTOIRE/transint.tab: section 1 (intervalles), enregistrement 3 : ...",
-// with "avertissement : " before the place for a warning.
-std::string texte_constat(const std::filesystem::path& repertoire, const Constat& constat);
+// "FICHIER: section 1 (intervalles), enregistrement 3 : ...", with
+// "avertissement : " before the place for a warning.
+std::string texte_constat(const std::filesystem::path& fichier, const Constat& constat);
 
 enum class IssueVerification { tables_saines, problemes, repertoire_absent };
 

@@ -350,6 +350,18 @@ TEST_F(Commande, VerifieLesFichiersAbsents) {
       << sans_codegeog.erreurs;
   EXPECT_EQ(sans_codegeog.sortie, "tables : tables cohérentes, 1 avertissement\n");
 
+  // A table in capitals is the one the batch opens.
+  const std::string hadghpec = lit_fichier(dir_ / "tables" / "hadghpec.tab");
+  fs::rename(dir_ / "tables" / "hadghpec.tab", dir_ / "tables" / "HADGHPEC.TAB");
+  EXPECT_EQ(lance({"verifie", "tables"}).code, 0);
+  ecrit_fichier(dir_ / "tables" / "HADGHPEC.TAB", "trop court");
+  const auto majuscules = lance({"verifie", "tables"});
+  EXPECT_EQ(majuscules.code, 65);
+  EXPECT_NE(majuscules.erreurs.find("HADGHPEC.TAB: le fichier ne mesure que 10 octets"),
+            std::string::npos)
+      << majuscules.erreurs;
+  ecrit_fichier(dir_ / "tables" / "HADGHPEC.TAB", hadghpec);
+
   // Without transstd.tab nothing can be grouped; the other tables are still
   // checked, and what needs the missing one is left out.
   fs::remove(dir_ / "tables" / "transstd.tab");

@@ -52,7 +52,7 @@ std::vector<ot::Constat> constats_de(const Sources& sources) {
 
 std::string texte(const std::vector<ot::Constat>& constats) {
   std::string t;
-  for (const auto& c : constats) t += ot::texte_constat("t", c) + "\n";
+  for (const auto& c : constats) t += ot::texte_constat(ot::nom_fichier(c.fichier), c) + "\n";
   return t;
 }
 
