@@ -323,6 +323,13 @@ struct Seuils {
 struct Lu {
   bool transstd = false;
   std::array<std::vector<Code>, NB_SECTIONS_CODES> codes;
+  std::array<std::vector<bool>, NB_SECTIONS_CODES> donnes;  // by code: given by a record
+
+  bool donne(int k, int code) const {
+    const auto& d = donnes[static_cast<std::size_t>(k)];
+    return code >= 0 && static_cast<std::size_t>(code) < d.size() &&
+           d[static_cast<std::size_t>(code)];
+  }
   bool hadghpec = false;
   std::map<std::pair<int, int>, Couple> couples;
   bool transint = false;
@@ -368,6 +375,9 @@ void verifie_transstd(const Conteneur& c, Constats& constats, Lu& lu) {
                               "chiffres par code, aucun GHPC ne peut être trouvé");
       }
       lu.codes[static_cast<std::size_t>(k)].push_back({i, cle, code});
+      auto& donnes = lu.donnes[static_cast<std::size_t>(k)];
+      donnes.resize(std::size_t{1} << 16, false);
+      donnes[static_cast<std::size_t>(code)] = true;
     }
   }
 }
@@ -727,19 +737,15 @@ void verifie_coefficients(const Lu& lu, Constats& constats) {
   if (!lu.transstd || !lu.hadghpec) return;
   // The codes the GHPC search gives besides the transcoded ones: 1 for a blank
   // MPA, and for error 524 the highest IK code of the pair.
-  auto donne = [&](int k, int code) {
-    const auto& codes = lu.codes[static_cast<std::size_t>(k)];
-    return std::any_of(codes.begin(), codes.end(), [&](const Code& c) { return c.code == code; });
-  };
   int ik_transcode_max = -1;
   for (const auto& c : lu.codes[SECTION_COEF_IK])
     ik_transcode_max = std::max(ik_transcode_max, c.code);
   bool mpa_blanche_signalee = false;
   for (const auto& [cle, couple] : lu.couples) {
     const auto [mpp, mpa] = cle;
-    if (!donne(SECTION_COEF_MPP, mpp)) continue;
+    if (!lu.donne(SECTION_COEF_MPP, mpp)) continue;
     const std::string nom_couple = "MPP " + std::to_string(mpp) + ", MPA " + std::to_string(mpa);
-    if (mpa == CODE_MPA_BLANCHE && !donne(SECTION_COEF_MPA, mpa) && !mpa_blanche_signalee &&
+    if (mpa == CODE_MPA_BLANCHE && !lu.donne(SECTION_COEF_MPA, mpa) && !mpa_blanche_signalee &&
         !coefficient(lu, SECTION_COEF_MPA, mpa)) {
       mpa_blanche_signalee = true;
       constats.probleme(Genre::hadghpec, lieu_enreg(Genre::hadghpec, 0, couple.premier_enreg),
@@ -747,8 +753,8 @@ void verifie_coefficients(const Lu& lu, Constats& constats) {
                             nom_couple + ") trouve, mais le code MPA 1 n'a pas de coefficient : " +
                             sans_coefficient(lu, SECTION_COEF_MPA, mpa));
     }
-    if (!donne(SECTION_COEF_MPA, mpa) && mpa != CODE_MPA_BLANCHE) continue;
-    if (couple.ik_max < ik_transcode_max && !donne(SECTION_COEF_IK, couple.ik_max) &&
+    if (!lu.donne(SECTION_COEF_MPA, mpa) && mpa != CODE_MPA_BLANCHE) continue;
+    if (couple.ik_max < ik_transcode_max && !lu.donne(SECTION_COEF_IK, couple.ik_max) &&
         !coefficient(lu, SECTION_COEF_IK, couple.ik_max)) {
       constats.probleme(Genre::hadghpec, lieu_enreg(Genre::hadghpec, 0, couple.enreg_ik_max),
                         "un code IK au-dessus de " + std::to_string(couple.ik_max) +
@@ -870,14 +876,10 @@ void verifie_couverture(const Lu& lu, Constats& constats) {
       b.ajoute({valeur, code});
       jusqua.push_back(b);
     }
-    auto donne = [&](int k, int code) {
-      const auto& codes = lu.codes[static_cast<std::size_t>(k)];
-      return std::any_of(codes.begin(), codes.end(), [&](const Code& c) { return c.code == code; });
-    };
     for (const auto& [cle, couple] : lu.couples) {
       const auto [code_mpp, code_mpa] = cle;
-      if (!donne(SECTION_COEF_MPP, code_mpp)) continue;
-      if (!donne(SECTION_COEF_MPA, code_mpa) && code_mpa != CODE_MPA_BLANCHE) continue;
+      if (!lu.donne(SECTION_COEF_MPP, code_mpp)) continue;
+      if (!lu.donne(SECTION_COEF_MPA, code_mpa) && code_mpa != CODE_MPA_BLANCHE) continue;
       const auto c_mpp = coefficient(lu, SECTION_COEF_MPP, code_mpp);
       const auto c_mpa = coefficient(lu, SECTION_COEF_MPA, code_mpa);
       if (!c_mpp || !c_mpa) continue;
