@@ -239,7 +239,7 @@ Conteneur lit_conteneur(Genre genre, std::span<const std::uint8_t> octets, Const
       constats.probleme(genre, lieu,
                         "longueur d'enregistrement " + std::to_string(d.long_enreg) +
                             " : les recherches lisent des enregistrements de " + octets_texte(pas) +
-                            " mais en comptent la longueur de section " + "divisée par " +
+                            " mais en comptent la longueur de section divisée par " +
                             std::to_string(d.long_enreg));
     }
     const auto longueur = static_cast<std::int64_t>(static_cast<std::int32_t>(d.long_section));
