@@ -357,8 +357,11 @@ TEST_F(Commande, VerifieLesFichiersAbsents) {
   ecrit_fichier(dir_ / "tables" / "HADGHPEC.TAB", "trop court");
   const auto majuscules = lance({"verifie", "tables"});
   EXPECT_EQ(majuscules.code, 65);
-  EXPECT_NE(majuscules.erreurs.find("HADGHPEC.TAB: le fichier ne mesure que 10 octets"),
-            std::string::npos)
+  // (Named in capitals where names keep their case; a Windows file system
+  // gives back the name asked for.)
+  std::string erreurs = majuscules.erreurs;
+  for (char& c : erreurs) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  EXPECT_NE(erreurs.find("hadghpec.tab: le fichier ne mesure que 10 octets"), std::string::npos)
       << majuscules.erreurs;
   ecrit_fichier(dir_ / "tables" / "HADGHPEC.TAB", hadghpec);
 
