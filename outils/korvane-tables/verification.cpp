@@ -337,6 +337,9 @@ struct Lu {
   std::vector<Seuils> seuils;
   bool reffghad = false;
   std::array<std::vector<std::int32_t>, 4> coefficients;
+  std::array<std::uint64_t, 4> debuts_coefficients{};
+  std::uint64_t long_enreg_coefficients = 0;
+  std::uint64_t taille_reffghad = 0;
 };
 
 std::string code_rpss(int k, int cle) {
@@ -533,8 +536,12 @@ void verifie_transint(const Conteneur& c, Constats& constats, Lu& lu) {
   }
 }
 
-void lit_coefficients(const Conteneur& c, Lu& lu) {
+void lit_coefficients(const Conteneur& c, std::uint64_t taille, Lu& lu) {
+  lu.long_enreg_coefficients = c.descripteurs.back().long_enreg;
+  lu.taille_reffghad = taille;
   for (int k = 0; k <= SECTION_COEF_PONDERATION; ++k) {
+    lu.debuts_coefficients[static_cast<std::size_t>(k)] =
+        c.descripteurs[static_cast<std::size_t>(k)].debut_section;
     auto& coefficients = lu.coefficients[static_cast<std::size_t>(k)];
     for (std::uint64_t i = 0; i < c.nb_complets[static_cast<std::size_t>(k)]; ++i) {
       coefficients.push_back(static_cast<std::int32_t>(lit_be32(octets_enreg(c, k, i))));
@@ -700,13 +707,26 @@ std::optional<std::int32_t> coefficient(const Lu& lu, int section, int numero) {
   return c[static_cast<std::size_t>(numero) - 1];
 }
 
-// Why record `numero` of a reffghad section is missing.
-std::string sans_coefficient(const Lu& lu, int section, int numero) {
+// Why record `numero` of a reffghad section is missing, and what the batch
+// does instead: a record that the file cannot give leaves the slice without a
+// product (zone 00); one that lies in the file past its section gives it the
+// bytes found there.
+std::string sans_coefficient(const Lu& lu, int section, int numero, std::string_view tranches) {
   const std::string nom = "la " + lieu_section(Genre::reffghad, section) + " de reffghad.tab";
-  if (numero < 1) return "les enregistrements de " + nom + " sont numérotés à partir de 1";
+  if (numero < 1) {
+    return "les enregistrements de " + nom + " sont numérotés à partir de 1 ; " +
+           std::string(tranches) + " auraient la zone 00";
+  }
   const auto n = lu.coefficients[static_cast<std::size_t>(section)].size();
-  if (n == 0) return nom + " est vide";
-  return nom + " n'en compte que " + std::to_string(n);
+  std::string texte = n == 0 ? nom + " est vide" : nom + " n'en compte que " + std::to_string(n);
+  const std::uint64_t position =
+      lu.debuts_coefficients[static_cast<std::size_t>(section)] +
+      (static_cast<std::uint64_t>(numero) - 1) * lu.long_enreg_coefficients;
+  if (position + TAILLE_COEFFICIENT <= lu.taille_reffghad) {
+    return texte + " ; le lot lirait à sa place les octets " + std::to_string(position) + " à " +
+           std::to_string(position + TAILLE_COEFFICIENT - 1) + " du fichier, hors de la section";
+  }
+  return texte + " ; " + std::string(tranches) + " auraient la zone 00";
 }
 
 void verifie_coefficients(const Lu& lu, Constats& constats) {
@@ -718,20 +738,20 @@ void verifie_coefficients(const Lu& lu, Constats& constats) {
         constats.probleme(Genre::transstd, lieu_enreg(Genre::transstd, k, c.enreg),
                           "le code " + std::string(NOMS_CODES[k]) + " transcodé " +
                               std::to_string(c.code) + " (code RPSS " + code_rpss(k, c.cle) +
-                              ") n'a pas de coefficient : " + sans_coefficient(lu, k, c.code) +
-                              " ; les tranches de ces séjours auraient la zone 00");
+                              ") n'a pas de coefficient : " +
+                              sans_coefficient(lu, k, c.code, "les tranches de ces séjours"));
       }
     }
   }
   if (lu.transint) {
     for (const auto& v : lu.intervalles) {
       if (coefficient(lu, SECTION_COEF_PONDERATION, v.indice)) continue;
-      constats.probleme(Genre::transint, lieu_enreg(Genre::transint, SECTION_INTERVALLES, v.enreg),
-                        "l'intervalle du jour " + jour(v.debut) + " au jour " + jour(v.fin) +
-                            " (exclu) a l'indice de pondération " + std::to_string(v.indice) +
-                            ", qui n'a pas de coefficient : " +
-                            sans_coefficient(lu, SECTION_COEF_PONDERATION, v.indice) +
-                            " ; ses tranches auraient la zone 00");
+      constats.probleme(
+          Genre::transint, lieu_enreg(Genre::transint, SECTION_INTERVALLES, v.enreg),
+          "l'intervalle du jour " + jour(v.debut) + " au jour " + jour(v.fin) +
+              " (exclu) a l'indice de pondération " + std::to_string(v.indice) +
+              ", qui n'a pas de coefficient : " +
+              sans_coefficient(lu, SECTION_COEF_PONDERATION, v.indice, "ses tranches"));
     }
   }
   if (!lu.transstd || !lu.hadghpec) return;
@@ -751,7 +771,7 @@ void verifie_coefficients(const Lu& lu, Constats& constats) {
       constats.probleme(Genre::hadghpec, lieu_enreg(Genre::hadghpec, 0, couple.premier_enreg),
                         "une MPA blanche est cherchée avec le code 1, que ce couple (" +
                             nom_couple + ") trouve, mais le code MPA 1 n'a pas de coefficient : " +
-                            sans_coefficient(lu, SECTION_COEF_MPA, mpa));
+                            sans_coefficient(lu, SECTION_COEF_MPA, mpa, "leurs tranches"));
     }
     if (!lu.donne(SECTION_COEF_MPA, mpa) && mpa != CODE_MPA_BLANCHE) continue;
     if (couple.ik_max < ik_transcode_max && !lu.donne(SECTION_COEF_IK, couple.ik_max) &&
@@ -761,7 +781,7 @@ void verifie_coefficients(const Lu& lu, Constats& constats) {
                             " prend, pour le couple " + nom_couple + ", le code " +
                             std::to_string(couple.ik_max) +
                             " (erreur 524), qui n'a pas de coefficient : " +
-                            sans_coefficient(lu, SECTION_COEF_IK, couple.ik_max));
+                            sans_coefficient(lu, SECTION_COEF_IK, couple.ik_max, "leurs tranches"));
     }
   }
 }
@@ -948,7 +968,7 @@ std::vector<Constat> verifie_contenus(const ContenusTables& contenus) {
         lu.transint = true;
         break;
       case Genre::reffghad:
-        lit_coefficients(c, lu);
+        lit_coefficients(c, contenu->size(), lu);
         lu.reffghad = true;
         break;
       case Genre::diagctrl:

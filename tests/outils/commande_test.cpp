@@ -332,7 +332,8 @@ TEST_F(Commande, VerifieLesTablesDeLExemple) {
   EXPECT_NE(retire.erreurs.find("transint.tab: section 1 (intervalles), enregistrement 3 : "
                                 "l'intervalle du jour 61 au jour 100000 (exclu) a l'indice de "
                                 "pondération 3, qui n'a pas de coefficient : la section 4 "
-                                "(ponderation) de reffghad.tab n'en compte que 2"),
+                                "(ponderation) de reffghad.tab n'en compte que 2 ; ses tranches "
+                                "auraient la zone 00\n"),
             std::string::npos)
       << retire.erreurs;
   EXPECT_NE(retire.erreurs.find("retire : 1 problème\n"), std::string::npos) << retire.erreurs;

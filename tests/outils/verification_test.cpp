@@ -117,7 +117,8 @@ TEST(Verification, UnConstatParDefaut) {
        "section 3\n010 -> 1\n020 -> 2\n030 -> 3\n040 -> 4\n",
        Genre::transstd, "section 3 (ik), enregistrement 4",
        "le code IK transcodé 4 (code RPSS 040) n'a pas de coefficient : la section 3 (ik) de "
-       "reffghad.tab n'en compte que 3"},
+       "reffghad.tab n'en compte que 3 ; le lot lirait à sa place les octets 220 à 223 du "
+       "fichier, hors de la section"},
       {"code IK de l'erreur 524 sans coefficient", Genre::hadghpec,
        "table hadghpec\nversion \"11\"\n1 1 1 -> 0001\n1 1 2 -> 0002\n1 2 0 -> 0003\n"
        "2 1 2 -> 0004\n",
