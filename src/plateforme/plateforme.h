@@ -69,7 +69,10 @@ class FluxTexteSortie {
 };
 
 // Opens `chemin` for reading in text mode. Null when it cannot be opened, or
-// names a directory.
+// names a directory. A regular file is read under a shared lock (flock on
+// POSIX, a sharing mode that denies writing on Windows): other readers may
+// read it too, a writer may not open it, and null comes back while a stream
+// of `ouvre_texte_ecriture` has it.
 std::unique_ptr<FluxTexteEntree> ouvre_texte_lecture(const std::string& chemin);
 
 // Creates or truncates `chemin` for writing in text mode. Null when it cannot
