@@ -167,6 +167,11 @@ NatureChemin nature_binaire(const std::string& repertoire, const std::string& no
 // The separator appended to the tables directory: '\' on Windows, '/' on POSIX.
 char separateur_repertoire();
 
+// `chemin` made absolute against the current directory, for a message that
+// names a file wherever the host was started; `chemin` itself when it cannot
+// be resolved.
+std::string chemin_absolu(const std::string& chemin);
+
 // Makes the terminal show the UTF-8 that the commands print (the Windows
 // console's code page is set to UTF-8; POSIX terminals need nothing).
 void console_en_utf8();
