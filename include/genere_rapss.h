@@ -69,7 +69,8 @@
  * on Windows): runs may read one input together, but a run whose output is
  * another run's input fails as that output's opening failure, and an input
  * being written by another run fails with 2. Devices (/dev/null, NUL, a
- * terminal) are neither locked nor emptied: many runs may share them.
+ * terminal) are neither locked nor emptied: many runs may share them. On a
+ * POSIX file system that has no locks at all, runs go on unlocked.
  */
 #ifndef KORVANE_GENERE_RAPSS_H_
 #define KORVANE_GENERE_RAPSS_H_
