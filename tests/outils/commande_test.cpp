@@ -14,6 +14,7 @@
 #endif
 
 #include "outil_tables_test.h"
+#include "repertoire_temporaire.h"
 
 namespace korvane::test {
 namespace {
@@ -26,14 +27,10 @@ fs::path repertoire_binaires() {
   return bin != nullptr ? fs::path(bin) : fs::current_path();
 }
 
-// A fresh directory named after the running test.
+// A fresh directory named after the running test, removed with the run's
+// temporary directory.
 fs::path repertoire_du_test() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const fs::path dir = fs::temp_directory_path() / "korvane-tables-tests" /
-                       (std::string(info->test_suite_name()) + "." + info->name());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+  return repertoire_du_test_courant();
 }
 
 void ecrit_fichier(const fs::path& chemin, std::string_view contenu) {

@@ -119,7 +119,7 @@ configure_windows() { # DOSSIER OPTIONS...
   local dossier=$1 g=(-G Ninja)
   shift
   [[ -f $dossier/CMakeCache.txt ]] && g=()
-  cmake -S . -B "$dossier" "${g[@]}" -DCMAKE_TOOLCHAIN_FILE="$racine/cmake/toolchain-mingw-i686.cmake" "$@"
+  cmake -S . -B "$dossier" "${g[@]}" -DKORVANE_WERROR=ON -DCMAKE_TOOLCHAIN_FILE="$racine/cmake/toolchain-mingw-i686.cmake" "$@"
 }
 
 # Programs of the unit tests: every test executable of the tree, but those
