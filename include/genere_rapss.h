@@ -27,6 +27,13 @@
  *
  * The function runs on the caller's thread and is not reentrant: one run at a
  * time in a process.
+ *
+ * Windows: korvane.dll comes in two calling conventions under the same
+ * exported name genere_rapss, __cdecl (the default) and __stdcall. A program
+ * built against the stdcall DLL defines KORVANE_STDCALL before including this
+ * header (-DKORVANE_STDCALL, /DKORVANE_STDCALL) and links with that DLL's
+ * import library; calling one convention's DLL with the other corrupts the
+ * caller's stack.
  */
 #ifndef KORVANE_GENERE_RAPSS_H_
 #define KORVANE_GENERE_RAPSS_H_

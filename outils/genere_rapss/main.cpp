@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::cout << "genere_rapss (Korvane) 1.4\n";
+    std::cout << "genere_rapss (Korvane) " KORVANE_VERSION "\n";
     return 0;
   }
   if (argc != 4) {
