@@ -58,5 +58,6 @@ foreach(page genere_rapss korvane-tables)
   configure_file(docs/man/${page}.1.in ${PROJECT_BINARY_DIR}/man/${page}.1 @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/man/${page}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
-install(FILES README.md CHANGELOG.md LICENSE docs/tables.md docs/performance.md
-  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+configure_file(cmake/copyright.in ${PROJECT_BINARY_DIR}/copyright @ONLY)
+install(FILES README.md CHANGELOG.md LICENSE ${PROJECT_BINARY_DIR}/copyright docs/tables.md
+  docs/performance.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
