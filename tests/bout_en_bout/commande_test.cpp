@@ -43,7 +43,7 @@ TEST(Commande, AideVersionEtResultat) {
   EXPECT_NE(e.sortie.find("DEBUT et FIN"), std::string::npos);
   e = execute("--version");
   EXPECT_EQ(e.code, 0);
-  EXPECT_EQ(e.sortie, "genere_rapss (Korvane) 1.4\n");
+  EXPECT_EQ(e.sortie, "genere_rapss (Korvane) " KORVANE_VERSION "\n");
   e = execute("absent.ini 01122006 01012008");
   EXPECT_EQ(e.code, 7);
   EXPECT_EQ(e.sortie, "Le fichier INI n'a pas pu \xC3\xAAtre ouvert.\n");
