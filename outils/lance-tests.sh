@@ -3,9 +3,7 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer (build-san/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# Ninja when the machine has it, the default generator otherwise; an existing
-# build tree keeps the generator it was made with.
-generateur() { [ ! -f "$1/CMakeCache.txt" ] && command -v ninja >/dev/null && echo "-GNinja" || true; }
+source outils/generateur.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S . -B build $(generateur build) -DKORVANE_TESTS=ON -DKORVANE_WERROR=ON >/dev/null
