@@ -3,7 +3,9 @@
 # POSIX systems, the GNU layout (GNUInstallDirs):
 #   lib/libkorvane.so.1.4.0 (SONAME libkorvane.so.1), include/genere_rapss.h,
 #   bin/genere_rapss (RUNPATH $ORIGIN/../lib) and bin/korvane-tables,
-#   lib/cmake/korvane/ (find_package(korvane) gives korvane::korvane),
+#   lib/cmake/korvane/ (korvane-config.cmake, korvane-config-version.cmake and
+#   korvanetargets.cmake: find_package(korvane) gives korvane::korvane; the
+#   config file's name is one of the two that find_package looks for),
 #   lib/pkgconfig/korvane.pc, share/man/man1/ and share/doc/korvane/.
 # Windows, the layout of the archive, flat: component "convention" holds what
 #   depends on the calling convention (korvane.dll, its .def, the import
@@ -37,11 +39,11 @@ install(TARGETS genere_rapss korvane-tables RUNTIME DESTINATION ${CMAKE_INSTALL_
 
 install(EXPORT korvanetargets NAMESPACE korvane:: FILE korvanetargets.cmake
   DESTINATION ${KORVANE_DOSSIER_CMAKE})
-configure_package_config_file(cmake/korvaneconfig.cmake.in ${PROJECT_BINARY_DIR}/korvaneconfig.cmake
+configure_package_config_file(cmake/korvane-config.cmake.in ${PROJECT_BINARY_DIR}/korvane-config.cmake
   INSTALL_DESTINATION ${KORVANE_DOSSIER_CMAKE})
-write_basic_package_version_file(${PROJECT_BINARY_DIR}/korvaneconfigversion.cmake
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/korvane-config-version.cmake
   COMPATIBILITY SameMajorVersion)
-install(FILES ${PROJECT_BINARY_DIR}/korvaneconfig.cmake ${PROJECT_BINARY_DIR}/korvaneconfigversion.cmake
+install(FILES ${PROJECT_BINARY_DIR}/korvane-config.cmake ${PROJECT_BINARY_DIR}/korvane-config-version.cmake
   DESTINATION ${KORVANE_DOSSIER_CMAKE})
 
 # korvane.pc finds its prefix from its own place, so that the same file works
