@@ -5,4 +5,6 @@
  * the result. */
 #include "genere_rapss.h"
 
-int mainCRTStartup(void) { return genere_rapss("exemple/korvane.ini", "01122006", "01012008"); }
+int mainCRTStartup(void) {
+  return genere_rapss("exemple/korvane.ini", "01122006", "01012008");
+}
