@@ -1,8 +1,9 @@
-// genere_rapss FICHIER_INI DEBUT FIN: runs one batch through the library,
-// says in French what its result means, and exits with that result. After a
-// run that went through, the execution report of the log is shown, converted
-// from Windows-1252 to UTF-8, with the place of every output file; the lines
-// naming a grouping table that cannot be used go to standard error.
+// genere_rapss FICHIER_INI DEBUT FIN: runs one batch through the library and
+// exits with its result. After a run that went through, the execution report
+// of the log is shown, converted from Windows-1252 to UTF-8, with the place of
+// every output file; the lines naming a grouping table that cannot be used go
+// to standard error. A failed run names on standard error, after the
+// command's name, the file concerned and what went wrong with it.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -25,7 +26,7 @@ constexpr std::string_view MARQUE_RAPPORT =
 
 constexpr const char* USAGE =
     "usage : genere_rapss FICHIER_INI DEBUT FIN\n"
-    "        genere_rapss --help | --version\n";
+    "        genere_rapss -h | --help | --version\n";
 
 constexpr const char* AIDE =
     "Groupe les RPSS du fichier d'entrée nommé par FICHIER_INI (section [KORVANE])\n"
@@ -35,41 +36,8 @@ constexpr const char* AIDE =
     "DEBUT et FIN (JJMMAAAA, 8 caractères) bornent la période : un RPSS n'en fait\n"
     "partie que si sa sous-séquence finit strictement après DEBUT et avant FIN.\n"
     "\n"
-    "Code de sortie : 0 traitement terminé, 1 à 8 fichier en échec (voir le message),\n"
-    "9 traitement interrompu, 64 arguments incorrects.\n";
-
-// What each result says of the run.
-const char* signification(int resultat) {
-  switch (resultat) {
-    case 0:
-      return "Traitement terminé.";
-    case 1:
-      return "Le journal (FicLog) n'a pas pu être ouvert ou écrit en entier.";
-    case 2:
-      return "Le fichier d'entrée (FicRAPSSent) n'a pas pu être ouvert ou lu en entier.";
-    case 3:
-      return "Le fichier RAPSS (FicRAPSSsor) n'a pas pu être ouvert ou écrit en entier.";
-    case 4:
-      return "Le fichier des différences de groupage (FicDiff) n'a pas pu être ouvert ou écrit "
-             "en entier.";
-    case 5:
-      return "Le fichier des erreurs bloquantes (FicErrBloq) n'a pas pu être ouvert ou écrit en "
-             "entier.";
-    case 6:
-      return "Le fichier des erreurs non bloquantes (FicErrNonBloq) n'a pas pu être ouvert ou "
-             "écrit en entier.";
-    case 7:
-      return "Le fichier INI n'a pas pu être ouvert.";
-    case 8:
-      return "Le fichier de correspondance des numéros de séjour (FicNumSejNumSeq) n'a pas pu "
-             "être ouvert ou écrit en entier.";
-    case 9:
-      return "Le traitement a été interrompu (mémoire insuffisante ou défaillance interne) ; "
-             "ses fichiers sont incomplets.";
-    default:
-      return "Résultat inattendu.";
-  }
-}
+    "Code de sortie : 0 traitement terminé, 1 à 8 fichier en échec (nommé sur la sortie\n"
+    "d'erreur), 9 traitement interrompu, 64 arguments incorrects.\n";
 
 // Windows-1252 to UTF-8 (the log is written in Windows-1252).
 std::string en_utf8(std::string_view texte) {
@@ -134,6 +102,45 @@ bool log_relisible(const std::string& chemin_log) {
   return identite && identite != korvane::identite_sortie_standard();
 }
 
+// The file that a failed run names by its result, with its INI key.
+struct FichierEnEchec {
+  int resultat;
+  const char* cle;
+  const char* nom;    // as the message names it
+  const char* faute;  // what could not be done in full
+};
+
+constexpr FichierEnEchec FICHIERS_EN_ECHEC[] = {
+    {1, "FicLog", "le journal", "écrit"},
+    {2, "FicRAPSSent", "le fichier d'entrée", "lu"},
+    {3, "FicRAPSSsor", "le fichier RAPSS", "écrit"},
+    {4, "FicDiff", "le fichier des différences de groupage", "écrit"},
+    {5, "FicErrBloq", "le fichier des erreurs bloquantes", "écrit"},
+    {6, "FicErrNonBloq", "le fichier des erreurs non bloquantes", "écrit"},
+    {8, "FicNumSejNumSeq", "le fichier de correspondance des numéros de séjour", "écrit"},
+};
+
+// The failure message of a result other than 0, without the command's name:
+// the file concerned, then what went wrong with it.
+std::string message_echec(const char* fichier_ini, int resultat) {
+  if (resultat == 7) {
+    return std::string(fichier_ini) + " : le fichier INI n'a pas pu être ouvert.";
+  }
+  for (const FichierEnEchec& f : FICHIERS_EN_ECHEC) {
+    if (f.resultat != resultat) continue;
+    std::string chemin = korvane::lit_profil(fichier_ini, "KORVANE", f.cle);
+    if (chemin.empty()) chemin = std::string(fichier_ini) + " (" + f.cle + " vide)";
+    return chemin + " : " + f.nom + " (" + f.cle + ") n'a pas pu être ouvert ou " + f.faute +
+           " en entier.";
+  }
+  if (resultat == 9) {
+    return std::string(fichier_ini) +
+           " : le traitement a été interrompu (mémoire insuffisante ou défaillance interne) ; "
+           "ses fichiers sont incomplets.";
+  }
+  return "résultat inattendu de la bibliothèque : " + std::to_string(resultat) + ".";
+}
+
 // The paths come from the INI file: shown as they are written there.
 void montre_fichiers(const char* fichier_ini) {
   static constexpr std::pair<const char*, const char*> FICHIERS[] = {
@@ -155,12 +162,12 @@ void montre_fichiers(const char* fichier_ini) {
 
 int main(int argc, char** argv) {
   korvane::console_en_utf8();
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::cout << USAGE << "\n" << AIDE;
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::cout << "genere_rapss (Korvane) 1.4\n";
+    std::cout << "genere_rapss (Korvane) " KORVANE_VERSION "\n";
     return 0;
   }
   if (argc != 4) {
@@ -186,6 +193,11 @@ int main(int argc, char** argv) {
     }
     montre_fichiers(argv[1]);
   }
-  std::cout << signification(resultat) << "\n";
+  if (resultat == 0) {
+    std::cout << "Traitement terminé.\n";
+  } else {
+    std::cout.flush();
+    std::cerr << "genere_rapss : " << message_echec(argv[1], resultat) << "\n";
+  }
   return resultat;
 }
