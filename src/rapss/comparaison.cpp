@@ -22,6 +22,14 @@ std::string_view dans(const char* groupage, Champ c) {
   return {groupage + c.position, c.longueur};
 }
 
+// A computed number against its carried field: the first characters of its
+// text, as many as the field holds, as the RAPSS line keeps them. A zone of
+// 100 or more, or a day count of -100 or less, is wider than its field; its
+// carried copy can only hold that beginning.
+bool debut_egal(std::string_view texte, std::string_view champ) {
+  return texte.substr(0, champ.size()) == champ;
+}
+
 }  // namespace
 
 int nb_zones_fournies(char caractere_compte) {
@@ -48,10 +56,11 @@ void compare_groupages(std::string_view ligne_rapss, const char* groupage_origin
     }
     const ZoneTarifaire& z = resultat.zones[k];
     zones_identiques =
-        texte_nombre(2, z.zone) ==
-            dans(groupage_origine, champ_groupage::dans_zone(k, champ_groupage::zone)) &&
-        texte_nombre(3, z.nb_jours) ==
-            dans(groupage_origine, champ_groupage::dans_zone(k, champ_groupage::zone_nb_jours));
+        debut_egal(texte_nombre(2, z.zone),
+                   dans(groupage_origine, champ_groupage::dans_zone(k, champ_groupage::zone))) &&
+        debut_egal(
+            texte_nombre(3, z.nb_jours),
+            dans(groupage_origine, champ_groupage::dans_zone(k, champ_groupage::zone_nb_jours)));
   }
   const bool ghpc_identique =
       dans(groupage_origine, champ_groupage::ghpc) == std::string_view(resultat.ghpc.data(), 4);
