@@ -59,15 +59,6 @@ void sans_nul(char* debut, std::size_t n) {
   }
 }
 
-bool dans_alphabets(std::string_view code) {
-  static constexpr std::string_view ALPHABETS[] = {"0123456789", "0123456789ABCDEFGHJ",
-                                                   "0123456789C", "0123456789A", "0123456789A"};
-  for (std::size_t i = 0; i < 5; ++i) {
-    if (ALPHABETS[i].find(code[i]) == std::string_view::npos) return false;
-  }
-  return true;
-}
-
 int total(const CompteursComparaison& k) {
   return k.nb_groupage_identique + k.nb_zones_differentes + k.nb_ghpc_different +
          k.nb_ghpc_et_zones_differents;
