@@ -110,7 +110,6 @@ int numero_prefixe(std::string_view code) {
   return prefixe;
 }
 
-
 std::int16_t lit_entree_index(const unsigned char* p) {
   // Assembled unsigned, then taken as two's complement.
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(lit_be16(p)));
