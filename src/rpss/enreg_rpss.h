@@ -89,6 +89,10 @@ constexpr Champ code_complementaire_numero(std::size_t k) {
 }
 }  // namespace champ_rpss
 
+// Both FINESS numbers are 9 characters.
+inline constexpr std::size_t LONGUEUR_FINESS = champ_rpss::finess_juridique.longueur;
+static_assert(champ_rpss::finess_etablissement.longueur == LONGUEUR_FINESS);
+
 // Layout of `groupage_fourni`, the grouping carried by a line of kind "H12" or
 // "HB2", as positions inside that tail (the tail starts at position 229 of the
 // line). The run keeps it as `groupage_origine`.
