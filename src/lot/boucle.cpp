@@ -158,8 +158,8 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
 
     const VueRpss courant(etat.groupage.enreg_courant.data());
     const char* fin_ss = courant.date_fin_sous_sequence().data();
-    const bool dans_periode = date_posterieure(fin_ss, c.date_debut_periode.data()) == 1 &&
-                              date_posterieure(c.date_fin_periode.data(), fin_ss) == 1;
+    const bool dans_periode = date_posterieure(fin_ss, c.date_debut_periode.data()) &&
+                              date_posterieure(c.date_fin_periode.data(), fin_ss);
     if (!dans_periode) {
       std::memcpy(resultat.ghpc.data(), GHPC_HORS_PERIODE.data(), GHPC_HORS_PERIODE.size());
       std::memcpy(resultat.code_retour.data(), CODE_RETOUR_HORS_PERIODE.data(),

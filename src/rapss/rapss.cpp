@@ -90,7 +90,7 @@ void ajoute_compte_jours(std::string& l, const ChampRapss& c, const Sources& s) 
 char indicateur_fin(const DeuxDates& d, const Sources& s) {
   const std::string_view premiere = s.enreg.champ(d.premiere);
   const bool fin_commune = premiere == s.enreg.champ(d.seconde) && !que_des_blancs(premiere) &&
-                           date_valide(premiere.data()) == 0 && !s.erreur(d.erreurs[0]);
+                           date_valide(premiere.data()) && !s.erreur(d.erreurs[0]);
   return fin_commune ? '1' : '2';
 }
 

@@ -59,7 +59,7 @@ int controle_age(const char* enreg, bool date_entree_invalide) {
 namespace {
 bool un_ou_deux(std::string_view c) {
   return controle_format(c.data(), MOTIF_CHIFFRE, MODE_CHAMP_ENTIER, 1) == FORMAT_CONFORME &&
-         code_dans_liste(c.data(), LISTE_UN_DEUX, 1) == 1;
+         code_dans_liste(c.data(), LISTE_UN_DEUX, 1);
 }
 }  // namespace
 
