@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "plateforme/plateforme.h"
+#include "rpss/erreurs.h"
 
 namespace korvane {
 
@@ -37,9 +38,10 @@ inline constexpr int NB_SECTIONS_TRANSINT = 2;
 inline constexpr int NB_SECTIONS_REFFGHAD = 5;
 inline constexpr int NB_SECTIONS_DIAGCTRL = 1;
 
-// Result of the openings.
+// Result of the openings. A failure is recorded as it stands, as the fatal
+// error of the tables.
 inline constexpr int OUVERTURE_REUSSIE = 0;
-inline constexpr int ECHEC_OUVERTURE_TABLE = 9;
+inline constexpr int ECHEC_OUVERTURE_TABLE = code_erreur::FATALE_TABLE;
 
 // What a descriptor says of its section.
 struct DescripteurSection {

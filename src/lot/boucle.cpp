@@ -146,7 +146,8 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
       break;
     }
     std::memcpy(copie.get(), ligne, longueur + 1);
-    copie[1] = '0';
+    // The grouping takes every record as kind "H02".
+    copie[POSITION_VARIANTE_FORMAT] = FORMAT_H02[POSITION_VARIANTE_FORMAT];
     c.entree.enreg = copie.get();
 
     int code = groupe_rpss(etat.groupage, c.entree, &resultat);

@@ -21,6 +21,8 @@ inline constexpr std::string_view FORMAT_H02 = "H02";
 inline constexpr std::string_view FORMAT_HA2 = "HA2";
 inline constexpr std::string_view FORMAT_H12 = "H12";
 inline constexpr std::string_view FORMAT_HB2 = "HB2";
+// The one character of `format` in which the four kinds differ.
+inline constexpr std::size_t POSITION_VARIANTE_FORMAT = 1;
 
 // Length of the record common to every kind; the grouped kinds carry
 // `groupage_fourni` behind it.
