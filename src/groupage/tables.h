@@ -1,7 +1,9 @@
 // The binary reference tables of the grouping. Each file is a 32-byte header,
 // one 32-byte descriptor per section, then the sections: runs of fixed-length
-// records whose numbers are big-endian. Tables are opened once per run and
-// never loaded: every lookup seeks into the open file and reads its records.
+// records whose numbers are big-endian. Tables are opened when a record of
+// the run first needs them (and tried again by the next record after a failed
+// opening), closed at the end of the run, and never loaded: every lookup
+// seeks into the open file and reads its records.
 #ifndef KORVANE_GROUPAGE_TABLES_H_
 #define KORVANE_GROUPAGE_TABLES_H_
 
@@ -56,8 +58,8 @@ struct Section {
   std::int64_t nb_enreg = 0;
 };
 
-// The open tables of the run and where their sections lie. A table is loaded
-// exactly while its file is open.
+// The open tables of the run and where their sections lie. A table's
+// positions are meaningful exactly while its file is open.
 struct TablesGroupage {
   std::unique_ptr<FichierBinaire> transstd;
   std::array<Section, NB_SECTIONS_TRANSSTD> sections_transstd{};
