@@ -1,3 +1,4 @@
+#include <cassert>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -94,6 +95,8 @@ int type_enregistrement(ContexteTraitement& contexte, const char* ligne, std::si
   }
   if (code != TYPE_NON_RECONNU) compte_type(contexte, code);
   if (code == TYPE_GROUPE) {
+    // At most 9 zones of 21 characters: the tail fits `groupage_origine`.
+    assert(longueur - champ_groupage::DEBUT_DANS_LIGNE <= contexte.groupage_origine.size());
     std::memcpy(contexte.groupage_origine.data(), ligne + champ_groupage::DEBUT_DANS_LIGNE,
                 longueur - champ_groupage::DEBUT_DANS_LIGNE);
   }

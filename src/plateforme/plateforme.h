@@ -1,7 +1,9 @@
 // Everything that differs between Windows and POSIX lives behind this header:
 // the profile reader, the text streams, the binary streams, the directory
-// separator, the clock and the heap. The rest of the library never tests the
-// platform itself.
+// separator, the console, the clock and the heap. The rest of the library
+// never tests the platform itself. What is the same everywhere has headers
+// of its own: binaire.h (decoding the binary tables) and cp1252.h (the
+// run files' code page).
 //
 // Text files behave as the Windows C runtime's text mode on both systems:
 // reading turns CR LF into LF, keeps a lone CR and stops at byte 26; writing
