@@ -41,7 +41,6 @@ int lit_sections_comptees(FichierBinaire& fichier, std::array<Section, N>& secti
 
 }  // namespace
 
-
 bool lit_descripteur(FichierBinaire& fichier, DescripteurSection* descripteur) {
   unsigned char octets[TAILLE_DESCRIPTEUR];
   if (fichier.lit(octets, sizeof octets) != sizeof octets) return false;
