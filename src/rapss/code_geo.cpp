@@ -14,6 +14,7 @@
 #include <limits>
 #include <string>
 
+#include "plateforme/binaire.h"
 #include "rpss/formats.h"
 
 namespace korvane {
