@@ -681,7 +681,6 @@ TEST_F(Traitement, UnIniDUneLigneSansFin) {
   EXPECT_LT(test::plus_grande_allocation(), std::size_t{1} << 20);
 }
 
-
 TEST_F(Traitement, UnSeulCode500VaAuFichierNonBloquant) {
   // Entry after today (500) is the record's only code.
   fixe_date_du_jour("20061231");
