@@ -27,6 +27,10 @@ class ReferentielTables final : public ReferentielControle {
   }
   int diagnostic_connu(const char* diagnostic) override {
     if (!tables_.diagctrl) return 0;
+    if (tables_.diagctrl->en_memoire()) {
+      return korvane::diagnostic_connu(tables_.diagctrl->image(), tables_.debut_diagctrl,
+                                       diagnostic);
+    }
     return korvane::diagnostic_connu(*tables_.diagctrl, tables_.debut_diagctrl, diagnostic,
                                      listes_);
   }

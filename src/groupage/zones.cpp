@@ -10,7 +10,6 @@
 namespace korvane {
 namespace {
 
-constexpr std::size_t TAILLE_ENREG_TRANSINT = 8;
 constexpr std::size_t TAILLE_COEFFICIENT = 4;
 constexpr double DIX_MILLIEME = 0.0001;
 constexpr double CENT = 100.0;
