@@ -26,8 +26,19 @@ std::optional<double> coefficient(TablesGroupage& tables, std::size_t section, i
   const std::int64_t position =
       tables.debuts_reffghad[section] + (std::int64_t{numero} - 1) * tables.long_enreg_reffghad;
   unsigned char octets[TAILLE_COEFFICIENT];
-  if (!lit_exactement(*tables.reffghad, position, octets, sizeof octets)) return std::nullopt;
-  const auto n = static_cast<std::int32_t>(lit_be32(octets));
+  const unsigned char* coef = octets;
+  if (tables.reffghad->en_memoire()) {
+    // Read in place: the 4 bytes must all lie inside the file.
+    const std::span<const unsigned char> image = tables.reffghad->image();
+    if (position < 0 || position > static_cast<std::int64_t>(image.size()) ||
+        image.size() - static_cast<std::size_t>(position) < TAILLE_COEFFICIENT) {
+      return std::nullopt;
+    }
+    coef = image.data() + position;
+  } else if (!lit_exactement(*tables.reffghad, position, octets, sizeof octets)) {
+    return std::nullopt;
+  }
+  const auto n = static_cast<std::int32_t>(lit_be32(coef));
   return n * DIX_MILLIEME;
 }
 
@@ -35,7 +46,22 @@ std::optional<double> coefficient(TablesGroupage& tables, std::size_t section, i
 void ecrit_date(const char* debut_sequence, std::int64_t decalage, std::array<char, 8>& date) {
   int jour = 0, mois = 0, annee = 0;
   date_plus_jours(debut_sequence, static_cast<int>(decalage), &jour, &mois, &annee);
-  const std::string texte = texte_nombre(2, jour) + texte_nombre(2, mois) + texte_nombre(4, annee);
+  if (jour >= 0 && jour <= 99 && mois >= 0 && mois <= 99 && annee >= 0 && annee <= 9999) {
+    // "%02d%02d%04d" of numbers that fill their widths exactly.
+    const int chiffres[] = {jour / 10,    jour % 10,        mois / 10,       mois % 10,
+                            annee / 1000, annee / 100 % 10, annee / 10 % 10, annee % 10};
+    for (std::size_t i = 0; i < date.size(); ++i) date[i] = static_cast<char>('0' + chiffres[i]);
+    return;
+  }
+  // Otherwise the three texts one after the other, of which the first 8
+  // characters.
+  std::array<char, 3 * sizeof(TexteNombre::caracteres)> texte{};
+  std::size_t longueur = 0;
+  for (const TexteNombre& partie :
+       {texte_nombre_court(2, jour), texte_nombre_court(2, mois), texte_nombre_court(4, annee)}) {
+    std::memcpy(texte.data() + longueur, partie.caracteres.data(), partie.longueur);
+    longueur += partie.longueur;
+  }
   std::memcpy(date.data(), texte.data(), date.size());
 }
 

@@ -48,9 +48,9 @@ void compare_groupages(std::string_view ligne_rapss, const char* groupage_origin
     }
     const ZoneTarifaire& z = resultat.zones[k];
     zones_identiques =
-        texte_nombre(2, z.zone) ==
+        texte_nombre_court(2, z.zone).vue() ==
             dans(groupage_origine, champ_groupage::dans_zone(k, champ_groupage::zone)) &&
-        texte_nombre(3, z.nb_jours) ==
+        texte_nombre_court(3, z.nb_jours).vue() ==
             dans(groupage_origine, champ_groupage::dans_zone(k, champ_groupage::zone_nb_jours));
   }
   const bool ghpc_identique =
@@ -92,8 +92,8 @@ void compare_groupages(std::string_view ligne_rapss, const char* groupage_origin
   ligne += static_cast<char>('0' + nb_calculees);
   for (int i = 0; i < nb_calculees; ++i) {
     const ZoneTarifaire& z = resultat.zones[static_cast<std::size_t>(i)];
-    ligne += texte_nombre(2, z.zone);
-    ligne += texte_nombre(3, z.nb_jours);
+    ligne += texte_nombre_court(2, z.zone).vue();
+    ligne += texte_nombre_court(3, z.nb_jours).vue();
   }
   ligne += '\n';
   fic_diff.ecrit(ligne);

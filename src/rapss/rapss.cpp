@@ -25,7 +25,7 @@ constexpr std::size_t LONGUEUR_DIAGNOSTIC_RAPSS = 6;
 
 // Writes a number as "%0<largeur>d", keeping its first `largeur` characters.
 void ajoute_nombre(std::string& ligne, std::size_t largeur, long long valeur) {
-  ligne += texte_nombre(largeur, valeur).substr(0, largeur);
+  ligne += texte_nombre_court(largeur, valeur).coupe(largeur);
 }
 
 // A day count, or three blanks.

@@ -27,9 +27,9 @@ std::string_view partie(const char* date, Champ c) {
 }  // namespace
 
 int decoupe_date(const char* date, int* jour, int* mois, int* annee) {
-  *jour = static_cast<int>(lit_entier(partie(date, champ_rpss::jour_de_date)));
-  *mois = static_cast<int>(lit_entier(partie(date, champ_rpss::mois_de_date)));
-  *annee = static_cast<int>(lit_entier(partie(date, champ_rpss::annee_de_date)));
+  *jour = static_cast<int>(lit_entier_rapide(partie(date, champ_rpss::jour_de_date)));
+  *mois = static_cast<int>(lit_entier_rapide(partie(date, champ_rpss::mois_de_date)));
+  *annee = static_cast<int>(lit_entier_rapide(partie(date, champ_rpss::annee_de_date)));
   return *annee;
 }
 

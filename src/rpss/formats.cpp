@@ -93,27 +93,37 @@ std::int64_t lit_entier(std::string_view texte) {
   return negatif ? -valeur : valeur;
 }
 
-std::string texte_nombre(std::size_t largeur, long long valeur) {
+TexteNombre texte_nombre_court(std::size_t largeur, long long valeur) {
   // Digits of the magnitude, computed in unsigned so that the most negative
-  // value has one too.
+  // value has one too; then the sign, the zeros up to the width, the digits.
   unsigned long long reste = valeur < 0 ? 0ULL - static_cast<unsigned long long>(valeur)
                                         : static_cast<unsigned long long>(valeur);
-  std::string chiffres;
+  std::array<char, 20> chiffres;
+  std::size_t nb_chiffres = 0;
   do {
-    chiffres.insert(chiffres.begin(), static_cast<char>('0' + reste % 10));
+    chiffres[nb_chiffres++] = static_cast<char>('0' + reste % 10);
     reste /= 10;
   } while (reste != 0);
   const std::size_t signe = valeur < 0 ? 1 : 0;
-  if (chiffres.size() + signe < largeur) {
-    chiffres.insert(chiffres.begin(), largeur - chiffres.size() - signe, '0');
-  }
-  if (signe) chiffres.insert(chiffres.begin(), '-');
-  return chiffres;
+  const std::size_t voulue = std::min(largeur, TexteNombre::LARGEUR_MAX);
+  const std::size_t zeros = nb_chiffres + signe < voulue ? voulue - nb_chiffres - signe : 0;
+  TexteNombre texte;  // only its first `longueur` characters are ever read
+  if (signe) texte.caracteres[texte.longueur++] = '-';
+  for (std::size_t i = 0; i < zeros; ++i) texte.caracteres[texte.longueur++] = '0';
+  while (nb_chiffres > 0) texte.caracteres[texte.longueur++] = chiffres[--nb_chiffres];
+  return texte;
+}
+
+std::string texte_nombre(std::size_t largeur, long long valeur) {
+  std::string texte(texte_nombre_court(largeur, valeur).vue());
+  // Wider than the text in place: the zeros that it lacks, after the sign.
+  if (largeur > texte.size()) texte.insert(valeur < 0 ? 1 : 0, largeur - texte.size(), '0');
+  return texte;
 }
 
 void ecrit_nombre(char* champ, std::size_t largeur, long long valeur) {
-  const std::string texte = texte_nombre(largeur, valeur);
-  std::memcpy(champ, texte.data(), std::min(largeur, texte.size()));
+  const std::string_view texte = texte_nombre_court(largeur, valeur).coupe(largeur);
+  std::memcpy(champ, texte.data(), texte.size());
 }
 
 }  // namespace korvane
