@@ -302,6 +302,23 @@ TEST_F(Groupage, TableAbsenteRouverteAChaqueEnregistrement) {
   EXPECT_EQ(groupe(EnregTest()), 0);
 }
 
+TEST_F(Groupage, TableRemplaceeRelueApresLaFermeture) {
+  // The image read at opening serves the run; closing the tables drops it, so
+  // the next opening reads the replaced file.
+  EXPECT_EQ(groupe(EnregTest()), 0);
+  EXPECT_EQ(ghpc(), "0514");
+  ASSERT_TRUE(etat_.tables.hadghpec->en_memoire());
+  std::string source(test::SOURCE_HADGHPEC);
+  source.replace(source.find("5 1 4 -> 0514"), 13, "5 1 4 -> 0999");
+  construit("hadghpec", source);
+  EXPECT_EQ(groupe(EnregTest()), 0);
+  EXPECT_EQ(ghpc(), "0514");
+  ferme_tables(etat_.tables);
+  EXPECT_FALSE(etat_.tables.ghpc_indexe);
+  EXPECT_EQ(groupe(EnregTest()), 0);
+  EXPECT_EQ(ghpc(), "0999");
+}
+
 TEST_F(Groupage, RepertoireSansSeparateur) {
   const std::string r = dir_.string();
   EXPECT_EQ(groupe_rpss(etat_, EntreeGroupage{EnregTest().c_str(), r}, &resultat_),
