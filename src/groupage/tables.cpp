@@ -183,11 +183,27 @@ int ouvre_hadghpec(TablesGroupage& tables, std::string_view repertoire) {
 }
 
 int ouvre_transint(TablesGroupage& tables, std::string_view repertoire) {
+  tables.seuils.prets = false;
   Entete entete;
   if (ouvre_avec_entete(tables, tables.transint, repertoire, NOM_TRANSINT, entete) != 0) {
     return ECHEC_OUVERTURE_TABLE;
   }
-  return lit_sections_comptees(*tables.transint, tables.sections_transint);
+  const int resultat = lit_sections_comptees(*tables.transint, tables.sections_transint);
+  if (resultat != OUVERTURE_REUSSIE || !tables.transint->en_memoire()) return resultat;
+  const std::span<const unsigned char> enregs =
+      enregistrements(tables.transint->image(), tables.sections_transint[SECTION_SEUILS_TRANSINT],
+                      TAILLE_ENREG_TRANSINT);
+  const std::size_t nb = enregs.size() / TAILLE_ENREG_TRANSINT;
+  if (nb > NB_MAX_SEUILS_INDEXES) return resultat;
+  for (std::size_t k = 0; k < nb; ++k) {
+    const unsigned char* e = enregs.data() + k * TAILLE_ENREG_TRANSINT;
+    tables.seuils.seuils[k] = {static_cast<double>(lit_be16(e)),
+                               static_cast<double>(lit_be32(e + 2)),
+                               static_cast<int>(lit_be16(e + 6))};
+  }
+  tables.seuils.nb = nb;
+  tables.seuils.prets = true;
+  return resultat;
 }
 
 int ouvre_reffghad(TablesGroupage& tables, std::string_view repertoire) {
@@ -249,6 +265,7 @@ const unsigned char* ParcoursSection::suivant_du_fichier() {
 
 void ferme_tables(TablesGroupage& tables) {
   for (TranscodageIndexe& index : tables.transcodages) index.pret = false;
+  tables.seuils.prets = false;
   tables.ghpc_indexe = false;
   tables.ghpc_ordonnes = {};
   tables.transstd.reset();

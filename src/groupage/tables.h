@@ -45,6 +45,9 @@ inline constexpr int NB_SECTIONS_DIAGCTRL = 1;
 inline constexpr std::size_t TAILLE_ENREG_TRANSCODAGE = 4;
 inline constexpr std::size_t TAILLE_ENREG_GHPC = 6;
 inline constexpr std::size_t TAILLE_ENREG_TRANSINT = 8;
+// Sections of transint.tab, from 0: the day intervals, the zone thresholds.
+inline constexpr std::size_t SECTION_INTERVALLES_TRANSINT = 0;
+inline constexpr std::size_t SECTION_SEUILS_TRANSINT = 1;
 
 // Result of the openings.
 inline constexpr int OUVERTURE_REUSSIE = 0;
@@ -115,6 +118,21 @@ struct TranscodageIndexe {
   std::array<std::int32_t, NB_CLES_TRANSCODAGE> codes{};
 };
 
+// The zone thresholds of transint.tab, decoded at opening from the image in
+// the order of the section, for sections of at most NB_MAX_SEUILS_INDEXES
+// records (real tables hold about a dozen); a larger one is scanned.
+inline constexpr std::size_t NB_MAX_SEUILS_INDEXES = 64;
+struct SeuilZone {
+  double bas = 0;   // included
+  double haut = 0;  // excluded
+  int zone = 0;
+};
+struct SeuilsIndexes {
+  bool prets = false;
+  std::size_t nb = 0;
+  std::array<SeuilZone, NB_MAX_SEUILS_INDEXES> seuils{};
+};
+
 // The open tables of the run and where their sections lie. A table is loaded
 // exactly while its file is open.
 struct TablesGroupage {
@@ -132,6 +150,7 @@ struct TablesGroupage {
 
   std::unique_ptr<FichierTable> transint;
   std::array<Section, NB_SECTIONS_TRANSINT> sections_transint{};
+  SeuilsIndexes seuils;
 
   std::unique_ptr<FichierTable> reffghad;
   std::array<std::int64_t, NB_SECTIONS_REFFGHAD> debuts_reffghad{};

@@ -14,8 +14,8 @@ constexpr std::size_t TAILLE_COEFFICIENT = 4;
 constexpr double DIX_MILLIEME = 0.0001;
 constexpr double CENT = 100.0;
 constexpr std::int64_t CENTIEMES_PAR_JOUR = 100;
-constexpr std::size_t SECTION_INTERVALLES = 0;
-constexpr std::size_t SECTION_SEUILS = 1;
+constexpr std::size_t SECTION_INTERVALLES = SECTION_INTERVALLES_TRANSINT;
+constexpr std::size_t SECTION_SEUILS = SECTION_SEUILS_TRANSINT;
 constexpr std::size_t SECTION_COEF_MPP = 0;
 constexpr std::size_t SECTION_COEF_MPA = 1;
 constexpr std::size_t SECTION_COEF_IK = 2;
@@ -43,14 +43,20 @@ std::optional<double> coefficient(TablesGroupage& tables, std::size_t section, i
 }
 
 // The date `decalage` days after the first day of the sequence, DDMMYYYY.
-void ecrit_date(const char* debut_sequence, std::int64_t decalage, std::array<char, 8>& date) {
+void ecrit_date(const DateDeplacable& debut_sequence, std::int64_t decalage,
+                std::array<char, 8>& date) {
   int jour = 0, mois = 0, annee = 0;
-  date_plus_jours(debut_sequence, static_cast<int>(decalage), &jour, &mois, &annee);
+  debut_sequence.deplace(static_cast<int>(decalage), &jour, &mois, &annee);
   if (jour >= 0 && jour <= 99 && mois >= 0 && mois <= 99 && annee >= 0 && annee <= 9999) {
     // "%02d%02d%04d" of numbers that fill their widths exactly.
-    const int chiffres[] = {jour / 10,    jour % 10,        mois / 10,       mois % 10,
-                            annee / 1000, annee / 100 % 10, annee / 10 % 10, annee % 10};
-    for (std::size_t i = 0; i < date.size(); ++i) date[i] = static_cast<char>('0' + chiffres[i]);
+    date[0] = static_cast<char>('0' + jour / 10);
+    date[1] = static_cast<char>('0' + jour % 10);
+    date[2] = static_cast<char>('0' + mois / 10);
+    date[3] = static_cast<char>('0' + mois % 10);
+    date[4] = static_cast<char>('0' + annee / 1000);
+    date[5] = static_cast<char>('0' + annee / 100 % 10);
+    date[6] = static_cast<char>('0' + annee / 10 % 10);
+    date[7] = static_cast<char>('0' + annee % 10);
     return;
   }
   // Otherwise the three texts one after the other, of which the first 8
@@ -67,23 +73,52 @@ void ecrit_date(const char* debut_sequence, std::int64_t decalage, std::array<ch
 
 }  // namespace
 
-std::optional<double> produit_ponderation(TablesGroupage& tables, int indice_ponderation,
-                                          int code_mpp, int code_mpa, int code_ik) {
-  const std::optional<double> c_mpp = coefficient(tables, SECTION_COEF_MPP, code_mpp);
-  const std::optional<double> c_mpa =
-      code_mpa == -1 ? std::optional<double>(1.0) : coefficient(tables, SECTION_COEF_MPA, code_mpa);
-  const std::optional<double> c_ik = coefficient(tables, SECTION_COEF_IK, code_ik);
+namespace {
+
+// The coefficients of the record's three codes, the same for all its slices.
+struct CoefficientsCodes {
+  std::optional<double> c_mpp;
+  std::optional<double> c_mpa;
+  std::optional<double> c_ik;
+};
+
+CoefficientsCodes coefficients_codes(TablesGroupage& tables, int code_mpp, int code_mpa,
+                                     int code_ik) {
+  return {
+      coefficient(tables, SECTION_COEF_MPP, code_mpp),
+      code_mpa == -1 ? std::optional<double>(1.0) : coefficient(tables, SECTION_COEF_MPA, code_mpa),
+      coefficient(tables, SECTION_COEF_IK, code_ik)};
+}
+
+std::optional<double> produit(TablesGroupage& tables, int indice_ponderation,
+                              const CoefficientsCodes& c) {
   const std::optional<double> c_pond =
       coefficient(tables, SECTION_COEF_PONDERATION, indice_ponderation);
-  if (!c_mpp || !c_mpa || !c_ik || !c_pond) return std::nullopt;
-  const double pond_ik = *c_pond * *c_ik;
-  const double avec_mpa = pond_ik * *c_mpa;
-  return avec_mpa * *c_mpp;
+  if (!c.c_mpp || !c.c_mpa || !c.c_ik || !c_pond) return std::nullopt;
+  const double pond_ik = *c_pond * *c.c_ik;
+  const double avec_mpa = pond_ik * *c.c_mpa;
+  return avec_mpa * *c.c_mpp;
+}
+
+}  // namespace
+
+std::optional<double> produit_ponderation(TablesGroupage& tables, int indice_ponderation,
+                                          int code_mpp, int code_mpa, int code_ik) {
+  return produit(tables, indice_ponderation,
+                 coefficients_codes(tables, code_mpp, code_mpa, code_ik));
 }
 
 int cherche_zone(TablesGroupage& tables, double produit) {
   if (!tables.transint) return ZONE_SANS_SEUIL;
   const double y = produit * CENT;
+  if (tables.seuils.prets) {
+    // The same records in the same order, decoded at opening.
+    for (std::size_t k = 0; k < tables.seuils.nb; ++k) {
+      const SeuilZone& s = tables.seuils.seuils[k];
+      if (s.bas <= y && s.haut > y) return s.zone;
+    }
+    return ZONE_SANS_SEUIL;
+  }
   ParcoursSection parcours(*tables.transint, tables.sections_transint[SECTION_SEUILS],
                            TAILLE_ENREG_TRANSINT);
   while (const unsigned char* enreg = parcours.suivant()) {
@@ -103,6 +138,9 @@ void calcule_zones(TablesGroupage& tables, const char* enreg, std::int32_t* nb_z
   const std::int64_t j_debut = ecart_jours(debut_sequence, r.date_debut_sous_sequence().data()) + 1;
   const std::int64_t j_fin = ecart_jours(debut_sequence, r.date_fin_sous_sequence().data()) + 1;
 
+  const DateDeplacable sequence(debut_sequence);
+  const CoefficientsCodes coefficients = coefficients_codes(tables, code_mpp, code_mpa, code_ik);
+
   // The pass keeps its own place in the file, so the threshold lookup in the
   // other section of the same file does not disturb it.
   ParcoursSection parcours(*tables.transint, tables.sections_transint[SECTION_INTERVALLES],
@@ -119,11 +157,10 @@ void calcule_zones(TablesGroupage& tables, const char* enreg, std::int32_t* nb_z
     ZoneTarifaire& tranche = zones[*nb_zones];
     tranche.nb_jours =
         static_cast<std::int32_t>(std::min<std::int64_t>(dernier - premier + 1, NB_JOURS_MAX));
-    const std::optional<double> produit =
-        produit_ponderation(tables, indice_ponderation, code_mpp, code_mpa, code_ik);
-    tranche.zone = produit ? cherche_zone(tables, *produit) : ZONE_SANS_SEUIL;
-    ecrit_date(debut_sequence, premier - 1, tranche.date_debut);
-    ecrit_date(debut_sequence, dernier - 1, tranche.date_fin);
+    const std::optional<double> p = produit(tables, indice_ponderation, coefficients);
+    tranche.zone = p ? cherche_zone(tables, *p) : ZONE_SANS_SEUIL;
+    ecrit_date(sequence, premier - 1, tranche.date_debut);
+    ecrit_date(sequence, dernier - 1, tranche.date_fin);
     ++*nb_zones;
     if (fin_t > j_fin) return;
   }

@@ -1,5 +1,6 @@
 #include "rpss/dates.h"
 
+#include <algorithm>
 #include <array>
 
 #include "rpss/enreg_rpss.h"
@@ -20,6 +21,32 @@ long long bissextiles_jusqua(long long annee) {
   return annee / 4 - annee / 100 + annee / 400;
 }
 
+// Day number of the first of month `mois` (1 to 12) of `annee`, in the
+// proleptic Gregorian calendar whose leap years are those of `est_bissextile`
+// for every year, 0 and negative ones included; 0 is 1 January 1970.
+long long jours_civils(long long annee, int mois) {
+  if (mois <= 2) --annee;
+  const long long ere = (annee >= 0 ? annee : annee - 399) / 400;
+  const long long annee_ere = annee - ere * 400;
+  const long long jour_annee = (153LL * (mois > 2 ? mois - 3 : mois + 9) + 2) / 5;
+  const long long jour_ere = annee_ere * 365 + annee_ere / 4 - annee_ere / 100 + jour_annee;
+  return ere * 146097 + jour_ere - 719468;
+}
+
+// The date of day number `n` (see `jours_civils`).
+void date_civile(long long n, int* jour, int* mois, int* annee) {
+  n += 719468;
+  const long long ere = (n >= 0 ? n : n - 146096) / 146097;
+  const long long jour_ere = n - ere * 146097;
+  const long long annee_ere =
+      (jour_ere - jour_ere / 1460 + jour_ere / 36524 - jour_ere / 146096) / 365;
+  const long long jour_annee = jour_ere - (365 * annee_ere + annee_ere / 4 - annee_ere / 100);
+  const long long mp = (5 * jour_annee + 2) / 153;
+  *jour = static_cast<int>(jour_annee - (153 * mp + 2) / 5 + 1);
+  *mois = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  *annee = static_cast<int>(annee_ere + ere * 400 + (*mois <= 2 ? 1 : 0));
+}
+
 std::string_view partie(const char* date, Champ c) {
   return {date + c.position, c.longueur};
 }
@@ -27,9 +54,24 @@ std::string_view partie(const char* date, Champ c) {
 }  // namespace
 
 int decoupe_date(const char* date, int* jour, int* mois, int* annee) {
-  *jour = static_cast<int>(lit_entier_rapide(partie(date, champ_rpss::jour_de_date)));
-  *mois = static_cast<int>(lit_entier_rapide(partie(date, champ_rpss::mois_de_date)));
-  *annee = static_cast<int>(lit_entier_rapide(partie(date, champ_rpss::annee_de_date)));
+  // Each character's value as a digit; above 9 for every other character.
+  auto v = [date](std::size_t i) {
+    return static_cast<unsigned>(static_cast<unsigned char>(date[i])) - '0';
+  };
+  const unsigned j0 = v(0), j1 = v(1), m0 = v(2), m1 = v(3);
+  const unsigned a0 = v(4), a1 = v(5), a2 = v(6), a3 = v(7);
+  const bool chiffres =
+      (j0 <= 9) & (j1 <= 9) & (m0 <= 9) & (m1 <= 9) & (a0 <= 9) & (a1 <= 9) & (a2 <= 9) & (a3 <= 9);
+  if (chiffres) {
+    // The usual date: eight digits.
+    *jour = static_cast<int>(j0 * 10 + j1);
+    *mois = static_cast<int>(m0 * 10 + m1);
+    *annee = static_cast<int>(((a0 * 10 + a1) * 10 + a2) * 10 + a3);
+    return *annee;
+  }
+  *jour = static_cast<int>(lit_entier(partie(date, champ_rpss::jour_de_date)));
+  *mois = static_cast<int>(lit_entier(partie(date, champ_rpss::mois_de_date)));
+  *annee = static_cast<int>(lit_entier(partie(date, champ_rpss::annee_de_date)));
   return *annee;
 }
 
@@ -73,13 +115,14 @@ bool date_bien_formee_et_valide(const char* date) {
 }
 
 int date_posterieure(const char* premiere, const char* seconde) {
-  for (const Champ& c :
-       {champ_rpss::annee_de_date, champ_rpss::mois_de_date, champ_rpss::jour_de_date}) {
-    for (std::size_t i = 0; i < c.longueur; ++i) {
-      const auto a = static_cast<unsigned char>(premiere[c.position + i]);
-      const auto b = static_cast<unsigned char>(seconde[c.position + i]);
-      if (a != b) return a > b ? 1 : 0;
-    }
+  // The characters in YYYYMMDD order: year, month, day.
+  constexpr std::size_t ORDRE[LONGUEUR_DATE] = {4, 5, 6, 7, 2, 3, 0, 1};
+  static_assert(champ_rpss::annee_de_date.position == 4 && champ_rpss::mois_de_date.position == 2 &&
+                champ_rpss::jour_de_date.position == 0);
+  for (const std::size_t i : ORDRE) {
+    const auto a = static_cast<unsigned char>(premiere[i]);
+    const auto b = static_cast<unsigned char>(seconde[i]);
+    if (a != b) return a > b ? 1 : 0;
   }
   return 0;
 }
@@ -102,35 +145,26 @@ int ecart_jours(const char* premiere, const char* seconde) {
 }
 
 void date_plus_jours(const char* date, int nb_jours, int* jour, int* mois, int* annee) {
-  int d = 0, m = 0, y = 0;
-  decoupe_date(date, &d, &m, &y);
-  *jour = d;
-  *mois = m;
-  *annee = y;
-  if (m < 1 || m > 12 || d < 1) return;
-  long long n = nb_jours;
-  int longueur = jours_dans_mois(m, y);
-  while (d + n > longueur) {
-    n -= (longueur - d) + 1;
-    d = 1;
-    if (++m > 12) {
-      m = 1;
-      ++y;
-    }
-    longueur = jours_dans_mois(m, y);
+  DateDeplacable(date).deplace(nb_jours, jour, mois, annee);
+}
+
+DateDeplacable::DateDeplacable(const char* date) {
+  decoupe_date(date, &jour_, &mois_, &annee_);
+  deplacable_ = mois_ >= 1 && mois_ <= 12 && jour_ >= 1;
+  if (deplacable_) premier_du_mois_ = jours_civils(annee_, mois_);
+}
+
+void DateDeplacable::deplace(int nb_jours, int* jour, int* mois, int* annee) const {
+  if (!deplacable_) {
+    *jour = jour_;
+    *mois = mois_;
+    *annee = annee_;
+    return;
   }
-  while (d + n < 1) {
-    // Back to the last day of the previous month.
-    n += d;
-    if (--m < 1) {
-      m = 12;
-      --y;
-    }
-    d = jours_dans_mois(m, y);
-  }
-  *jour = static_cast<int>(d + n);
-  *mois = m;
-  *annee = y;
+  // Walking month by month from the first of the date's month, d - 1 +
+  // nb_jours days on (a day beyond the month's end runs on into the next
+  // months): the day number of that first, moved, and turned back into a date.
+  date_civile(premier_du_mois_ + (jour_ - 1) + nb_jours, jour, mois, annee);
 }
 
 }  // namespace korvane

@@ -1,29 +1,42 @@
 #include "rpss/formats.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 
 namespace korvane {
 namespace {
 
+// What each pattern character admits, as classes of characters; a pattern
+// character outside the list admits everything.
+enum Classe : unsigned char { CHIFFRE = 1, LETTRE = 2, BLANC = 4, PLUS = 8, TOUT = 16 };
+
+constexpr std::array<unsigned char, 256> CLASSES = [] {
+  std::array<unsigned char, 256> classes{};
+  for (int c = '0'; c <= '9'; ++c) classes[static_cast<std::size_t>(c)] = CHIFFRE;
+  for (int c = 'A'; c <= 'Z'; ++c) classes[static_cast<std::size_t>(c)] = LETTRE;
+  for (int c = 'a'; c <= 'z'; ++c) classes[static_cast<std::size_t>(c)] = LETTRE;
+  classes[' '] = BLANC;
+  classes['+'] = PLUS;
+  return classes;
+}();
+
+constexpr std::array<unsigned char, 256> ADMIS = [] {
+  std::array<unsigned char, 256> admis{};
+  admis.fill(TOUT);
+  admis['9'] = CHIFFRE;
+  admis['A'] = LETTRE | CHIFFRE;
+  admis['X'] = LETTRE;
+  admis['Y'] = LETTRE | CHIFFRE | BLANC;
+  admis['Z'] = CHIFFRE | BLANC;
+  admis['+'] = CHIFFRE | BLANC | PLUS;
+  return admis;
+}();
+
 bool accepte(char motif, char c) {
-  switch (motif) {
-    case '9':
-      return est_chiffre(c);
-    case 'A':
-      return est_lettre(c) || est_chiffre(c);
-    case 'X':
-      return est_lettre(c);
-    case 'Y':
-      return est_lettre(c) || est_chiffre(c) || c == ' ';
-    case 'Z':
-      return est_chiffre(c) || c == ' ';
-    case '+':
-      return est_chiffre(c) || c == ' ' || c == '+';
-    default:
-      return true;
-  }
+  const unsigned char admis = ADMIS[static_cast<unsigned char>(motif)];
+  return admis == TOUT || (CLASSES[static_cast<unsigned char>(c)] & admis) != 0;
 }
 
 bool est_espace_c(char c) {
@@ -94,6 +107,20 @@ std::int64_t lit_entier(std::string_view texte) {
 }
 
 TexteNombre texte_nombre_court(std::size_t largeur, long long valeur) {
+  constexpr std::size_t LARGEUR_DIRECTE = 5;
+  static constexpr std::uint32_t PUISSANCES[LARGEUR_DIRECTE + 1] = {1,    10,    100,
+                                                                    1000, 10000, 100000};
+  if (largeur >= 1 && largeur <= LARGEUR_DIRECTE && valeur >= 0 && valeur < PUISSANCES[largeur]) {
+    // A number that fills its width: its digits, zeros in front.
+    TexteNombre texte;
+    texte.longueur = largeur;
+    auto reste = static_cast<std::uint32_t>(valeur);
+    for (std::size_t i = largeur; i > 0; --i) {
+      texte.caracteres[i - 1] = static_cast<char>('0' + reste % 10);
+      reste /= 10;
+    }
+    return texte;
+  }
   // Digits of the magnitude, computed in unsigned so that the most negative
   // value has one too; then the sign, the zeros up to the width, the digits.
   unsigned long long reste = valeur < 0 ? 0ULL - static_cast<unsigned long long>(valeur)

@@ -19,6 +19,7 @@
 #include "fichier_memoire.h"
 #include "groupage/ghpc.h"
 #include "groupage/tables.h"
+#include "groupage/zones.h"
 #include "rapss/code_geo.h"
 #include "rpss/diagnostic.h"
 #include "rpss/formats.h"
@@ -207,6 +208,44 @@ TEST_F(Index, GhpcCommeLeParcours) {
     ferme_tables(fichier_);
   }
   EXPECT_GT(par_recherche_binaire, 100);
+}
+
+TEST_F(Index, SeuilsCommeLeParcours) {
+  for (int essai = 0; essai < 60; ++essai) {
+    const Defaut defaut = DEFAUTS[static_cast<std::size_t>(essai) % 6];
+    // Section 1 is not read here; section 2 holds pairs of thresholds.
+    Octets o(TAILLE_ENTETE_TABLE + 2 * TAILLE_DESCRIPTEUR, 0);
+    const std::size_t nb = std::uniform_int_distribution<std::size_t>(0, 70)(hasard_);
+    const std::size_t d = TAILLE_ENTETE_TABLE + TAILLE_DESCRIPTEUR;
+    for (std::size_t k : {std::size_t{TAILLE_ENTETE_TABLE}, d})
+      o[k + POSITION_LONG_ENREG] = TAILLE_ENREG_TRANSINT;
+    const std::size_t debut = o.size() + (defaut == Defaut::hors_fichier ? 1 << 20 : 0);
+    ecrit_be32(o, d + POSITION_LONG_SECTION,
+               static_cast<std::uint32_t>((nb + (defaut == Defaut::compte_trop_grand ? 9 : 0)) *
+                                          TAILLE_ENREG_TRANSINT));
+    ecrit_be32(o, d + POSITION_DEBUT_SECTION, static_cast<std::uint32_t>(debut));
+    if (defaut != Defaut::hors_fichier) {
+      for (std::size_t k = 0; k < nb; ++k) {
+        const std::size_t p = debut + k * TAILLE_ENREG_TRANSINT;
+        const unsigned bas = std::uniform_int_distribution<unsigned>(0, 300)(hasard_);
+        ecrit_be16(o, p, bas);
+        ecrit_be32(o, p + 2, bas + std::uniform_int_distribution<unsigned>(0, 80)(hasard_));
+        ecrit_be16(o, p + 6, static_cast<unsigned>(k + 1));
+      }
+    }
+    if (defaut == Defaut::coupe && nb > 2) o.resize(o.size() - 11);
+    ecrit(NOM_TRANSINT, o);
+    ASSERT_EQ(ouvre_transint(memoire_, repertoire_), OUVERTURE_REUSSIE);
+    ASSERT_EQ(ouvre_transint(fichier_, repertoire_), OUVERTURE_REUSSIE);
+    ASSERT_FALSE(fichier_.seuils.prets);
+    for (int centiemes = -5; centiemes < 400; ++centiemes) {
+      for (double y : {centiemes / 100.0, centiemes / 100.0 + 1e-9, centiemes / 100.0 - 1e-9}) {
+        ASSERT_EQ(cherche_zone(memoire_, y), cherche_zone(fichier_, y)) << essai << " " << y;
+      }
+    }
+    ferme_tables(memoire_);
+    ferme_tables(fichier_);
+  }
 }
 
 // A diagctrl.tab section: index entries mostly non-decreasing, keys random,
