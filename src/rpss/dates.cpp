@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "rpss/enreg_rpss.h"
 #include "rpss/formats.h"
@@ -127,7 +129,9 @@ int date_posterieure(const char* premiere, const char* seconde) {
   return 0;
 }
 
-int jours_depuis_1980(const char* date) {
+namespace {
+
+int calcule_jours_depuis_1980(const char* date) {
   int jour = 0, mois = 0, annee = 0;
   decoupe_date(date, &jour, &mois, &annee);
   long long jours = 0;
@@ -138,6 +142,30 @@ int jours_depuis_1980(const char* date) {
   if (mois >= 1 && mois <= 12) jours += JOURS_AVANT_MOIS[est_bissextile(annee) ? 1 : 0][mois];
   jours += jour;
   return static_cast<int>(jours);
+}
+
+// The day numbers last computed, by the 8 characters of their date: a record
+// counts days between the same few dates again and again (the RAPSS line, the
+// tariff zones). The answer depends on those characters alone.
+struct JourConnu {
+  std::uint64_t date = 0;
+  int jours = 0;
+  bool connu = false;
+};
+std::array<JourConnu, 16> jours_connus;
+
+}  // namespace
+
+int jours_depuis_1980(const char* date) {
+  std::uint64_t cle = 0;
+  std::memcpy(&cle, date, sizeof cle);
+  JourConnu& connu = jours_connus[(cle * 0x9E3779B97F4A7C15ULL) >> 60];
+  if (!connu.connu || connu.date != cle) {
+    connu.date = cle;
+    connu.jours = calcule_jours_depuis_1980(date);
+    connu.connu = true;
+  }
+  return connu.jours;
 }
 
 int ecart_jours(const char* premiere, const char* seconde) {

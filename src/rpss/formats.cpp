@@ -47,15 +47,11 @@ bool est_espace_c(char c) {
 
 int controle_format(const char* champ, std::string_view motif, int mode, int longueur_min) {
   const std::ptrdiff_t largeur = static_cast<std::ptrdiff_t>(motif.size());
-  std::ptrdiff_t premier = -1;
-  std::ptrdiff_t dernier = -1;
-  for (std::ptrdiff_t p = 0; p < largeur; ++p) {
-    if (champ[p] != ' ') {
-      if (premier < 0) premier = p;
-      dernier = p;
-    }
-  }
-  if (premier < 0) return FORMAT_VIDE;
+  std::ptrdiff_t premier = 0;
+  while (premier < largeur && champ[premier] == ' ') ++premier;
+  if (premier == largeur) return FORMAT_VIDE;
+  std::ptrdiff_t dernier = largeur - 1;
+  while (champ[dernier] == ' ') --dernier;  // stops at `premier` at the latest
 
   std::ptrdiff_t debut = 0;
   std::ptrdiff_t fin = largeur - 1;
@@ -106,21 +102,7 @@ std::int64_t lit_entier(std::string_view texte) {
   return negatif ? -valeur : valeur;
 }
 
-TexteNombre texte_nombre_court(std::size_t largeur, long long valeur) {
-  constexpr std::size_t LARGEUR_DIRECTE = 5;
-  static constexpr std::uint32_t PUISSANCES[LARGEUR_DIRECTE + 1] = {1,    10,    100,
-                                                                    1000, 10000, 100000};
-  if (largeur >= 1 && largeur <= LARGEUR_DIRECTE && valeur >= 0 && valeur < PUISSANCES[largeur]) {
-    // A number that fills its width: its digits, zeros in front.
-    TexteNombre texte;
-    texte.longueur = largeur;
-    auto reste = static_cast<std::uint32_t>(valeur);
-    for (std::size_t i = largeur; i > 0; --i) {
-      texte.caracteres[i - 1] = static_cast<char>('0' + reste % 10);
-      reste /= 10;
-    }
-    return texte;
-  }
+TexteNombre texte_nombre_general(std::size_t largeur, long long valeur) {
   // Digits of the magnitude, computed in unsigned so that the most negative
   // value has one too; then the sign, the zeros up to the width, the digits.
   unsigned long long reste = valeur < 0 ? 0ULL - static_cast<unsigned long long>(valeur)

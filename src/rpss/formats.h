@@ -82,7 +82,23 @@ struct TexteNombre {
   // Its first `largeur` characters at most, as "%0<largeur>d" then a cut.
   std::string_view coupe(std::size_t largeur) const { return vue().substr(0, largeur); }
 };
-TexteNombre texte_nombre_court(std::size_t largeur, long long valeur);
+TexteNombre texte_nombre_general(std::size_t largeur, long long valeur);
+inline TexteNombre texte_nombre_court(std::size_t largeur, long long valeur) {
+  constexpr std::size_t LARGEUR_DIRECTE = 5;
+  constexpr std::uint32_t PUISSANCES[LARGEUR_DIRECTE + 1] = {1, 10, 100, 1000, 10000, 100000};
+  if (largeur < 1 || largeur > LARGEUR_DIRECTE || valeur < 0 || valeur >= PUISSANCES[largeur]) {
+    return texte_nombre_general(largeur, valeur);
+  }
+  // A number that fills its width: its digits, zeros in front.
+  TexteNombre texte;
+  texte.longueur = largeur;
+  auto reste = static_cast<std::uint32_t>(valeur);
+  for (std::size_t i = largeur; i > 0; --i) {
+    texte.caracteres[i - 1] = static_cast<char>('0' + reste % 10);
+    reste /= 10;
+  }
+  return texte;
+}
 
 }  // namespace korvane
 
