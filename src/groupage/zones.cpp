@@ -42,6 +42,16 @@ std::optional<double> coefficient(TablesGroupage& tables, std::size_t section, i
   return n * DIX_MILLIEME;
 }
 
+// "00" to "99", one after the other.
+constexpr std::array<char, 200> CHIFFRES_PAR_DEUX = [] {
+  std::array<char, 200> c{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    c[2 * i] = static_cast<char>('0' + i / 10);
+    c[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return c;
+}();
+
 // The date `decalage` days after the first day of the sequence, DDMMYYYY.
 void ecrit_date(const DateDeplacable& debut_sequence, std::int64_t decalage,
                 std::array<char, 8>& date) {
@@ -49,14 +59,15 @@ void ecrit_date(const DateDeplacable& debut_sequence, std::int64_t decalage,
   debut_sequence.deplace(static_cast<int>(decalage), &jour, &mois, &annee);
   if (jour >= 0 && jour <= 99 && mois >= 0 && mois <= 99 && annee >= 0 && annee <= 9999) {
     // "%02d%02d%04d" of numbers that fill their widths exactly.
-    date[0] = static_cast<char>('0' + jour / 10);
-    date[1] = static_cast<char>('0' + jour % 10);
-    date[2] = static_cast<char>('0' + mois / 10);
-    date[3] = static_cast<char>('0' + mois % 10);
-    date[4] = static_cast<char>('0' + annee / 1000);
-    date[5] = static_cast<char>('0' + annee / 100 % 10);
-    date[6] = static_cast<char>('0' + annee / 10 % 10);
-    date[7] = static_cast<char>('0' + annee % 10);
+    const auto deux_chiffres = [&date](std::size_t position, int valeur) {
+      const char* paire = CHIFFRES_PAR_DEUX.data() + 2 * valeur;
+      date[position] = paire[0];
+      date[position + 1] = paire[1];
+    };
+    deux_chiffres(0, jour);
+    deux_chiffres(2, mois);
+    deux_chiffres(4, annee / 100);
+    deux_chiffres(6, annee % 100);
     return;
   }
   // Otherwise the three texts one after the other, of which the first 8

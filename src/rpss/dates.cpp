@@ -39,14 +39,15 @@ long long jours_civils(long long annee, int mois) {
 void date_civile(long long n, int* jour, int* mois, int* annee) {
   n += 719468;
   const long long ere = (n >= 0 ? n : n - 146096) / 146097;
-  const long long jour_ere = n - ere * 146097;
-  const long long annee_ere =
+  // Within an era of 400 years every quantity is small and not negative.
+  const auto jour_ere = static_cast<std::uint32_t>(n - ere * 146097);
+  const std::uint32_t annee_ere =
       (jour_ere - jour_ere / 1460 + jour_ere / 36524 - jour_ere / 146096) / 365;
-  const long long jour_annee = jour_ere - (365 * annee_ere + annee_ere / 4 - annee_ere / 100);
-  const long long mp = (5 * jour_annee + 2) / 153;
+  const std::uint32_t jour_annee = jour_ere - (365 * annee_ere + annee_ere / 4 - annee_ere / 100);
+  const std::uint32_t mp = (5 * jour_annee + 2) / 153;
   *jour = static_cast<int>(jour_annee - (153 * mp + 2) / 5 + 1);
   *mois = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  *annee = static_cast<int>(annee_ere + ere * 400 + (*mois <= 2 ? 1 : 0));
+  *annee = static_cast<int>(static_cast<long long>(annee_ere) + ere * 400 + (*mois <= 2 ? 1 : 0));
 }
 
 std::string_view partie(const char* date, Champ c) {
@@ -116,17 +117,22 @@ bool date_bien_formee_et_valide(const char* date) {
          date_valide(date) == 0;
 }
 
-int date_posterieure(const char* premiere, const char* seconde) {
-  // The characters in YYYYMMDD order: year, month, day.
-  constexpr std::size_t ORDRE[LONGUEUR_DATE] = {4, 5, 6, 7, 2, 3, 0, 1};
+namespace {
+
+// The 8 bytes of a date in YYYYMMDD order as one number, the first byte
+// most significant: numbers compare as the texts do, byte by byte.
+std::uint64_t cle_chronologique(const char* date) {
   static_assert(champ_rpss::annee_de_date.position == 4 && champ_rpss::mois_de_date.position == 2 &&
                 champ_rpss::jour_de_date.position == 0);
-  for (const std::size_t i : ORDRE) {
-    const auto a = static_cast<unsigned char>(premiere[i]);
-    const auto b = static_cast<unsigned char>(seconde[i]);
-    if (a != b) return a > b ? 1 : 0;
-  }
-  return 0;
+  auto octet = [date](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(date[i])}; };
+  return octet(4) << 56 | octet(5) << 48 | octet(6) << 40 | octet(7) << 32 | octet(2) << 24 |
+         octet(3) << 16 | octet(0) << 8 | octet(1);
+}
+
+}  // namespace
+
+int date_posterieure(const char* premiere, const char* seconde) {
+  return cle_chronologique(premiere) > cle_chronologique(seconde) ? 1 : 0;
 }
 
 namespace {
