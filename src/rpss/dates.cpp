@@ -50,6 +50,33 @@ void date_civile(long long n, int* jour, int* mois, int* annee) {
   *annee = static_cast<int>(static_cast<long long>(annee_ere) + ere * 400 + (*mois <= 2 ? 1 : 0));
 }
 
+// The last answers of a function of a date, by the 8 characters of the date:
+// a record asks about the same few dates again and again (its controls, the
+// day counts of the RAPSS line, the tariff zones), and these answers depend on
+// those characters alone.
+class ReponsesParDate {
+ public:
+  int reponse(const char* date, int (*calcule)(const char*)) {
+    std::uint64_t cle = 0;
+    std::memcpy(&cle, date, sizeof cle);
+    Reponse& r = reponses_[(cle * 0x9E3779B97F4A7C15ULL) >> 60];
+    if (!r.connue || r.date != cle) {
+      r.date = cle;
+      r.valeur = calcule(date);
+      r.connue = true;
+    }
+    return r.valeur;
+  }
+
+ private:
+  struct Reponse {
+    std::uint64_t date = 0;
+    int valeur = 0;
+    bool connue = false;
+  };
+  std::array<Reponse, 16> reponses_{};
+};
+
 std::string_view partie(const char* date, Champ c) {
   return {date + c.position, c.longueur};
 }
@@ -104,17 +131,33 @@ int jours_dans_mois(int mois, int annee) {
   }
 }
 
-int date_valide(const char* date) {
+namespace {
+
+int calcule_date_valide(const char* date) {
   int jour = 0, mois = 0, annee = 0;
   decoupe_date(date, &jour, &mois, &annee);
   if (mois < 1 || mois > 12 || jour < 1 || jour > jours_dans_mois(mois, annee)) return 1;
   return 0;
 }
 
-bool date_bien_formee_et_valide(const char* date) {
+int calcule_date_bien_formee_et_valide(const char* date) {
   return controle_format(date, MOTIF_DATE, MODE_SANS_BLANCS_GAUCHE, LONGUEUR_MIN_DATE) ==
-             FORMAT_CONFORME &&
-         date_valide(date) == 0;
+                     FORMAT_CONFORME &&
+                 calcule_date_valide(date) == 0
+             ? 1
+             : 0;
+}
+
+}  // namespace
+
+int date_valide(const char* date) {
+  static ReponsesParDate valides;
+  return valides.reponse(date, calcule_date_valide);
+}
+
+bool date_bien_formee_et_valide(const char* date) {
+  static ReponsesParDate bien_formees;
+  return bien_formees.reponse(date, calcule_date_bien_formee_et_valide) == 1;
 }
 
 namespace {
@@ -150,28 +193,11 @@ int calcule_jours_depuis_1980(const char* date) {
   return static_cast<int>(jours);
 }
 
-// The day numbers last computed, by the 8 characters of their date: a record
-// counts days between the same few dates again and again (the RAPSS line, the
-// tariff zones). The answer depends on those characters alone.
-struct JourConnu {
-  std::uint64_t date = 0;
-  int jours = 0;
-  bool connu = false;
-};
-std::array<JourConnu, 16> jours_connus;
-
 }  // namespace
 
 int jours_depuis_1980(const char* date) {
-  std::uint64_t cle = 0;
-  std::memcpy(&cle, date, sizeof cle);
-  JourConnu& connu = jours_connus[(cle * 0x9E3779B97F4A7C15ULL) >> 60];
-  if (!connu.connu || connu.date != cle) {
-    connu.date = cle;
-    connu.jours = calcule_jours_depuis_1980(date);
-    connu.connu = true;
-  }
-  return connu.jours;
+  static ReponsesParDate jours;
+  return jours.reponse(date, calcule_jours_depuis_1980);
 }
 
 int ecart_jours(const char* premiere, const char* seconde) {
