@@ -1,6 +1,8 @@
 #include "rapss/rapss.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "rapss/code_geo.h"
 #include "rpss/dates.h"
@@ -23,13 +25,42 @@ constexpr std::string_view VERSION_03 = "03";
 constexpr int JOURS_PAR_AN = 365;
 constexpr std::size_t LONGUEUR_DIAGNOSTIC_RAPSS = 6;
 
+// The line being built, in a buffer that holds the longest one: the fields
+// are copied in place, without the bookkeeping of a growing string.
+class LigneEnConstruction {
+ public:
+  // The fixed part, the carried zones (at most 9), the computed grouping.
+  static constexpr std::size_t LONGUEUR_MAX = 512;
+
+  LigneEnConstruction& operator+=(std::string_view texte) {
+    append(texte.data(), texte.size());
+    return *this;
+  }
+  LigneEnConstruction& operator+=(char c) {
+    if (longueur_ < tampon_.size()) tampon_[longueur_++] = c;
+    return *this;
+  }
+  void append(const char* texte, std::size_t n) {
+    n = std::min(n, tampon_.size() - longueur_);
+    std::memcpy(tampon_.data() + longueur_, texte, n);
+    longueur_ += n;
+  }
+  std::string texte() const { return std::string(tampon_.data(), longueur_); }
+
+ private:
+  std::array<char, LONGUEUR_MAX> tampon_;  // only its first `longueur_` are read
+  std::size_t longueur_ = 0;
+};
+static_assert(LigneEnConstruction::LONGUEUR_MAX >=
+              LONGUEUR_FIXE_RAPSS + 5 * 9 + 10 + 5 * NB_MAX_ZONES);
+
 // Writes a number as "%0<largeur>d", keeping its first `largeur` characters.
-void ajoute_nombre(std::string& ligne, std::size_t largeur, long long valeur) {
+void ajoute_nombre(LigneEnConstruction& ligne, std::size_t largeur, long long valeur) {
   ligne += texte_nombre_court(largeur, valeur).coupe(largeur);
 }
 
 // A day count, or three blanks.
-void ajoute_compte(std::string& ligne, bool blanc, int valeur) {
+void ajoute_compte(LigneEnConstruction& ligne, bool blanc, int valeur) {
   if (blanc) {
     ligne += BLANC_3;
   } else {
@@ -39,12 +70,15 @@ void ajoute_compte(std::string& ligne, bool blanc, int valeur) {
 
 // The first 6 characters of a diagnosis; a '+' in sixth position and the run
 // of '+' just before it become blanks.
-void ajoute_diagnostic(std::string& ligne, std::string_view diagnostic) {
-  std::string six(diagnostic.substr(0, LONGUEUR_DIAGNOSTIC_RAPSS));
-  if (six.back() == '+') {
-    for (std::size_t i = six.size(); i > 0 && six[i - 1] == '+'; --i) six[i - 1] = ' ';
+void ajoute_diagnostic(LigneEnConstruction& ligne, std::string_view diagnostic) {
+  const std::string_view premiers = diagnostic.substr(0, LONGUEUR_DIAGNOSTIC_RAPSS);
+  std::array<char, LONGUEUR_DIAGNOSTIC_RAPSS> six;
+  std::memcpy(six.data(), premiers.data(), premiers.size());
+  const std::size_t n = premiers.size();
+  if (n > 0 && six[n - 1] == '+') {
+    for (std::size_t i = n; i > 0 && six[i - 1] == '+'; --i) six[i - 1] = ' ';
   }
-  ligne += six;
+  ligne.append(six.data(), n);
 }
 
 bool date_fin_sequence_valide(std::string_view date) {
@@ -79,8 +113,7 @@ std::string construit_ligne_rapss(const ContexteRapss& contexte, const char* lig
   const ResultatGroupage& resultat = contexte.resultat;
   auto erreur = [&resultat](int code) { return erreur_presente(resultat, code) == 1; };
 
-  std::string l;
-  l.reserve(LONGUEUR_FIXE_RAPSS + 64 + 5 * NB_MAX_ZONES);
+  LigneEnConstruction l;
   l += r.finess_juridique();
   l += FORMAT_RAPSS;
   l += r.finess_etablissement();
@@ -220,7 +253,7 @@ std::string construit_ligne_rapss(const ContexteRapss& contexte, const char* lig
     ajoute_nombre(l, 2, z.zone);
     ajoute_nombre(l, 3, z.nb_jours);
   }
-  return l;
+  return l.texte();
 }
 
 void ecrit_rapss(ContexteRapss& contexte, const char* ligne, int num_sequentiel) {
