@@ -45,6 +45,21 @@ class LigneEnConstruction {
     std::memcpy(tampon_.data() + longueur_, texte, n);
     longueur_ += n;
   }
+  // "%0<largeur>d" cut to `largeur` characters; a number that fills its width
+  // is written in place.
+  void ajoute_nombre(std::size_t largeur, long long valeur) {
+    static constexpr long long PUISSANCES[] = {1, 10, 100, 1000, 10000, 100000};
+    if (largeur < std::size(PUISSANCES) && valeur >= 0 && valeur < PUISSANCES[largeur] &&
+        largeur <= tampon_.size() - longueur_) {
+      for (std::size_t i = largeur; i > 0; --i) {
+        tampon_[longueur_ + i - 1] = static_cast<char>('0' + valeur % 10);
+        valeur /= 10;
+      }
+      longueur_ += largeur;
+      return;
+    }
+    *this += texte_nombre_court(largeur, valeur).coupe(largeur);
+  }
   std::string texte() const { return std::string(tampon_.data(), longueur_); }
 
  private:
@@ -56,7 +71,7 @@ static_assert(LigneEnConstruction::LONGUEUR_MAX >=
 
 // Writes a number as "%0<largeur>d", keeping its first `largeur` characters.
 void ajoute_nombre(LigneEnConstruction& ligne, std::size_t largeur, long long valeur) {
-  ligne += texte_nombre_court(largeur, valeur).coupe(largeur);
+  ligne.ajoute_nombre(largeur, valeur);
 }
 
 // A day count, or three blanks.
