@@ -86,14 +86,13 @@ void ajoute_compte(LigneEnConstruction& ligne, bool blanc, int valeur) {
 // The first 6 characters of a diagnosis; a '+' in sixth position and the run
 // of '+' just before it become blanks.
 void ajoute_diagnostic(LigneEnConstruction& ligne, std::string_view diagnostic) {
-  const std::string_view premiers = diagnostic.substr(0, LONGUEUR_DIAGNOSTIC_RAPSS);
-  std::array<char, LONGUEUR_DIAGNOSTIC_RAPSS> six;
-  std::memcpy(six.data(), premiers.data(), premiers.size());
-  const std::size_t n = premiers.size();
-  if (n > 0 && six[n - 1] == '+') {
-    for (std::size_t i = n; i > 0 && six[i - 1] == '+'; --i) six[i - 1] = ' ';
+  const std::string_view six = diagnostic.substr(0, LONGUEUR_DIAGNOSTIC_RAPSS);
+  std::size_t gardes = six.size();
+  if (gardes > 0 && six[gardes - 1] == '+') {
+    while (gardes > 0 && six[gardes - 1] == '+') --gardes;
   }
-  ligne.append(six.data(), n);
+  ligne += six.substr(0, gardes);
+  for (std::size_t i = gardes; i < six.size(); ++i) ligne += ' ';
 }
 
 bool date_fin_sequence_valide(std::string_view date) {
