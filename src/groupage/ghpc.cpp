@@ -128,19 +128,28 @@ IssueCouple cherche_couple(std::span<const unsigned char> enregs, int code_mpp, 
   if (code_mpp < 0 || code_mpp > CODE_MAX || code_mpa < 0 || code_mpa > CODE_MAX) return issue;
   const std::uint64_t base =
       std::uint64_t(code_mpp) * FACTEUR_MPP + std::uint64_t(code_mpa) * FACTEUR_MPA;
+  auto cle_de = [&enregs](std::size_t k) {
+    return std::uint64_t{lit_be32(enregs.data() + k * TAILLE_ENREG_GHPC)};
+  };
+  auto ik_de = [&cle_de](std::size_t k) { return static_cast<int>(cle_de(k) % FACTEUR_MPA); };
+  const std::size_t nb = enregs.size() / TAILLE_ENREG_GHPC;
   const std::size_t debut = premier_a_partir_de(enregs, base);
-  const std::size_t fin = premier_a_partir_de(enregs, base + FACTEUR_MPA);
+  // A pair lists a few IK codes: its records are walked from its first, and
+  // a long run searched like the rest.
+  constexpr std::size_t PAS_MAX = 32;
+  std::size_t fin = debut;
+  while (fin < nb && fin - debut < PAS_MAX && cle_de(fin) < base + FACTEUR_MPA) ++fin;
+  if (fin - debut == PAS_MAX) fin = premier_a_partir_de(enregs, base + FACTEUR_MPA);
   if (debut == fin) return issue;
   issue.couple_trouve = true;
   std::size_t position = debut;
-  if (code_ik > CODE_MAX) {
+  if (fin - debut < PAS_MAX) {
+    while (position < fin && ik_de(position) < code_ik) ++position;
+  } else if (code_ik > CODE_MAX) {
     position = fin;
   } else if (code_ik > 0) {
     position = premier_a_partir_de(enregs, base + std::uint64_t(code_ik));
   }
-  auto ik_de = [&enregs](std::size_t k) {
-    return static_cast<int>(lit_be32(enregs.data() + k * TAILLE_ENREG_GHPC) % FACTEUR_MPA);
-  };
   if (position < fin && ik_de(position) == code_ik) {
     issue.ghpc = static_cast<int>(lit_be16(enregs.data() + position * TAILLE_ENREG_GHPC + 4));
   } else if (position == fin) {

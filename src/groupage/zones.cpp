@@ -52,6 +52,21 @@ constexpr std::array<char, 200> CHIFFRES_PAR_DEUX = [] {
   return c;
 }();
 
+// "%02d%02d%04d" of any three numbers: the three texts one after the other,
+// of which the first 8 characters. Apart, so that the usual dates do not pay
+// for its room.
+[[gnu::noinline]] void ecrit_date_en_textes(int jour, int mois, int annee,
+                                            std::array<char, 8>& date) {
+  std::array<char, 3 * sizeof(TexteNombre::caracteres)> texte{};
+  std::size_t longueur = 0;
+  for (const TexteNombre& partie :
+       {texte_nombre_court(2, jour), texte_nombre_court(2, mois), texte_nombre_court(4, annee)}) {
+    std::memcpy(texte.data() + longueur, partie.caracteres.data(), partie.longueur);
+    longueur += partie.longueur;
+  }
+  std::memcpy(date.data(), texte.data(), date.size());
+}
+
 // The last date written for a record, to take the next day from it.
 struct DateEcrite {
   bool connue = false;
@@ -90,16 +105,7 @@ void ecrit_date(const DateDeplacable& debut_sequence, std::int64_t decalage,
     deux_chiffres(6, annee % 100);
     return;
   }
-  // Otherwise the three texts one after the other, of which the first 8
-  // characters.
-  std::array<char, 3 * sizeof(TexteNombre::caracteres)> texte{};
-  std::size_t longueur = 0;
-  for (const TexteNombre& partie :
-       {texte_nombre_court(2, jour), texte_nombre_court(2, mois), texte_nombre_court(4, annee)}) {
-    std::memcpy(texte.data() + longueur, partie.caracteres.data(), partie.longueur);
-    longueur += partie.longueur;
-  }
-  std::memcpy(date.data(), texte.data(), date.size());
+  ecrit_date_en_textes(jour, mois, annee, date);
 }
 
 }  // namespace
