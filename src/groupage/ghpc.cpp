@@ -19,11 +19,20 @@ int transcode(TablesGroupage& tables, int table, const char* champ) {
   if (table < TABLE_MPP || table > TABLE_COMPLEMENTAIRE || !tables.transstd) return CODE_INCONNU;
   const std::string_view motif = table == TABLE_IK ? MOTIF_CODE_3 : MOTIF_CODE_2;
   const std::string_view texte(champ, motif.size());
-  if (que_des_blancs(texte)) return CODE_INCONNU;
-  if (controle_format(champ, motif, MODE_SANS_BLANCS, 0) == FORMAT_NON_CONFORME) {
-    return CODE_INCONNU;
+  std::uint32_t cle = 0;
+  bool chiffres = true;
+  for (const char c : texte) {
+    chiffres = chiffres && est_chiffre(c);
+    cle = cle * 10 + static_cast<std::uint32_t>(c - '0');
   }
-  const auto cle = static_cast<std::uint32_t>(lit_entier(texte));
+  if (!chiffres) {
+    // Blanks around the digits, or another character.
+    if (que_des_blancs(texte)) return CODE_INCONNU;
+    if (controle_format(champ, motif, MODE_SANS_BLANCS, 0) == FORMAT_NON_CONFORME) {
+      return CODE_INCONNU;
+    }
+    cle = static_cast<std::uint32_t>(lit_entier(texte));
+  }
   const TranscodageIndexe& index = tables.transcodages[static_cast<std::size_t>(table - 1)];
   if (index.pret && cle < NB_CLES_TRANSCODAGE) return index.codes[cle];
 

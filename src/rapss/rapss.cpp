@@ -60,7 +60,8 @@ class LigneEnConstruction {
     }
     *this += texte_nombre_court(largeur, valeur).coupe(largeur);
   }
-  std::string texte() const { return std::string(tampon_.data(), longueur_); }
+  std::string_view vue() const { return {tampon_.data(), longueur_}; }
+  std::string texte() const { return std::string(vue()); }
 
  private:
   std::array<char, LONGUEUR_MAX> tampon_;  // only its first `longueur_` are read
@@ -120,14 +121,15 @@ Age calcule_age(const char* date_entree, const char* date_naissance) {
   return age;
 }
 
-std::string construit_ligne_rapss(const ContexteRapss& contexte, const char* ligne,
-                                  int num_sequentiel) {
+namespace {
+
+void construit_ligne(const ContexteRapss& contexte, const char* ligne, int num_sequentiel,
+                     LigneEnConstruction& l) {
   const VueRpss r(contexte.enreg_courant);
   const VueRpss lue(ligne);
   const ResultatGroupage& resultat = contexte.resultat;
   auto erreur = [&resultat](int code) { return erreur_presente(resultat, code) == 1; };
 
-  LigneEnConstruction l;
   l += r.finess_juridique();
   l += FORMAT_RAPSS;
   l += r.finess_etablissement();
@@ -267,13 +269,23 @@ std::string construit_ligne_rapss(const ContexteRapss& contexte, const char* lig
     ajoute_nombre(l, 2, z.zone);
     ajoute_nombre(l, 3, z.nb_jours);
   }
+}
+
+}  // namespace
+
+std::string construit_ligne_rapss(const ContexteRapss& contexte, const char* ligne,
+                                  int num_sequentiel) {
+  LigneEnConstruction l;
+  construit_ligne(contexte, ligne, num_sequentiel, l);
   return l.texte();
 }
 
 void ecrit_rapss(ContexteRapss& contexte, const char* ligne, int num_sequentiel) {
-  const std::string rapss = construit_ligne_rapss(contexte, ligne, num_sequentiel);
-  contexte.fic_rapss.ecrit(rapss);
-  contexte.fic_rapss.ecrit("\n");
+  LigneEnConstruction l;
+  construit_ligne(contexte, ligne, num_sequentiel, l);
+  const std::string_view rapss = l.vue();
+  l += '\n';  // after the line, which `rapss` still shows without it
+  contexte.fic_rapss.ecrit(l.vue());
   contexte.fic_rapss.vide();
   ++contexte.nb_rapss_ecrits;
   compare_groupages(rapss, contexte.groupage_origine, contexte.resultat, contexte.fic_diff,
