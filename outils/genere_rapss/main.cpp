@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "genere_rapss.h"
+#include "plateforme/cp1252.h"
 #include "plateforme/plateforme.h"
 
 namespace {
@@ -24,71 +25,52 @@ constexpr const char* USAGE =
     "        genere_rapss --help | --version\n";
 
 constexpr const char* AIDE =
-    "Groupe les RPSS du fichier d'entr\xC3\xA9"
-    "e nomm\xC3\xA9 par FICHIER_INI (section [KORVANE])\n"
-    "et \xC3\xA9"
-    "crit le fichier RAPSS, les fichiers d'erreurs, le fichier de correspondance\n"
-    "des num\xC3\xA9"
-    "ros de s\xC3\xA9jour, le fichier des diff\xC3\xA9"
-    "rences de groupage et le journal.\n"
+    "Groupe les RPSS du fichier d'entrée nommé par FICHIER_INI (section [KORVANE])\n"
+    "et écrit le fichier RAPSS, les fichiers d'erreurs, le fichier de correspondance\n"
+    "des numéros de séjour, le fichier des différences de groupage et le journal.\n"
     "\n"
-    "DEBUT et FIN (JJMMAAAA, 8 caract\xC3\xA8res) bornent la p\xC3\xA9riode : un RPSS n'en fait\n"
-    "partie que si sa sous-s\xC3\xA9quence finit strictement apr\xC3\xA8s DEBUT et avant FIN.\n"
+    "DEBUT et FIN (JJMMAAAA, 8 caractères) bornent la période : un RPSS n'en fait\n"
+    "partie que si sa sous-séquence finit strictement après DEBUT et avant FIN.\n"
     "\n"
-    "Code de sortie : 0 traitement termin\xC3\xA9, 1 \xC3\xA0 8 fichier en \xC3\xA9"
-    "chec (voir le message),\n"
+    "Code de sortie : 0 traitement terminé, 1 à 8 fichier en échec (voir le message),\n"
     "64 arguments incorrects.\n";
 
 // What each result says of the run.
 const char* signification(int resultat) {
   switch (resultat) {
     case 0:
-      return "Traitement termin\xC3\xA9.";
+      return "Traitement terminé.";
     case 1:
-      return "Le journal (FicLog) n'a pas pu \xC3\xAAtre ouvert ou \xC3\xA9"
-             "crit en entier.";
+      return "Le journal (FicLog) n'a pas pu être ouvert ou écrit en entier.";
     case 2:
-      return "Le fichier d'entr\xC3\xA9"
-             "e (FicRAPSSent) n'a pas pu \xC3\xAAtre ouvert ou lu en entier.";
+      return "Le fichier d'entrée (FicRAPSSent) n'a pas pu être ouvert ou lu en entier.";
     case 3:
-      return "Le fichier RAPSS (FicRAPSSsor) n'a pas pu \xC3\xAAtre ouvert ou \xC3\xA9"
-             "crit en entier.";
+      return "Le fichier RAPSS (FicRAPSSsor) n'a pas pu être ouvert ou écrit en entier.";
     case 4:
-      return "Le fichier des diff\xC3\xA9rences de groupage (FicDiff) n'a pas pu \xC3\xAAtre "
-             "ouvert ou "
-             "\xC3\xA9"
-             "crit en entier.";
+      return "Le fichier des différences de groupage (FicDiff) n'a pas pu être ouvert ou écrit "
+             "en entier.";
     case 5:
-      return "Le fichier des erreurs bloquantes (FicErrBloq) n'a pas pu \xC3\xAAtre ouvert ou "
-             "\xC3\xA9"
-             "crit en entier.";
+      return "Le fichier des erreurs bloquantes (FicErrBloq) n'a pas pu être ouvert ou écrit en "
+             "entier.";
     case 6:
-      return "Le fichier des erreurs non bloquantes (FicErrNonBloq) n'a pas pu \xC3\xAAtre ouvert "
-             "ou \xC3\xA9"
-             "crit en entier.";
+      return "Le fichier des erreurs non bloquantes (FicErrNonBloq) n'a pas pu être ouvert ou "
+             "écrit en entier.";
     case 7:
-      return "Le fichier INI n'a pas pu \xC3\xAAtre ouvert.";
+      return "Le fichier INI n'a pas pu être ouvert.";
     case 8:
-      return "Le fichier de correspondance des num\xC3\xA9ros de s\xC3\xA9jour (FicNumSejNumSeq) "
-             "n'a "
-             "pas pu \xC3\xAAtre ouvert ou \xC3\xA9"
-             "crit en entier.";
+      return "Le fichier de correspondance des numéros de séjour (FicNumSejNumSeq) n'a pas pu "
+             "être ouvert ou écrit en entier.";
     default:
-      return "R\xC3\xA9sultat inattendu.";
+      return "Résultat inattendu.";
   }
 }
 
 // Windows-1252 to UTF-8 (the log is written in Windows-1252).
 std::string en_utf8(std::string_view texte) {
-  // Code points of bytes 0x80 to 0x9F; 0 where Windows-1252 has no character.
-  static constexpr char16_t ZONE_80[32] = {
-      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
   std::string sortie;
   for (unsigned char c : texte) {
-    char32_t point = c;
-    if (c >= 0x80 && c < 0xA0) point = ZONE_80[c - 0x80] != 0 ? ZONE_80[c - 0x80] : U'?';
+    char32_t point = korvane::point_cp1252(c);
+    if (point == 0 && c != 0) point = U'?';
     if (point < 0x80) {
       sortie += static_cast<char>(point);
     } else if (point < 0x800) {
@@ -126,8 +108,8 @@ void montre_fichiers(const char* fichier_ini) {
       {"FicRAPSSsor", "RAPSS"},
       {"FicErrBloq", "erreurs bloquantes"},
       {"FicErrNonBloq", "erreurs non bloquantes"},
-      {"FicDiff", "diff\xC3\xA9rences de groupage"},
-      {"FicNumSejNumSeq", "correspondance des s\xC3\xA9jours"},
+      {"FicDiff", "différences de groupage"},
+      {"FicNumSejNumSeq", "correspondance des séjours"},
       {"FicLog", "journal"},
   };
   std::cout << "\nFichiers produits :\n";
@@ -155,8 +137,8 @@ int main(int argc, char** argv) {
   }
   for (int i = 2; i <= 3; ++i) {
     if (std::strlen(argv[i]) != LONGUEUR_BORNE) {
-      std::cerr << "genere_rapss : la borne \xC2\xAB " << argv[i]
-                << " \xC2\xBB doit compter 8 caract\xC3\xA8res (JJMMAAAA).\n"
+      std::cerr << "genere_rapss : la borne « " << argv[i]
+                << " » doit compter 8 caractères (JJMMAAAA).\n"
                 << USAGE;
       return SORTIE_USAGE;
     }

@@ -105,7 +105,7 @@ std::string cite(std::string_view texte) {
 class Lecteur {
  public:
   LectureSource lit(std::string_view texte) {
-    if (texte.substr(0, 3) == "\xEF\xBB\xBF") texte.remove_prefix(3);
+    if (texte.starts_with("\uFEFF")) texte.remove_prefix(3);  // UTF-8 byte-order mark
     std::size_t debut = 0;
     while (debut <= texte.size()) {
       const auto fin = texte.find('\n', debut);

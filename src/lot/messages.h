@@ -4,27 +4,22 @@
 
 #include <string_view>
 
+#include "plateforme/cp1252.h"
+
 namespace korvane {
 
 // A line about input line N: DEBUT_TRACE, N, MILIEU_TRACE, the message, FIN_TRACE.
-inline constexpr std::string_view DEBUT_TRACE = "        Enregistrement N\xB0 ";
-inline constexpr std::string_view MILIEU_TRACE =
-    " du fichier d'entr\xE9"
-    "e : ";
+inline constexpr std::string_view DEBUT_TRACE = "        Enregistrement N° "_cp1252;
+inline constexpr std::string_view MILIEU_TRACE = " du fichier d'entrée : "_cp1252;
 inline constexpr std::string_view FIN_TRACE = " \n";
 
 inline constexpr std::string_view MESSAGE_LONGUEUR_NULLE = "RPSS de longueur nulle";
 inline constexpr std::string_view MESSAGE_TROP_COURT =
-    "RPSS avec un nombre de caract\xE8"
-    "res incorrect";
+    "RPSS avec un nombre de caractères incorrect"_cp1252;
 inline constexpr std::string_view MESSAGE_FORMAT = "RPSS avec un format non conforme";
-inline constexpr std::string_view MESSAGE_ALLOCATION =
-    "Erreur : Pb d'allocation m\xE9"
-    "moire";
+inline constexpr std::string_view MESSAGE_ALLOCATION = "Erreur : Pb d'allocation mémoire"_cp1252;
 inline constexpr std::string_view MESSAGE_GROUPAGE = "Erreur d'implementation en groupant le RPSS";
-inline constexpr std::string_view MESSAGE_HORS_PERIODE =
-    "Erreur : RAPSS hors p\xE9"
-    "riode";
+inline constexpr std::string_view MESSAGE_HORS_PERIODE = "Erreur : RAPSS hors période"_cp1252;
 
 }  // namespace korvane
 

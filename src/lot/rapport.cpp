@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "lot/traitement.h"
+#include "plateforme/cp1252.h"
 
 namespace korvane {
 namespace {
@@ -54,53 +55,46 @@ std::string_view texte_c(const std::string& s) {
 void rapport_execution(const EtatBibliotheque& etat) {
   const ContexteTraitement& c = etat.contexte;
   std::string r;
+  // A counter and the text that follows it on its line.
+  auto compte = [&](std::int32_t valeur, std::string_view texte) {
+    r += compteur(valeur);
+    r += texte;
+  };
   r += TIRETS;
-  r += "-----------------  Rapport d'ex\xE9"
-       "cution de KORVANE  Version ";
+  r += "-----------------  Rapport d'exécution de KORVANE  Version "_cp1252;
   r += VERSION_KORVANE;
   r += " -----------\n";
-  r += "        FINESS ENTITE JURIDIQUE     : n\xB0 ";
+  r += "        FINESS ENTITE JURIDIQUE     : n° "_cp1252;
   r += c.finess_juridique_lu.data();
   r += " \n";
-  r += "        FINESS ENTITE ETABLISSEMENT : n\xB0 ";
+  r += "        FINESS ENTITE ETABLISSEMENT : n° "_cp1252;
   r += c.finess_etablissement_lu.data();
   r += " \n";
   r += "\n";
-  r += compteur(c.nb_lus) + " enregistrements lus dans le fichier : ";
+  compte(c.nb_lus, " enregistrements lus dans le fichier : ");
   r += texte_c(c.FicRPSSorig);
   r += " \n";
-  if (c.nb_ignores != 0)
-    r += compteur(c.nb_ignores) +
-         " enregistrements ignor\xE9"
-         "s\n";
+  if (c.nb_ignores != 0) compte(c.nb_ignores, " enregistrements ignorés\n"_cp1252);
   if (c.nb_err_bloquantes != 0) {
-    r += compteur(c.nb_err_bloquantes) + " enregistrements avec erreurs bloquantes  \n";
+    compte(c.nb_err_bloquantes, " enregistrements avec erreurs bloquantes  \n");
   }
   if (c.nb_err_non_bloquantes != 0) {
-    r += compteur(c.nb_err_non_bloquantes) + " enregistrements avec erreurs non bloquantes  \n";
+    compte(c.nb_err_non_bloquantes, " enregistrements avec erreurs non bloquantes  \n");
   }
-  if (c.nb_hors_periode != 0) {
-    r += compteur(c.nb_hors_periode) +
-         " enregistrements hors p\xE9"
-         "riode  \n";
-  }
-  if (c.nb_h02 != 0) r += compteur(c.nb_h02) + " Enregistrements au format H02 (non group\xE9) \n";
-  if (c.nb_h12 != 0) r += compteur(c.nb_h12) + " Enregistrements au format H12 (group\xE9) \n";
-  r += compteur(c.nb_rapss_ecrits) +
-       " RAPSS  \xE9"
-       "crits  dans  le  fichier : ";
+  if (c.nb_hors_periode != 0) compte(c.nb_hors_periode, " enregistrements hors période  \n"_cp1252);
+  if (c.nb_h02 != 0) compte(c.nb_h02, " Enregistrements au format H02 (non groupé) \n"_cp1252);
+  if (c.nb_h12 != 0) compte(c.nb_h12, " Enregistrements au format H12 (groupé) \n"_cp1252);
+  compte(c.nb_rapss_ecrits, " RAPSS  écrits  dans  le  fichier : "_cp1252);
   r += texte_c(c.FicRAPSSsor);
   r += " (V. Classif : " + version(etat.resultat) + ")\n";
   r += "\n";
   r += TIRETS;
-  r += "-----------------  Analyse de la conformit\xE9 du groupage : -----------------\n";
+  r += "-----------------  Analyse de la conformité du groupage : -----------------\n"_cp1252;
 
   if (c.nb_h12 == 0) {
-    r += "Fichier d'entr\xE9"
-         "e ";
+    r += "Fichier d'entrée "_cp1252;
     r += texte_c(c.FicRPSSorig);
-    r += " : ne contient que des RPSS non group\xE9"
-         "s.\n\n";
+    r += " : ne contient que des RPSS non groupés.\n\n"_cp1252;
   } else {
     const CompteursComparaison& k = c.comparaison;
     auto ligne = [&](std::int32_t valeur, std::string_view texte) {
@@ -109,21 +103,15 @@ void rapport_execution(const EtatBibliotheque& etat) {
       r += "\n";
     };
     r += "\n";
-    ligne(k.nb_groupage_identique,
-          "group\xE9"
-          "s \xE0 l'identique");
+    ligne(k.nb_groupage_identique, "groupés à l'identique"_cp1252);
     ligne(k.nb_code_retour_different,
-          "dont le groupage est identique mais le code retour est diff\xE9"
-          "rent");
+          "dont le groupage est identique mais le code retour est différent"_cp1252);
     ligne(k.nb_zones_differentes,
-          "dont le GHPC est identique mais les zones tarifaires sont diff\xE9"
-          "rentes");
+          "dont le GHPC est identique mais les zones tarifaires sont différentes"_cp1252);
     ligne(k.nb_ghpc_different,
-          "dont le GHPC est diff\xE9"
-          "rent mais les zones tarifaires sont identiques");
+          "dont le GHPC est différent mais les zones tarifaires sont identiques"_cp1252);
     ligne(k.nb_ghpc_et_zones_differents,
-          "dont le GHPC et les zones tarifaires sont diff\xE9"
-          "rents");
+          "dont le GHPC et les zones tarifaires sont différents"_cp1252);
   }
   c.fic_log->ecrit(r);
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "groupage/tables.h"
+#include "plateforme/cp1252.h"
 #include "rapss/code_geo.h"
 
 namespace korvane {
@@ -15,23 +16,15 @@ constexpr const char* SECTION_INI = "KORVANE";
 constexpr std::string_view MESSAGE_ENTREE = "Erreur ouverture fichier en entree ";
 constexpr std::string_view MESSAGE_RAPSS = "Erreur ouverture fichier en sortie ";
 constexpr std::string_view MESSAGE_DIFF =
-    "Pb d'ouverture du fichier des diff\xE9"
-    "rences de groupage ";
+    "Pb d'ouverture du fichier des différences de groupage "_cp1252;
 constexpr std::string_view MESSAGE_ERR_BLOQ = "Pb d'ouverture du fichier des erreurs bloquantes ";
 constexpr std::string_view MESSAGE_ERR_NON_BLOQ =
     "Pb d'ouverture du fichier des erreurs non bloquantes ";
 constexpr std::string_view MESSAGE_NUM_SEJ =
-    "Erreur ouverture fichier de correspondance num\xE9"
-    "ro de s\xE9"
-    "jour <-> num\xE9"
-    "ro s\xE9"
-    "quentiel de s\xE9"
-    "jour en sortie ";
+    "Erreur ouverture fichier de correspondance numéro de séjour <-> numéro séquentiel de séjour en sortie "_cp1252;
 // Log lines of the files that could not be read or written in full.
 constexpr std::string_view MESSAGE_LECTURE = "Erreur de lecture du fichier en entree ";
-constexpr std::string_view MESSAGE_ECRITURE =
-    "Erreur d'\xE9"
-    "criture dans le fichier ";
+constexpr std::string_view MESSAGE_ECRITURE = "Erreur d'écriture dans le fichier "_cp1252;
 
 // A period bound: its first 8 characters, blanks past its terminator.
 std::array<char, 8> borne_periode(const char* texte) {

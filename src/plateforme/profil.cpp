@@ -15,7 +15,8 @@ namespace interne {
 
 namespace {
 
-constexpr std::string_view MARQUE_UTF8 = "\xEF\xBB\xBF";
+// The UTF-8 byte-order mark, EF BB BF.
+constexpr std::string_view MARQUE_UTF8 = "\uFEFF";
 
 constexpr bool est_blanc(char c) {
   return c == ' ' || c == '\t' || c == '\v' || c == '\f';
