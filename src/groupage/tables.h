@@ -134,7 +134,7 @@ struct SeuilsIndexes {
 };
 
 // The open tables of the run and where their sections lie. A table is loaded
-// exactly while its file is open.
+// exactly while it is open (its `FichierTable` present).
 struct TablesGroupage {
   std::unique_ptr<FichierTable> transstd;
   std::array<Section, NB_SECTIONS_TRANSSTD> sections_transstd{};

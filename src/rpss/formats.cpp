@@ -131,8 +131,9 @@ std::string texte_nombre(std::size_t largeur, long long valeur) {
 }
 
 void ecrit_nombre(char* champ, std::size_t largeur, long long valeur) {
-  const std::string_view texte = texte_nombre_court(largeur, valeur).coupe(largeur);
-  std::memcpy(champ, texte.data(), texte.size());
+  const TexteNombre texte = texte_nombre_court(largeur, valeur);
+  const std::string_view coupe = texte.coupe(largeur);
+  std::memcpy(champ, coupe.data(), coupe.size());
 }
 
 }  // namespace korvane
