@@ -4,6 +4,8 @@
 #include <array>
 #include <cassert>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "rapss/code_geo.h"
 #include "rpss/dates.h"
@@ -36,7 +38,8 @@ class LigneEnConstruction {
     return *this;
   }
   void append(const char* texte, std::size_t n) {
-    n = std::min(n, tampon_.size() - longueur_);
+    // The usual case first, whose length the compiler knows for most fields.
+    if (n > tampon_.size() - longueur_) n = tampon_.size() - longueur_;
     std::memcpy(tampon_.data() + longueur_, texte, n);
     longueur_ += n;
   }
@@ -169,8 +172,10 @@ void ajoute_age(LigneEnConstruction& l, const ChampRapss& c, const Sources& s) {
   }
 }
 
-// One field, as its table entry says.
-void remplit(LigneEnConstruction& l, const ChampRapss& c, const Sources& s) {
+// One field, as its table entry says. Inlined where the entry is known at
+// compile time (see `ajoute_partie`): its case and its lengths fold away.
+[[gnu::always_inline]] inline void remplit(LigneEnConstruction& l, const ChampRapss& c,
+                                           const Sources& s) {
   const ResultatGroupage& resultat = s.contexte.resultat;
   const std::size_t largeur = c.champ.longueur;
   switch (c.remplissage) {
@@ -234,11 +239,24 @@ void remplit(LigneEnConstruction& l, const ChampRapss& c, const Sources& s) {
 }
 
 // Appends field `c` of the part that starts at `debut`.
-void ajoute_champ(LigneEnConstruction& l, [[maybe_unused]] std::size_t debut, const ChampRapss& c,
-                  const Sources& s) {
+[[gnu::always_inline]] inline void ajoute_champ(LigneEnConstruction& l,
+                                                [[maybe_unused]] std::size_t debut,
+                                                const ChampRapss& c, const Sources& s) {
   assert(l.size() == debut + c.champ.position);
   remplit(l, c, s);
   assert(l.size() == debut + c.champ.fin());
+}
+
+// Appends every field of the part `champs` that starts at `debut`, one after
+// another, each one's table entry a constant.
+template <const auto& champs, std::size_t... I>
+void ajoute_champs(LigneEnConstruction& l, std::size_t debut, const Sources& s,
+                   std::index_sequence<I...>) {
+  (ajoute_champ(l, debut, champs[I], s), ...);
+}
+template <const auto& champs>
+void ajoute_partie(LigneEnConstruction& l, std::size_t debut, const Sources& s) {
+  ajoute_champs<champs>(l, debut, s, std::make_index_sequence<std::size(champs)>{});
 }
 
 // The carried zones: none for a blank count; outside the period one zone "99"
@@ -298,15 +316,15 @@ namespace {
 void construit_ligne(const ContexteRapss& contexte, const char* ligne, std::int64_t num_sequentiel,
                      LigneEnConstruction& l) {
   Sources s(contexte, ligne, num_sequentiel);
-  for (const ChampRapss& c : CHAMPS_RAPSS) ajoute_champ(l, 0, c, s);
+  ajoute_partie<CHAMPS_RAPSS>(l, 0, s);
   ajoute_zones_fournies(l, s);
   const std::size_t queue = l.size();
-  for (const ChampRapss& c : CHAMPS_QUEUE_RAPSS) ajoute_champ(l, queue, c, s);
+  ajoute_partie<CHAMPS_QUEUE_RAPSS>(l, queue, s);
   const int nb_zones = std::clamp<int>(contexte.resultat.nb_zones, 0, NB_MAX_ZONES);
   for (int i = 0; i < nb_zones; ++i) {
     s.zone = &contexte.resultat.zones[static_cast<std::size_t>(i)];
     const std::size_t debut = l.size();
-    for (const ChampRapss& c : CHAMPS_ZONE_RAPSS) ajoute_champ(l, debut, c, s);
+    ajoute_partie<CHAMPS_ZONE_RAPSS>(l, debut, s);
   }
   assert(l.size() <= LONGUEUR_MAX_RAPSS);
 }
