@@ -37,48 +37,68 @@ class LigneEnConstruction {
     if (longueur_ < tampon_.size()) tampon_[longueur_++] = c;
     return *this;
   }
+  // The usual case apart, where the length stays what the field's table
+  // entry makes it, known to the compiler: a few moves.
   void append(const char* texte, std::size_t n) {
-    // The usual case first, whose length the compiler knows for most fields.
-    if (n > tampon_.size() - longueur_) n = tampon_.size() - longueur_;
-    std::memcpy(tampon_.data() + longueur_, texte, n);
-    longueur_ += n;
+    if (n <= tampon_.size() - longueur_) [[likely]] {
+      std::memcpy(tampon_.data() + longueur_, texte, n);
+      longueur_ += n;
+    } else {
+      append_coupe(texte, n);
+    }
   }
   void append(std::size_t n, char c) {
-    n = std::min(n, tampon_.size() - longueur_);
-    std::memset(tampon_.data() + longueur_, c, n);
-    longueur_ += n;
+    if (n <= tampon_.size() - longueur_) [[likely]] {
+      std::memset(tampon_.data() + longueur_, c, n);
+      longueur_ += n;
+    } else {
+      std::memset(tampon_.data() + longueur_, c, tampon_.size() - longueur_);
+      longueur_ = tampon_.size();
+    }
   }
   // "%0<largeur>d" cut to `largeur` characters; a number that fills its width
-  // is written in place.
-  void ajoute_nombre(std::size_t largeur, long long valeur) {
+  // is written in place, in 32 bits.
+  [[gnu::always_inline]] void ajoute_nombre(std::size_t largeur, long long valeur) {
     static constexpr long long PUISSANCES[] = {1, 10, 100, 1000, 10000, 100000};
     if (largeur < std::size(PUISSANCES) && valeur >= 0 && valeur < PUISSANCES[largeur] &&
         largeur <= tampon_.size() - longueur_) {
+      auto reste = static_cast<std::uint32_t>(valeur);
       for (std::size_t i = largeur; i > 0; --i) {
-        tampon_[longueur_ + i - 1] = static_cast<char>('0' + valeur % 10);
-        valeur /= 10;
+        tampon_[longueur_ + i - 1] = static_cast<char>('0' + reste % 10);
+        reste /= 10;
       }
       longueur_ += largeur;
       return;
     }
-    *this += texte_nombre_court(largeur, valeur).coupe(largeur);
+    ajoute_nombre_general(largeur, valeur);
   }
   std::size_t size() const { return longueur_; }
   std::string_view vue() const { return {tampon_.data(), longueur_}; }
 
  private:
+  [[gnu::noinline]] void append_coupe(const char* texte, std::size_t n) {
+    n = std::min(n, tampon_.size() - longueur_);
+    std::memcpy(tampon_.data() + longueur_, texte, n);
+    longueur_ += n;
+  }
+  [[gnu::noinline]] void ajoute_nombre_general(std::size_t largeur, long long valeur) {
+    *this += texte_nombre_court(largeur, valeur).coupe(largeur);
+  }
+
   std::array<char, LONGUEUR_MAX_RAPSS + 1> tampon_;  // only its first `longueur_` are read
   std::size_t longueur_ = 0;
 };
 
 // Writes a number as "%0<largeur>d", keeping its first `largeur` characters.
-void ajoute_nombre(LigneEnConstruction& ligne, std::size_t largeur, long long valeur) {
+[[gnu::always_inline]] inline void ajoute_nombre(LigneEnConstruction& ligne, std::size_t largeur,
+                                                 long long valeur) {
   ligne.ajoute_nombre(largeur, valeur);
 }
 
 // A number, or as many blanks as the field is wide.
-void ajoute_nombre_ou_blancs(LigneEnConstruction& ligne, std::size_t largeur, bool blanc,
-                             long long valeur) {
+[[gnu::always_inline]] inline void ajoute_nombre_ou_blancs(LigneEnConstruction& ligne,
+                                                           std::size_t largeur, bool blanc,
+                                                           long long valeur) {
   if (blanc) {
     ligne.append(largeur, ' ');
   } else {
@@ -90,12 +110,16 @@ void ajoute_nombre_ou_blancs(LigneEnConstruction& ligne, std::size_t largeur, bo
 // of '+' just before it become blanks.
 void ajoute_diagnostic(LigneEnConstruction& ligne, std::string_view diagnostic) {
   const std::string_view six = diagnostic.substr(0, LONGUEUR_DIAGNOSTIC_RAPSS);
+  if (six.size() == LONGUEUR_DIAGNOSTIC_RAPSS && six.back() != '+') [[likely]] {
+    ligne += six;
+    return;
+  }
   std::size_t gardes = six.size();
   if (gardes > 0 && six[gardes - 1] == '+') {
     while (gardes > 0 && six[gardes - 1] == '+') --gardes;
   }
   ligne += six.substr(0, gardes);
-  for (std::size_t i = gardes; i < six.size(); ++i) ligne += ' ';
+  ligne.append(six.size() - gardes, ' ');
 }
 
 // What the fields of one line are filled from.

@@ -78,6 +78,20 @@ class ReponsesParDate {
   std::array<Reponse, 16> reponses_{};
 };
 
+// True when the 8 characters of `date` are all digits, tested together: each
+// byte's high half must be 3 and its low half at most 9 (adding 6 to a low
+// half of 10 or more carries into the high half, never past its byte).
+bool huit_chiffres(const char* date) {
+  static_assert(LONGUEUR_DATE == sizeof(std::uint64_t));
+  std::uint64_t octets = 0;
+  std::memcpy(&octets, date, sizeof octets);
+  constexpr std::uint64_t HAUTS = 0xF0F0F0F0F0F0F0F0ULL;
+  constexpr std::uint64_t BAS = 0x0F0F0F0F0F0F0F0FULL;
+  constexpr std::uint64_t TROIS = 0x3030303030303030ULL;
+  constexpr std::uint64_t SIX = 0x0606060606060606ULL;
+  return (octets & HAUTS) == TROIS && (((octets & BAS) + SIX) & HAUTS) == 0;
+}
+
 std::string_view partie(const char* date, Champ c) {
   return {date + c.position, c.longueur};
 }
@@ -85,19 +99,12 @@ std::string_view partie(const char* date, Champ c) {
 }  // namespace
 
 int decoupe_date(const char* date, int* jour, int* mois, int* annee) {
-  // Each character's value as a digit; above 9 for every other character.
-  auto v = [date](std::size_t i) {
-    return static_cast<unsigned>(static_cast<unsigned char>(date[i])) - '0';
-  };
-  const unsigned j0 = v(0), j1 = v(1), m0 = v(2), m1 = v(3);
-  const unsigned a0 = v(4), a1 = v(5), a2 = v(6), a3 = v(7);
-  const bool chiffres =
-      (j0 <= 9) & (j1 <= 9) & (m0 <= 9) & (m1 <= 9) & (a0 <= 9) & (a1 <= 9) & (a2 <= 9) & (a3 <= 9);
-  if (chiffres) {
+  if (huit_chiffres(date)) {
     // The usual date: eight digits.
-    *jour = static_cast<int>(j0 * 10 + j1);
-    *mois = static_cast<int>(m0 * 10 + m1);
-    *annee = static_cast<int>(((a0 * 10 + a1) * 10 + a2) * 10 + a3);
+    auto v = [date](std::size_t i) { return date[i] - '0'; };
+    *jour = v(0) * 10 + v(1);
+    *mois = v(2) * 10 + v(3);
+    *annee = ((v(4) * 10 + v(5)) * 10 + v(6)) * 10 + v(7);
     return *annee;
   }
   *jour = static_cast<int>(lit_entier(partie(date, champ_rpss::jour_de_date)));
@@ -172,9 +179,7 @@ bool date_valide(const char* date) {
 }
 
 bool date_bien_formee_et_valide(const char* date) {
-  bool chiffres = true;
-  for (std::size_t i = 0; i < LONGUEUR_DATE; ++i) chiffres &= est_chiffre(date[i]);
-  if (chiffres) {
+  if (huit_chiffres(date)) {
     // Eight digits match the pattern: only the calendar decides.
     const int jour = (date[0] - '0') * 10 + (date[1] - '0');
     const int mois = (date[2] - '0') * 10 + (date[3] - '0');
