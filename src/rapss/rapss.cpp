@@ -153,7 +153,8 @@ bool exigence_remplie(std::string_view date, ExigenceDate exigence) {
   return true;
 }
 
-void ajoute_compte_jours(LigneEnConstruction& l, const ChampRapss& c, const Sources& s) {
+[[gnu::always_inline]] inline void ajoute_compte_jours(LigneEnConstruction& l, const ChampRapss& c,
+                                                       const Sources& s) {
   const DeuxDates& d = c.dates;
   const std::string_view premiere = s.enreg.champ(d.premiere);
   const std::string_view seconde = s.enreg.champ(d.seconde);
@@ -164,7 +165,7 @@ void ajoute_compte_jours(LigneEnConstruction& l, const ChampRapss& c, const Sour
 }
 
 // Both dates one and the same valid date, and no error on them.
-char indicateur_fin(const DeuxDates& d, const Sources& s) {
+[[gnu::always_inline]] inline char indicateur_fin(const DeuxDates& d, const Sources& s) {
   const std::string_view premiere = s.enreg.champ(d.premiere);
   const bool fin_commune = premiere == s.enreg.champ(d.seconde) && !que_des_blancs(premiere) &&
                            date_valide(premiere.data()) && !s.erreur(d.erreurs[0]);
@@ -185,7 +186,8 @@ void ajoute_code_geo(LigneEnConstruction& l, const Sources& s) {
 
 // The age in days up to 365 days after the birth, in whole years after that;
 // 000 days on the birth day itself.
-void ajoute_age(LigneEnConstruction& l, const ChampRapss& c, const Sources& s) {
+[[gnu::always_inline]] inline void ajoute_age(LigneEnConstruction& l, const ChampRapss& c,
+                                              const Sources& s) {
   const Age& a = s.age;
   if (c.remplissage == Remplissage::age_annees) {
     ajoute_nombre_ou_blancs(l, c.champ.longueur, s.age_blanc || a.jours != 0 || a.annees == 0,

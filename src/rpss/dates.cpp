@@ -226,18 +226,6 @@ void date_plus_jours(const char* date, int nb_jours, int* jour, int* mois, int* 
   DateDeplacable(date).deplace(nb_jours, jour, mois, annee);
 }
 
-void lendemain(int* jour, int* mois, int* annee) {
-  if (*jour < jours_dans_mois(*mois, *annee)) {
-    ++*jour;
-    return;
-  }
-  *jour = 1;
-  if (++*mois > 12) {
-    *mois = 1;
-    ++*annee;
-  }
-}
-
 DateDeplacable::DateDeplacable(const char* date) {
   decoupe_date(date, &jour_, &mois_, &annee_);
   deplacable_ = mois_ >= 1 && mois_ <= 12 && jour_ >= 1;

@@ -46,9 +46,6 @@ int ecart_jours(const char* premiere, const char* seconde);
 // whose day is below 1, cannot be moved and is given back as it stands.
 void date_plus_jours(const char* date, int nb_jours, int* jour, int* mois, int* annee);
 
-// The day after a calendar date (a month of 1 to 12, a day within it).
-void lendemain(int* jour, int* mois, int* annee);
-
 // A date split once to be moved many times (the first day of a sequence, for
 // every slice of its sub-sequence): `deplace` gives what `date_plus_jours`
 // gives for the date.
