@@ -113,32 +113,6 @@ int decoupe_date(const char* date, int* jour, int* mois, int* annee) {
   return *annee;
 }
 
-bool est_bissextile(int annee) {
-  return (annee % 4 == 0 && annee % 100 != 0) || annee % 400 == 0;
-}
-
-int jours_dans_mois(int mois, int annee) {
-  switch (mois) {
-    case 1:
-    case 3:
-    case 5:
-    case 7:
-    case 8:
-    case 10:
-    case 12:
-      return 31;
-    case 4:
-    case 6:
-    case 9:
-    case 11:
-      return 30;
-    case 2:
-      return est_bissextile(annee) ? 29 : 28;
-    default:
-      return 0;
-  }
-}
-
 namespace {
 
 // 1 for a calendar date, else 0 (kept as the number that the answers per date
@@ -147,28 +121,6 @@ int calcule_date_valide(const char* date) {
   int jour = 0, mois = 0, annee = 0;
   decoupe_date(date, &jour, &mois, &annee);
   return mois >= 1 && mois <= 12 && jour >= 1 && jour <= jours_dans_mois(mois, annee) ? 1 : 0;
-}
-
-// The 8 bytes of a date in YYYYMMDD order as one number, the first byte
-// most significant: numbers compare as the texts do, byte by byte.
-std::uint64_t cle_chronologique(const char* date) {
-  static_assert(champ_rpss::annee_de_date.position == 4 && champ_rpss::mois_de_date.position == 2 &&
-                champ_rpss::jour_de_date.position == 0);
-  std::uint64_t octets = 0;
-  std::memcpy(&octets, date, sizeof octets);
-  if constexpr (std::endian::native == std::endian::little) {
-    // DDMMYYYY read most significant first, then turned YYYY MM DD.
-    const std::uint64_t jjmmaaaa = __builtin_bswap64(octets);
-    const std::uint64_t aaaajjmm = std::rotl(jjmmaaaa, 32);
-    const auto jjmm = static_cast<std::uint32_t>(aaaajjmm);
-    return (aaaajjmm & 0xFFFFFFFF00000000ULL) | std::rotl(jjmm, 16);
-  } else {
-    auto octet = [date](std::size_t i) {
-      return std::uint64_t{static_cast<unsigned char>(date[i])};
-    };
-    return octet(4) << 56 | octet(5) << 48 | octet(6) << 40 | octet(7) << 32 | octet(2) << 24 |
-           octet(3) << 16 | octet(0) << 8 | octet(1);
-  }
 }
 
 }  // namespace
@@ -190,10 +142,6 @@ bool date_bien_formee_et_valide(const char* date) {
   return controle_format(date, MOTIF_DATE, MODE_SANS_BLANCS_GAUCHE, LONGUEUR_MIN_DATE) ==
              FORMAT_CONFORME &&
          date_valide(date);
-}
-
-bool date_posterieure(const char* premiere, const char* seconde) {
-  return cle_chronologique(premiere) > cle_chronologique(seconde);
 }
 
 namespace {
