@@ -110,16 +110,17 @@ void ecrit_date(const DateDeplacable& debut_sequence, std::int64_t decalage,
   }
   derniere = {true, jours, jour, mois, annee};
   if (jour >= 0 && jour <= 99 && mois >= 0 && mois <= 99 && annee >= 0 && annee <= 9999) {
-    // "%02d%02d%04d" of numbers that fill their widths exactly.
-    const auto deux_chiffres = [&date](std::size_t position, int valeur) {
-      const char* paire = CHIFFRES_PAR_DEUX.data() + 2 * valeur;
-      date[position] = paire[0];
-      date[position + 1] = paire[1];
+    // "%02d%02d%04d" of numbers that fill their widths exactly, gathered
+    // apart and copied at once.
+    std::array<char, 8> texte;
+    const auto deux_chiffres = [&texte](std::size_t position, int valeur) {
+      std::memcpy(texte.data() + position, CHIFFRES_PAR_DEUX.data() + 2 * valeur, 2);
     };
     deux_chiffres(0, jour);
     deux_chiffres(2, mois);
     deux_chiffres(4, annee / 100);
     deux_chiffres(6, annee % 100);
+    date = texte;
     return;
   }
   ecrit_date_en_textes(jour, mois, annee, date);

@@ -62,11 +62,14 @@ class LigneEnConstruction {
     static constexpr long long PUISSANCES[] = {1, 10, 100, 1000, 10000, 100000};
     if (largeur < std::size(PUISSANCES) && valeur >= 0 && valeur < PUISSANCES[largeur] &&
         largeur <= tampon_.size() - longueur_) {
+      // Gathered apart, where the stores cannot touch `longueur_`.
+      std::array<char, std::size(PUISSANCES)> chiffres;
       auto reste = static_cast<std::uint32_t>(valeur);
       for (std::size_t i = largeur; i > 0; --i) {
-        tampon_[longueur_ + i - 1] = static_cast<char>('0' + reste % 10);
+        chiffres[i - 1] = static_cast<char>('0' + reste % 10);
         reste /= 10;
       }
+      std::memcpy(tampon_.data() + longueur_, chiffres.data(), largeur);
       longueur_ += largeur;
       return;
     }
