@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "genere_rapss.h"
 #include "plateforme/cp1252.h"
 #include "plateforme/plateforme.h"
+#include "suivi.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ constexpr std::string_view MARQUE_RAPPORT =
     "---------------------------------------------------------------------------";
 
 constexpr const char* USAGE =
-    "usage : genere_rapss FICHIER_INI DEBUT FIN\n"
+    "usage : genere_rapss [--html FICHIER] FICHIER_INI DEBUT FIN\n"
     "        genere_rapss --help | --version\n";
 
 constexpr const char* AIDE =
@@ -32,8 +32,14 @@ constexpr const char* AIDE =
     "DEBUT et FIN (JJMMAAAA, 8 caractères) bornent la période : un RPSS n'en fait\n"
     "partie que si sa sous-séquence finit strictement après DEBUT et avant FIN.\n"
     "\n"
+    "--html FICHIER : écrit aussi, après le traitement, le rapport d'exécution en une page\n"
+    "HTML autonome (les chiffres, les codes avec leurs libellés et leurs enregistrements, les\n"
+    "GHPC, les zones tarifaires, la comparaison des groupages et les paramètres).\n"
+    "\n"
+    "Sur un terminal, l'avancement du traitement s'affiche sur la sortie d'erreur.\n"
+    "\n"
     "Code de sortie : 0 traitement terminé, 1 à 8 fichier en échec (voir le message),\n"
-    "64 arguments incorrects.\n";
+    "64 arguments incorrects, 73 page HTML impossible à écrire.\n";
 
 // What each result says of the run.
 const char* signification(int resultat) {
@@ -131,6 +137,11 @@ int main(int argc, char** argv) {
     std::cout << "genere_rapss (Korvane) 1.4\n";
     return 0;
   }
+  std::string fichier_html;
+  if (!korvane::commande::extrait_option(argc, argv, "--html", fichier_html)) {
+    std::cerr << "genere_rapss : --html attend un nom de fichier.\n" << USAGE;
+    return SORTIE_USAGE;
+  }
   if (argc != 4) {
     std::cerr << "genere_rapss : trois arguments attendus.\n" << USAGE;
     return SORTIE_USAGE;
@@ -144,11 +155,20 @@ int main(int argc, char** argv) {
     }
   }
 
-  const int resultat = genere_rapss(argv[1], argv[2], argv[3]);
+  korvane::commande::SuiviCommande suivi;
+  const int resultat = suivi.lance(argv[1], argv[2], argv[3]);
   if (resultat == 0) {
     std::cout << rapport(korvane::lit_profil(argv[1], "KORVANE", "FicLog"));
     montre_fichiers(argv[1]);
   }
   std::cout << signification(resultat) << "\n";
+  if (resultat == 0 && !fichier_html.empty()) {
+    const std::string echec = suivi.ecrit_html(fichier_html, argv[1], resultat);
+    if (!echec.empty()) {
+      std::cerr << echec << "\n";
+      return korvane::commande::SORTIE_PAGE_HTML;
+    }
+    std::cout << "Rapport HTML : " << fichier_html << "\n";
+  }
   return resultat;
 }

@@ -118,6 +118,7 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
 
   while (c.fic_entree->lit_ligne(ligne, TAILLE_LIGNE)) {
     const int numero = ++c.nb_lus;
+    if (c.observateur != nullptr) c.observateur->ligne_lue(numero, *c.fic_entree);
     std::size_t longueur = strnlen(ligne, TAILLE_LIGNE);
     if (longueur > 0) ligne[--longueur] = '\0';
 
@@ -179,7 +180,12 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
       ++c.nb_err_bloquantes;
     }
 
+    const CompteursComparaison avant = c.comparaison;
     ecrit_rapss(sortie_rapss, ligne, c.num_sequentiel);
+    if (c.observateur != nullptr) {
+      c.observateur->enregistrement_traite(
+          {numero, courant.texte(), &resultat, code, issue_comparaison(avant, c.comparaison)});
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "groupage/groupage.h"
 #include "groupage/resultat.h"
+#include "lot/observateur.h"
 #include "plateforme/plateforme.h"
 #include "rapss/comparaison.h"
 #include "rpss/enreg_rpss.h"
@@ -73,6 +74,9 @@ struct ContexteTraitement {
   std::array<char, champ_groupage::LONGUEUR_MAX> groupage_origine{};
 
   EntreeGroupage entree;
+
+  // Watches the run when set (never by the exported function); not owned.
+  ObservateurTraitement* observateur = nullptr;
 };
 
 // Everything the library keeps while it is loaded. The result of the grouping

@@ -52,6 +52,12 @@ class FluxTexteEntree {
 
   // True once a read has failed for another reason than the end of the input.
   virtual bool erreur_lecture() const = 0;
+
+  // How far the reading has gone: the bytes of the file consumed so far (CR
+  // LF counts 2), and the size of the file when it was opened, or -1 when it
+  // has none (a pipe, a device). For a progress display; no rule reads them.
+  virtual std::int64_t octets_lus() const = 0;
+  virtual std::int64_t taille() const = 0;
 };
 
 // Output text file; every LF written is stored as CR LF. Failures are
@@ -133,6 +139,10 @@ char separateur_repertoire();
 // Makes the terminal show the UTF-8 that the commands print (the Windows
 // console's code page is set to UTF-8; POSIX terminals need nothing).
 void console_en_utf8();
+
+// True when the standard error stream is a terminal (a console on Windows),
+// where a progress line can be drawn and erased.
+bool erreur_standard_est_terminal();
 
 // ---------------------------------------------------------------------------
 // Clock

@@ -150,6 +150,10 @@ bool meme_fichier(const std::string& chemin_a, const std::string& chemin_b) {
 
 void console_en_utf8() {}
 
+bool erreur_standard_est_terminal() {
+  return ::isatty(STDERR_FILENO) == 1;
+}
+
 char separateur_repertoire() {
   return '/';
 }

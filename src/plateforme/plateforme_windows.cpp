@@ -68,6 +68,13 @@ class FluxTexteEntreeWindows final : public FluxTexteEntree {
   }
 
   bool erreur_lecture() const override { return std::ferror(fichier_.get()) != 0; }
+  // The C runtime gives the position in the file itself, CR LF counted 2.
+  std::int64_t octets_lus() const override { return ::_ftelli64(fichier_.get()); }
+  std::int64_t taille() const override {
+    const int fd = ::_fileno(fichier_.get());
+    if (::GetFileType(reinterpret_cast<HANDLE>(::_get_osfhandle(fd))) != FILE_TYPE_DISK) return -1;
+    return ::_filelengthi64(fd);
+  }
 
  private:
   Fichier fichier_;
@@ -220,6 +227,13 @@ std::unique_ptr<FichierBinaire> ouvre_binaire(const std::string& repertoire,
 
 void console_en_utf8() {
   ::SetConsoleOutputCP(CP_UTF8);
+}
+
+bool erreur_standard_est_terminal() {
+  // A console, not a file, a pipe or NUL (which _isatty takes for a
+  // terminal, being a character device).
+  DWORD mode = 0;
+  return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
 char separateur_repertoire() {
