@@ -240,8 +240,8 @@ void Constats::groupage_refuse(std::int64_t numero, const char* ligne, std::size
     if (const std::optional<TableEnEchec> table = table_en_echec(cadre_.repertoire_tables)) {
       constat.champ = std::string(table->nom);
       constat.valeur = cadre_.repertoire_tables + std::string(table->nom);
-      constat.valeur += table->fichier_present ? " (fichier présent mais inutilisable)"_cp1252
-                                               : " (fichier absent ou impossible à ouvrir)"_cp1252;
+      constat.valeur += table->fichier_present ? ", fichier présent mais inutilisable"_cp1252
+                                               : ", fichier absent ou impossible à ouvrir"_cp1252;
     } else {
       constat.champ = "RepTab";
       constat.valeur = cadre_.repertoire_tables;

@@ -225,8 +225,9 @@ constexpr Libelle LIBELLES[] = {
          "Table codegeog.tab absente : chaque code géographique prend sa valeur de repli"_cp1252),
     code(F::execution, static_cast<int>(ConstatExecution::borne_invalide),
          "Borne de la période qui n'est pas une date valide (JJMMAAAA attendu)"_cp1252),
-    code(F::execution, static_cast<int>(ConstatExecution::periode_inversee),
-         "Fin de la période non postérieure à son début : aucun RPSS n'est dans la période"_cp1252),
+    code(
+        F::execution, static_cast<int>(ConstatExecution::periode_inversee),
+        "Période vide ou inversée : aucune fin de sous-séquence ne peut être strictement entre ses bornes"_cp1252),
     code(F::execution, static_cast<int>(ConstatExecution::second_finess),
          "Un autre numéro FINESS que celui du rapport dans le fichier d'entrée"_cp1252),
     code(F::execution, static_cast<int>(ConstatExecution::ghpc_different),
