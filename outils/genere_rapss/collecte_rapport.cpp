@@ -2,39 +2,47 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "rpss/enreg_rpss.h"
-#include "rpss/erreurs.h"
 
 namespace korvane::commande {
 
-void Regroupement::ajoute(const Renvoi& renvoi) {
+void Regroupement::ajoute(Renvoi renvoi) {
   ++nombre;
-  if (renvois.size() < MAX_RENVOIS) renvois.push_back(renvoi);
+  if (renvois.size() < MAX_RENVOIS) renvois.push_back(std::move(renvoi));
+}
+
+bool constat_de_comparaison(const Libelle& libelle) {
+  if (libelle.famille != FamilleCode::execution) return false;
+  for (ConstatExecution c :
+       {ConstatExecution::ghpc_different, ConstatExecution::zones_differentes,
+        ConstatExecution::ghpc_et_zones_differents, ConstatExecution::code_retour_different}) {
+    if (libelle.code == static_cast<int>(c)) return true;
+  }
+  return false;
+}
+
+void CollecteRapport::recoit(const Constat& constat) {
+  if (constat.libelle == nullptr) return;
+  ++donnees_.nb_constats;
+  if (constat_de_comparaison(*constat.libelle)) {
+    donnees_.comparaisons_en_mots[constat.numero_ligne] = constat.valeur;
+    return;
+  }
+  CompteConstat& compte = donnees_.constats[constat.libelle];
+  compte.nature = constat.nature;
+  // Findings about the run (line 0) each count; a record counts once per code.
+  if (constat.numero_ligne != 0 && constat.numero_ligne == compte.derniere_ligne) return;
+  compte.derniere_ligne = constat.numero_ligne;
+  compte.enregistrements.ajoute(
+      {constat.num_sejour, constat.numero_ligne, constat.champ, constat.valeur});
 }
 
 void CollecteRapport::enregistrement_traite(const EnregistrementTraite& e) {
   const VueRpss enreg(e.enreg);
   const ResultatGroupage& r = *e.resultat;
-  std::string_view num_sejour = enreg.num_sejour();
-  while (!num_sejour.empty() && num_sejour.back() == ' ') num_sejour.remove_suffix(1);
-  const Renvoi renvoi{std::string(num_sejour), e.numero_ligne};
-  ++donnees_.nb_groupes;
-
-  // Every code raised, in the order raised, each record counted once per code.
-  std::vector<int> vus;
-  for (const std::int32_t code : r.erreurs_controle) {
-    if (code == 0) break;
-    if (std::find(vus.begin(), vus.end(), code) != vus.end()) continue;
-    vus.push_back(code);
-    donnees_.codes[code].presents.ajoute(renvoi);
-  }
-  if (e.code != 0) {
-    CompteCode& retenu = donnees_.codes[e.code];
-    // Code 27 is given by the loop, not raised by the grouping.
-    if (std::find(vus.begin(), vus.end(), e.code) == vus.end()) retenu.presents.ajoute(renvoi);
-    ++retenu.retenus;
-  }
+  if (e.code != 0) ++donnees_.retenus[e.code];
 
   ++donnees_.ghpc[std::string(r.ghpc.data(), 4)];
   const int nb_zones = std::clamp<int>(r.nb_zones, 0, NB_MAX_ZONES);
@@ -45,9 +53,14 @@ void CollecteRapport::enregistrement_traite(const EnregistrementTraite& e) {
     compte.jours += z.nb_jours;
   }
 
+  if (e.comparaison == IssueComparaison::non_compare) return;
+  std::string_view num_sejour = enreg.num_sejour();
+  while (!num_sejour.empty() && num_sejour.back() == ' ') num_sejour.remove_suffix(1);
+  const Renvoi renvoi{std::string(num_sejour), e.numero_ligne, {}, {}};
+  ++donnees_.nb_compares;
   switch (e.comparaison) {
     case IssueComparaison::non_compare:
-      return;
+      break;
     case IssueComparaison::identique:
       donnees_.comparaison[COMPARAISON_IDENTIQUE].ajoute(renvoi);
       break;
@@ -65,7 +78,6 @@ void CollecteRapport::enregistrement_traite(const EnregistrementTraite& e) {
       donnees_.comparaison[COMPARAISON_GHPC_ET_ZONES].ajoute(renvoi);
       break;
   }
-  ++donnees_.nb_compares;
 }
 
 }  // namespace korvane::commande

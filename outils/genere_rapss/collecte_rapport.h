@@ -1,7 +1,8 @@
 // What the HTML report of a run shows beyond the counters of the execution
-// report: the codes raised with the records behind each, the GHPCs and the
-// tariff zones given, and the records behind each outcome of the grouping
-// comparison. Gathered while the run goes, as an observer of the batch.
+// report: every finding of the run (the rows of the detail file, received as
+// they are made) grouped by code with the records behind each, the return
+// codes, the GHPCs and tariff zones given, and the records behind each
+// outcome of the grouping comparison. Gathered while the run goes.
 #ifndef KORVANE_OUTILS_GENERE_RAPSS_COLLECTE_RAPPORT_H_
 #define KORVANE_OUTILS_GENERE_RAPSS_COLLECTE_RAPPORT_H_
 
@@ -12,15 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "lot/constats.h"
 #include "lot/observateur.h"
 
 namespace korvane::commande {
 
-// A record behind a count: its stay number (Windows-1252, trailing blanks
-// removed) and its line in the input.
+// A record behind a count: its stay number and its line in the input, with
+// the field and the value of the finding when it has them (Windows-1252).
 struct Renvoi {
   std::string num_sejour;
-  std::int32_t ligne = 0;
+  std::int64_t ligne = 0;
+  std::string champ;
+  std::string valeur;
 };
 
 // A count and the records behind it. Only the first MAX_RENVOIS records are
@@ -30,13 +34,15 @@ struct Regroupement {
   static constexpr std::size_t MAX_RENVOIS = 200;
   std::int64_t nombre = 0;
   std::vector<Renvoi> renvois;
-  void ajoute(const Renvoi& renvoi);
+  void ajoute(Renvoi renvoi);
 };
 
-// A code and the records that got it.
-struct CompteCode {
-  Regroupement presents;     // records where the grouping raised it
-  std::int64_t retenus = 0;  // records where it is the return code
+// The findings that share one label: a code, a reason for rejecting a line,
+// a finding about the run. A record counts once per label.
+struct CompteConstat {
+  NatureConstat nature = NatureConstat::execution;
+  Regroupement enregistrements;
+  std::int64_t derniere_ligne = -1;
 };
 
 // Slices and days of one tariff zone.
@@ -56,24 +62,34 @@ enum LigneComparaison : std::size_t {
 };
 
 struct DonneesRapport {
-  std::map<int, CompteCode> codes;
+  // By label; the labels live as long as the program.
+  std::map<const Libelle*, CompteConstat> constats;
+  std::int64_t nb_constats = 0;         // rows of the detail file
+  std::map<int, std::int64_t> retenus;  // records per return code
   std::map<std::string, std::int64_t> ghpc;
   std::map<int, CompteZone> zones;
   // Counted as the report counts them: a record with the same grouping and
   // another return code is in the first line and in the second.
   std::array<Regroupement, NB_LIGNES_COMPARAISON> comparaison;
   std::int64_t nb_compares = 0;  // records whose carried grouping was compared
-  std::int64_t nb_groupes = 0;   // records grouped and written
+  // The comparison findings, in words, by input line.
+  std::map<std::int64_t, std::string> comparaisons_en_mots;
 };
 
-class CollecteRapport final : public ObservateurTraitement {
+class CollecteRapport final : public ObservateurTraitement, public RecepteurConstats {
  public:
   void enregistrement_traite(const EnregistrementTraite& enregistrement) override;
+  RecepteurConstats* recepteur_constats() override { return this; }
+  void recoit(const Constat& constat) override;
   const DonneesRapport& donnees() const { return donnees_; }
 
  private:
   DonneesRapport donnees_;
 };
+
+// Whether a finding about the run says that a carried grouping differs (the
+// comparison section shows those).
+bool constat_de_comparaison(const Libelle& libelle);
 
 }  // namespace korvane::commande
 

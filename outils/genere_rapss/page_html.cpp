@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <initializer_list>
+#include <map>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "groupage/tables.h"
 #include "plateforme/cp1252.h"
+#include "rapss/code_geo.h"
 #include "rpss/erreurs.h"
+#include "rpss/libelles.h"
 
 namespace korvane::commande {
 namespace {
@@ -17,7 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view GHPC_SANS_GROUPAGE = "9999";
-constexpr std::string_view NOM_CODEGEOG = "codegeog.tab";
 
 constexpr std::string_view STYLE = R"(
 :root { --encre: #1b2530; --doux: #56677a; --trait: #d6dde4; --fond: #f4f6f8;
@@ -40,6 +43,8 @@ tbody.groupe > tr:first-child > td { border-bottom: none; }
 tr.renvois td { padding-top: 0; }
 ul.renvois { list-style: none; margin: 0; padding: 0; font-size: .8rem; color: var(--doux); }
 ul.renvois li { display: inline-block; margin: 0 .8rem .1rem 0; white-space: nowrap; }
+ul.renvois.bloc li { display: block; white-space: normal; margin: .1rem 0; }
+ul.renvois .valeur, ul.renvois .mots { color: var(--encre); white-space: normal; }
 ul.renvois .sejour { font-family: "DejaVu Sans Mono", Consolas, monospace; color: var(--encre); }
 .omis { font-size: .8rem; color: var(--doux); font-style: italic; margin: .1rem 0 0; }
 .chiffres { display: grid; grid-template-columns: repeat(auto-fill, minmax(10.5rem, 1fr)); gap: .5rem; margin: .6rem 0; }
@@ -55,6 +60,7 @@ svg.barre { display: inline-block; vertical-align: middle; }
 .s-bloq { fill: var(--bloq); background: var(--bloq); } .s-nonbloq { fill: var(--nonbloq); background: var(--nonbloq); }
 .s-ok { fill: var(--ok); background: var(--ok); } .s-ign { fill: var(--ign); background: var(--ign); }
 .s-info { fill: var(--info); background: var(--info); } .s-fond { fill: var(--fond); }
+td.libelle { width: 42%; }
 dl.parametres { display: grid; grid-template-columns: max-content 1fr; gap: .15rem 1rem; margin: .4rem 0; }
 dl.parametres dt { font-weight: 600; } dl.parametres dd { margin: 0; overflow-wrap: anywhere; }
 .chemin { font-family: "DejaVu Sans Mono", Consolas, monospace; font-size: .85rem; overflow-wrap: anywhere; }
@@ -121,12 +127,6 @@ std::string nombre(std::int64_t valeur) {
   return texte;
 }
 
-std::string code_affiche(int code) {
-  std::string texte = std::to_string(code);
-  if (texte.size() < 3) texte.insert(0, 3 - texte.size(), '0');
-  return texte;
-}
-
 // DDMMYYYY as DD/MM/YYYY; other texts as they are.
 std::string date_affichee(std::string_view date) {
   const bool chiffres = date.size() == 8 && std::all_of(date.begin(), date.end(), [](char c) {
@@ -176,13 +176,31 @@ std::string version_classification(const ResultatGroupage& r) {
   return texte;
 }
 
-// The records behind a count.
-void renvois(std::string& h, const Regroupement& g) {
-  h += "<ul class=\"renvois\">";
+// The records behind a count, each with the field and value of its finding;
+// `mots` gives the comparison in words by input line, when the list is one
+// of differing groupings.
+void renvois(std::string& h, const Regroupement& g,
+             const std::map<std::int64_t, std::string>* mots = nullptr) {
+  h += mots != nullptr ? "<ul class=\"renvois bloc\">" : "<ul class=\"renvois\">";
   for (const Renvoi& r : g.renvois) {
     h += "<li data-sejour=\"" + texte_html(r.num_sejour) + "\" data-ligne=\"" +
-         std::to_string(r.ligne) + "\"><span class=\"sejour\">" + texte_html(r.num_sejour) +
-         "</span> ligne " + nombre(r.ligne) + "</li>";
+         std::to_string(r.ligne) + "\">";
+    if (r.ligne > 0) {
+      if (!r.num_sejour.empty()) {
+        h += "<span class=\"sejour\">" + texte_html(r.num_sejour) + "</span> ";
+      }
+      h += "ligne " + nombre(r.ligne);
+    }
+    if (!r.valeur.empty()) {
+      h += " <span class=\"valeur\">";
+      if (!r.champ.empty()) h += texte_html(r.champ) + " : ";
+      h += "« " + texte_html(r.valeur) + " »</span>";
+    }
+    if (mots != nullptr) {
+      const auto m = mots->find(r.ligne);
+      if (m != mots->end()) h += " <span class=\"mots\">" + texte_html(m->second) + "</span>";
+    }
+    h += "</li>";
   }
   h += "</ul>";
   const std::int64_t omis = g.nombre - static_cast<std::int64_t>(g.renvois.size());
@@ -204,8 +222,10 @@ class Page {
           "</title>\n<style>" + std::string(STYLE) + "</style>\n</head>\n<body>\n";
     entete();
     chiffres();
+    constats_execution();
     codes(true);
     codes(false);
+    rejets();
     ghpc();
     zones();
     comparaison();
@@ -325,15 +345,39 @@ class Page {
     return std::string(tampon, fin.ptr);
   }
 
-  void codes(bool bloquants) {
-    std::vector<std::pair<int, const CompteCode*>> liste;
-    for (const auto& [code, compte] : d_.codes) {
-      if ((code < PREMIER_CODE_NON_BLOQUANT) == bloquants) liste.emplace_back(code, &compte);
+  // The findings of one nature, the most frequent first (equal counts by
+  // code).
+  std::vector<std::pair<const Libelle*, const CompteConstat*>> constats_de(
+      std::initializer_list<NatureConstat> natures) const {
+    std::vector<std::pair<const Libelle*, const CompteConstat*>> liste;
+    for (const auto& [libelle, compte] : d_.constats) {
+      if (std::find(natures.begin(), natures.end(), compte.nature) != natures.end()) {
+        liste.emplace_back(libelle, &compte);
+      }
     }
-    // By frequency, the most frequent first; equal counts by code.
-    std::stable_sort(liste.begin(), liste.end(), [](const auto& a, const auto& b) {
-      return a.second->presents.nombre > b.second->presents.nombre;
+    std::sort(liste.begin(), liste.end(), [](const auto& a, const auto& b) {
+      if (a.second->enregistrements.nombre != b.second->enregistrements.nombre) {
+        return a.second->enregistrements.nombre > b.second->enregistrements.nombre;
+      }
+      return std::pair(a.first->famille, a.first->code) <
+             std::pair(b.first->famille, b.first->code);
     });
+    return liste;
+  }
+
+  // Records whose return code is the code of `libelle`.
+  std::int64_t retenus(const Libelle& libelle) const {
+    if (libelle.famille != FamilleCode::controle && libelle.famille != FamilleCode::retour) {
+      return 0;
+    }
+    const auto r = d_.retenus.find(libelle.code);
+    return r == d_.retenus.end() ? 0 : r->second;
+  }
+
+  void codes(bool bloquants) {
+    const auto liste = bloquants
+                           ? constats_de({NatureConstat::bloquante, NatureConstat::hors_periode})
+                           : constats_de({NatureConstat::non_bloquante});
     const std::string id = bloquants ? "codes-bloquants" : "codes-non-bloquants";
     const std::string genre = bloquants ? "bloquante" : "non bloquante";
     h_ += "<section id=\"" + id + "\">\n<h2>" +
@@ -347,27 +391,30 @@ class Page {
     h_ += std::string("<p>") +
           (bloquants
                ? "Un code bloquant empêche le groupage de l'enregistrement : pas de GHPC (9999), "
-                 "pas de zone tarifaire calculée."
+                 "pas de zone tarifaire calculée. Le code 027 (hors période) n'est pas une "
+                 "erreur à corriger : il remplace le code retour des enregistrements dont la "
+                 "sous-séquence finit hors de la période."
                : "Un code non bloquant signale une anomalie ; l'enregistrement est groupé.") +
-          " Chaque enregistrement compte une fois par code reçu ; le plus petit code bloquant, "
-          "sinon le plus petit non bloquant, est son code retour, celui du fichier des "
-          "erreurs.</p>\n";
+          " Chaque enregistrement compte une fois par code reçu ; son code retour, celui du "
+          "fichier des erreurs, est le plus petit code bloquant, sinon le plus petit non "
+          "bloquant.</p>\n";
     h_ +=
         "<table class=\"codes\">\n<thead><tr><th>Code</th><th>Libellé</th><th "
         "class=\"n\">Enregistrements</th><th class=\"n\">% des lus</th><th class=\"n\">% des "
         "groupés</th><th class=\"n\">dont code retour</th><th></th></tr></thead>\n";
-    for (const auto& [code, compte] : liste) {
-      const std::int64_t n = compte->presents.nombre;
-      h_ += "<tbody class=\"groupe code\" data-code=\"" + std::to_string(code) +
+    for (const auto& [libelle, compte] : liste) {
+      const std::int64_t n = compte->enregistrements.nombre;
+      const std::int64_t r = retenus(*libelle);
+      h_ += "<tbody class=\"groupe code\" data-code=\"" + identifiant_code(*libelle) +
             "\" data-genre=\"" + genre + "\" data-nombre=\"" + std::to_string(n) +
-            "\" data-retenus=\"" + std::to_string(compte->retenus) +
-            "\">\n<tr><td class=\"code\">" + code_affiche(code) + "</td><td class=\"libelle\">" +
-            libelle(code) + "</td><td class=\"n\">" + nombre(n) + "</td><td class=\"n\">" +
-            pourcentage_fr(n, lus_) + "</td><td class=\"n\">" + pourcentage_fr(n, groupes_) +
-            "</td><td class=\"n\">" + nombre(compte->retenus) + "</td><td>" +
+            "\" data-retenus=\"" + std::to_string(r) + "\">\n<tr><td class=\"code\">" +
+            identifiant_code(*libelle) + "</td><td class=\"libelle\">" +
+            texte_html(libelle->texte) + "</td><td class=\"n\">" + nombre(n) +
+            "</td><td class=\"n\">" + pourcentage_fr(n, lus_) + "</td><td class=\"n\">" +
+            pourcentage_fr(n, groupes_) + "</td><td class=\"n\">" + nombre(r) + "</td><td>" +
             barre(n, groupes_, bloquants ? "s-bloq" : "s-nonbloq") +
             "</td></tr>\n<tr class=\"renvois\"><td></td><td colspan=\"6\">";
-      renvois(h_, compte->presents);
+      renvois(h_, compte->enregistrements);
       h_ += "</td></tr>\n</tbody>\n";
     }
     h_ += "</table>\n<p class=\"note\">« % des lus » : part des " + nombre(lus_) +
@@ -375,8 +422,66 @@ class Page {
           "des " +
           nombre(groupes_) +
           " enregistrements qui ont été contrôlés et groupés (un RAPSS écrit pour chacun). "
-          "Sous chaque code, les enregistrements qui l'ont reçu : numéro de séjour et ligne du "
-          "fichier d'entrée.</p>\n</section>\n";
+          "Sous chaque code, les enregistrements qui l'ont reçu : numéro de séjour, ligne du "
+          "fichier d'entrée, champ et valeur lue.</p>\n</section>\n";
+  }
+
+  void rejets() {
+    const auto liste = constats_de({NatureConstat::ligne_rejetee, NatureConstat::fatale});
+    h_ += "<section id=\"rejets\">\n<h2>Lignes rejetées</h2>\n";
+    if (liste.empty()) {
+      h_ += "<p class=\"vide\">Aucune ligne n'a été rejetée.</p>\n</section>\n";
+      return;
+    }
+    h_ +=
+        "<p>Une ligne rejetée n'est ni contrôlée ni groupée : elle compte parmi les "
+        "enregistrements ignorés du rapport et n'a pas de RAPSS. Une erreur fatale (mémoire, "
+        "tables) fait refuser l'enregistrement par le groupage.</p>\n";
+    h_ +=
+        "<table class=\"codes\">\n<thead><tr><th>Code</th><th>Motif</th><th "
+        "class=\"n\">Lignes</th><th class=\"n\">% des lus</th><th "
+        "class=\"n\">% des ignorés</th></tr></thead>\n";
+    for (const auto& [libelle, compte] : liste) {
+      const std::int64_t n = compte->enregistrements.nombre;
+      h_ += "<tbody class=\"groupe code\" data-code=\"" + identifiant_code(*libelle) +
+            "\" data-genre=\"" + (compte->nature == NatureConstat::fatale ? "fatale" : "rejet") +
+            "\" data-nombre=\"" + std::to_string(n) + "\">\n<tr><td class=\"code\">" +
+            identifiant_code(*libelle) + "</td><td class=\"libelle\">" +
+            texte_html(libelle->texte) + "</td><td class=\"n\">" + nombre(n) +
+            "</td><td class=\"n\">" + pourcentage_fr(n, lus_) + "</td><td class=\"n\">" +
+            pourcentage_fr(n, c_.nb_ignores) +
+            "</td></tr>\n<tr class=\"renvois\"><td></td><td colspan=\"4\">";
+      renvois(h_, compte->enregistrements);
+      h_ += "</td></tr>\n</tbody>\n";
+    }
+    h_ += "</table>\n<p class=\"note\">« % des lus » : part des " + nombre(lus_) +
+          " lignes lues ; « % des ignorés » : part des " + nombre(c_.nb_ignores) +
+          " enregistrements ignorés du rapport.</p>\n</section>\n";
+  }
+
+  void constats_execution() {
+    const auto liste = constats_de({NatureConstat::execution});
+    h_ += "<section id=\"execution\">\n<h2>Constats sur le traitement</h2>\n";
+    if (liste.empty()) {
+      h_ +=
+          "<p class=\"vide\">Rien à signaler sur les tables, la période ni les numéros "
+          "FINESS.</p>\n</section>\n";
+      return;
+    }
+    h_ +=
+        "<table class=\"codes\">\n<thead><tr><th>Code</th><th>Constat</th><th "
+        "class=\"n\">Fois</th></tr></thead>\n";
+    for (const auto& [libelle, compte] : liste) {
+      const std::int64_t n = compte->enregistrements.nombre;
+      h_ += "<tbody class=\"groupe code\" data-code=\"" + identifiant_code(*libelle) +
+            "\" data-genre=\"execution\" data-nombre=\"" + std::to_string(n) +
+            "\">\n<tr><td class=\"code\">" + identifiant_code(*libelle) +
+            "</td><td class=\"libelle\">" + texte_html(libelle->texte) + "</td><td class=\"n\">" +
+            nombre(n) + "</td></tr>\n<tr class=\"renvois\"><td></td><td colspan=\"2\">";
+      renvois(h_, compte->enregistrements);
+      h_ += "</td></tr>\n</tbody>\n";
+    }
+    h_ += "</table>\n</section>\n";
   }
 
   void ghpc() {
@@ -484,7 +589,8 @@ class Page {
             pourcentage_fr(valeur, d_.nb_compares) + "</td><td>" +
             barre(valeur, d_.nb_compares, i <= COMPARAISON_CODE_RETOUR ? "s-ok" : "s-bloq") +
             "</td></tr>\n<tr class=\"renvois\"><td colspan=\"5\">";
-      renvois(h_, d_.comparaison[i]);
+      renvois(h_, d_.comparaison[i],
+              i == COMPARAISON_IDENTIQUE ? nullptr : &d_.comparaisons_en_mots);
       h_ += "</td></tr>\n</tbody>\n";
     }
     h_ += "</table>\n<p class=\"note\">« % des lus » : part des " + nombre(lus_) +
@@ -548,6 +654,7 @@ class Page {
     parametre("FicErrBloq", c_.FicErrBloq, "erreurs bloquantes");
     parametre("FicErrNonBloq", c_.FicErrNonBloq, "erreurs non bloquantes");
     parametre("FicNumSejNumSeq", c_.FicNumSejNumSeq, "correspondance des numéros de séjour");
+    parametre("FicDetail", c_.FicDetail, "détail des anomalies (facultatif)");
     h_ +=
         "</tbody>\n</table>\n<p class=\"note\">Un chemin relatif est pris dans le répertoire "
         "courant de la commande ; la dernière colonne le donne en entier.</p>\n";
@@ -572,8 +679,6 @@ class Page {
         "l'en-tête de hadghpec.tab au premier groupage.</p>\n</section>\n";
   }
 
-  std::string libelle(int code) const;
-
   const DonneesRapport& d_;
   const DescriptionExecution& x_;
   const ContexteTraitement& c_;
@@ -581,11 +686,6 @@ class Page {
   const std::int64_t groupes_;
   std::string h_;
 };
-
-std::string Page::libelle(int code) const {
-  (void)code;
-  return "<span class=\"vide\">sans libellé</span>";
-}
 
 }  // namespace
 

@@ -101,4 +101,10 @@ void ObservateursCommande::enregistrement_traite(const EnregistrementTraite& enr
   if (second_ != nullptr) second_->enregistrement_traite(enregistrement);
 }
 
+RecepteurConstats* ObservateursCommande::recepteur_constats() {
+  RecepteurConstats* recepteur = premier_ != nullptr ? premier_->recepteur_constats() : nullptr;
+  if (recepteur == nullptr && second_ != nullptr) recepteur = second_->recepteur_constats();
+  return recepteur;
+}
+
 }  // namespace korvane::commande

@@ -66,6 +66,8 @@ class ObservateursCommande final : public ObservateurTraitement {
       : premier_(premier), second_(second) {}
   void ligne_lue(std::int32_t numero, const FluxTexteEntree& entree) override;
   void enregistrement_traite(const EnregistrementTraite& enregistrement) override;
+  // The first observer's receiver of findings, else the second's.
+  RecepteurConstats* recepteur_constats() override;
 
  private:
   ObservateurTraitement* premier_;

@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <vector>
 
+#include "groupage/tables.h"
 #include "lot/traitement.h"
 #include "page_html.h"
 #include "plateforme/plateforme.h"
+#include "rapss/code_geo.h"
 
 namespace korvane::commande {
 namespace {
@@ -40,11 +43,11 @@ bool extrait_option(int& argc, char** argv, std::string_view nom, std::string& v
   return true;
 }
 
-SuiviCommande::SuiviCommande()
+SuiviCommande::SuiviCommande(bool rapport_html)
     : etat_(std::make_unique<EtatBibliotheque>()),
       avancement_(erreur_standard_est_terminal(), ecrit_erreur_standard,
                   [] { return std::chrono::steady_clock::now(); }),
-      observateurs_(&avancement_, &collecte_) {
+      observateurs_(&avancement_, rapport_html ? &collecte_ : nullptr) {
   etat_->contexte.observateur = &observateurs_;
 }
 
@@ -57,9 +60,14 @@ int SuiviCommande::lance(const char* fichier_ini, const char* debut, const char*
 std::string SuiviCommande::ecrit_html(const std::string& chemin, const char* fichier_ini,
                                       int resultat) const {
   const ContexteTraitement& c = etat_->contexte;
-  for (const std::string& fichier :
-       {c.FicRAPSSent, c.FicRAPSSsor, c.FicDiff, c.FicLog, c.FicErrBloq, c.FicErrNonBloq,
-        c.FicNumSejNumSeq, std::string(fichier_ini)}) {
+  std::vector<std::string> fichiers = {c.FicRAPSSent,     c.FicRAPSSsor, c.FicDiff,
+                                       c.FicLog,          c.FicErrBloq,  c.FicErrNonBloq,
+                                       c.FicNumSejNumSeq, c.FicDetail,   fichier_ini};
+  for (std::string_view table :
+       {NOM_TRANSSTD, NOM_HADGHPEC, NOM_TRANSINT, NOM_REFFGHAD, NOM_DIAGCTRL, NOM_CODEGEOG}) {
+    fichiers.push_back(c.RepTab + std::string(table));
+  }
+  for (const std::string& fichier : fichiers) {
     if (meme_fichier(chemin, fichier)) {
       return "genere_rapss : la page HTML « " + chemin +
              " » serait écrite sur un fichier du traitement ; elle n'est pas écrite.";

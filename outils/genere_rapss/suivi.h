@@ -25,7 +25,9 @@ bool extrait_option(int& argc, char** argv, std::string_view nom, std::string& v
 
 class SuiviCommande {
  public:
-  SuiviCommande();
+  // `rapport_html`: gather what the HTML page shows (the findings of the run
+  // are then built, as for the detail file).
+  explicit SuiviCommande(bool rapport_html);
   // Runs the batch as genere_rapss does; the progress line is drawn on
   // standard error while it runs when that is a terminal, and erased.
   int lance(const char* fichier_ini, const char* debut, const char* fin);

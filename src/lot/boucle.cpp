@@ -8,6 +8,7 @@
 #include "rpss/dates.h"
 #include "rpss/erreurs.h"
 #include "rpss/formats.h"
+#include "rpss/libelles.h"
 
 namespace korvane {
 namespace {
@@ -124,11 +125,13 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
 
     if (longueur == 0) {
       trace_enregistrement(c, numero, MESSAGE_LONGUEUR_NULLE);
+      c.constats.ligne_rejetee(numero, ligne, longueur, Rejet::longueur_nulle);
       ++c.nb_ignores;
       continue;
     }
     if (longueur < LONGUEUR_MIN_LIGNE) {
       trace_enregistrement(c, numero, MESSAGE_TROP_COURT);
+      c.constats.ligne_rejetee(numero, ligne, longueur, Rejet::trop_court);
       ++c.nb_ignores;
       continue;
     }
@@ -137,14 +140,18 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
 
     if (type_enregistrement(c, ligne, longueur) == TYPE_NON_RECONNU) {
       trace_enregistrement(c, numero, MESSAGE_FORMAT);
+      c.constats.ligne_rejetee(numero, ligne, longueur, Rejet::format);
       ++c.nb_ignores;
       continue;
     }
+    c.constats.finess(numero, ligne, c.finess_juridique_lu.data(),
+                      c.finess_etablissement_lu.data());
     numerote_sejour(c, ligne);
 
     std::unique_ptr<char[]> copie = alloue_caracteres(longueur + 1);
     if (!copie) {
       trace_enregistrement(c, numero, MESSAGE_ALLOCATION);
+      c.constats.ligne_rejetee(numero, ligne, longueur, Rejet::allocation);
       ++c.nb_ignores;
       break;
     }
@@ -155,6 +162,7 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
     int code = groupe_rpss(etat.groupage, c.entree, &resultat);
     if (code < 0) {
       trace_enregistrement(c, numero, MESSAGE_GROUPAGE);
+      c.constats.groupage_refuse(numero, ligne, longueur, etat.groupage.erreurs);
       ++c.nb_ignores;
       continue;
     }
@@ -180,8 +188,12 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
       ++c.nb_err_bloquantes;
     }
 
+    c.constats.enregistrement(numero, courant.texte(), etat.groupage.erreurs, dans_periode);
+
     const CompteursComparaison avant = c.comparaison;
     ecrit_rapss(sortie_rapss, ligne, c.num_sequentiel);
+    c.constats.comparaison(numero, courant.texte(), avant, c.comparaison, c.groupage_origine.data(),
+                           resultat);
     if (c.observateur != nullptr) {
       c.observateur->enregistrement_traite(
           {numero, courant.texte(), &resultat, code, issue_comparaison(avant, c.comparaison)});

@@ -1,5 +1,6 @@
 // What a caller inside the project can watch of a run while it goes: each
-// line read, and each record once grouped and written. The exported function
+// line read, each record once grouped and written, and the findings of the
+// run (those of the detail file). The exported function
 // never sets an observer; the command sets one to show the progress of a run
 // and to gather its HTML report. Without an observer the loop pays one test
 // of a null pointer per line.
@@ -9,6 +10,7 @@
 #include <cstdint>
 
 #include "groupage/resultat.h"
+#include "lot/constats.h"
 #include "plateforme/plateforme.h"
 #include "rapss/comparaison.h"
 
@@ -51,6 +53,9 @@ class ObservateurTraitement {
   virtual void enregistrement_traite(const EnregistrementTraite& enregistrement) {
     (void)enregistrement;
   }
+  // Where the findings of the run go besides the detail file; null for none
+  // (findings are then not even built unless the detail file is asked for).
+  virtual RecepteurConstats* recepteur_constats() { return nullptr; }
 };
 
 }  // namespace korvane

@@ -16,6 +16,7 @@ inline constexpr int RESULTAT_ERR_BLOQ = 5;
 inline constexpr int RESULTAT_ERR_NON_BLOQ = 6;
 inline constexpr int RESULTAT_INI = 7;
 inline constexpr int RESULTAT_NUM_SEJ = 8;
+inline constexpr int RESULTAT_DETAIL = 9;
 
 // Runs the batch described by `fichier_ini` over the period. Null bounds and
 // bounds shorter than 8 characters are read up to their terminator and padded

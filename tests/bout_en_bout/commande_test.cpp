@@ -27,12 +27,14 @@ Execution execute(const std::string& arguments) {
 }
 
 TEST(Commande, ArgumentsIncorrects) {
-  for (const char* arguments : {"", "a.ini", "a.ini 01012007", "a.ini 0101200 01012008",
-                                "a.ini 01012007 010120080", "a.ini 01012007 01012008 x"}) {
+  for (const char* arguments :
+       {"", "a.ini", "a.ini 01012007", "a.ini 0101200 01012008", "a.ini 01012007 010120080",
+        "a.ini 01012007 01012008 x", "a.ini 01012007 01012008 --html",
+        "--html p.html a.ini 01012007"}) {
     const Execution e = execute(arguments);
     EXPECT_EQ(e.code, 64) << arguments;
-    EXPECT_NE(e.erreurs.find("usage : genere_rapss FICHIER_INI DEBUT FIN"), std::string::npos)
-        << arguments;
+    EXPECT_NE(e.erreurs.find("usage : genere_rapss "), std::string::npos) << arguments;
+    EXPECT_NE(e.erreurs.find(" FICHIER_INI DEBUT FIN\n"), std::string::npos) << arguments;
     EXPECT_EQ(e.sortie, "") << arguments;
   }
 }

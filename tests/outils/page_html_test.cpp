@@ -39,9 +39,10 @@ TEST(PageHtml, ListesLonguesCoupees) {
   etat->contexte.nb_lus = 300;
   etat->contexte.nb_rapss_ecrits = 300;
   DonneesRapport donnees;
-  CompteCode& code = donnees.codes[27];
-  for (int i = 1; i <= 250; ++i) code.presents.ajoute({"S" + std::to_string(i), i});
-  code.retenus = 250;
+  CompteConstat& code = donnees.constats[libelle_controle(27)];
+  code.nature = NatureConstat::hors_periode;
+  for (int i = 1; i <= 250; ++i) code.enregistrements.ajoute({"S" + std::to_string(i), i, {}, {}});
+  donnees.retenus[27] = 250;
   const std::string page = page_html(donnees, {etat.get(), "korvane.ini", "aujourd'hui", 0});
   EXPECT_EQ(occurrences(page, "<li data-sejour="), Regroupement::MAX_RENVOIS);
   EXPECT_NE(page.find("data-omis=\"50\""), std::string::npos);
