@@ -395,7 +395,7 @@ int main(int argc, char** argv) {
   }
   std::cout << signification(resultat) << "\n";
   if (resultat == 0 && !fichier_html.empty()) {
-    const std::string echec = suivi.ecrit_html(fichier_html, fichier_ini, resultat);
+    const std::string echec = suivi.ecrit_html(fichier_html, fichier_ini, detail, resultat);
     if (!echec.empty()) {
       std::cerr << echec << "\n";
       return korvane::commande::SORTIE_PAGE_HTML;

@@ -603,7 +603,8 @@ class Page {
           "</section>\n";
   }
 
-  void parametre(std::string_view cle, const std::string& valeur, std::string_view role) {
+  void parametre(std::string_view cle, const std::string& valeur, std::string_view role,
+                 bool chemin = true) {
     const std::string_view v = reglage(valeur);
     h_ += "<tr data-cle=\"" + std::string(cle) + "\"><th>" + std::string(cle) + "</th><td>" +
           std::string(role) + "</td><td class=\"chemin\">";
@@ -612,7 +613,9 @@ class Page {
     } else {
       h_ += texte_html(v);
     }
-    h_ += "</td><td class=\"chemin\">" + echappe(en_utf8_chemin(chemin_absolu(v))) + "</td></tr>\n";
+    h_ += "</td><td class=\"chemin\">";
+    if (chemin) h_ += echappe(en_utf8_chemin(chemin_absolu(v)));
+    h_ += "</td></tr>\n";
   }
 
   // Paths come from the INI file in Windows-1252; the file system gives them
@@ -631,7 +634,8 @@ class Page {
     h_ +=
         "<section id=\"parametres\">\n<h2>Paramètres du traitement</h2>\n<dl "
         "class=\"parametres\">\n<dt>Fichier INI</dt><dd class=\"chemin\">" +
-        echappe(x_.fichier_ini) + "</dd>\n<dt>Période</dt><dd>du " +
+        echappe(x_.fichier_ini) + " (" + echappe(chemin_absolu(x_.fichier_ini)) +
+        ")</dd>\n<dt>Période</dt><dd>du " +
         date_affichee({c_.date_debut_periode.data(), c_.date_debut_periode.size()}) + " au " +
         date_affichee({c_.date_fin_periode.data(), c_.date_fin_periode.size()}) +
         " : un RPSS en fait partie quand sa sous-séquence finit strictement après la première "
@@ -645,7 +649,8 @@ class Page {
     h_ +=
         "<h3>Réglages de la section [KORVANE]</h3>\n<table class=\"reglages\">\n<thead><tr><th>"
         "Clé</th><th>Rôle</th><th>Valeur</th><th>Chemin complet</th></tr></thead>\n<tbody>\n";
-    parametre("FicRPSSorig", c_.FicRPSSorig, "nom du fichier RPSS d'origine, cité par le rapport");
+    parametre("FicRPSSorig", c_.FicRPSSorig, "nom du fichier RPSS d'origine, cité par le rapport",
+              false);
     parametre("FicRAPSSent", c_.FicRAPSSent, "fichier d'entrée, lu ligne à ligne");
     parametre("FicRAPSSsor", c_.FicRAPSSsor, "fichier RAPSS produit");
     parametre("FicDiff", c_.FicDiff, "différences de groupage");
@@ -654,7 +659,7 @@ class Page {
     parametre("FicErrBloq", c_.FicErrBloq, "erreurs bloquantes");
     parametre("FicErrNonBloq", c_.FicErrNonBloq, "erreurs non bloquantes");
     parametre("FicNumSejNumSeq", c_.FicNumSejNumSeq, "correspondance des numéros de séjour");
-    parametre("FicDetail", c_.FicDetail, "détail des anomalies (facultatif)");
+    parametre("FicDetail", x_.fichier_detail, "détail des anomalies (facultatif, ou --detail)");
     h_ +=
         "</tbody>\n</table>\n<p class=\"note\">Un chemin relatif est pris dans le répertoire "
         "courant de la commande ; la dernière colonne le donne en entier.</p>\n";

@@ -19,6 +19,7 @@ namespace korvane::commande {
 struct DescriptionExecution {
   const EtatBibliotheque* etat = nullptr;  // the run's state once it has ended
   std::string fichier_ini;                 // as given on the command line
+  std::string fichier_detail;              // the detail file asked for, empty for none
   std::string produite_le;                 // when the page was made, as shown
   int resultat = 0;                        // the run's result
 };

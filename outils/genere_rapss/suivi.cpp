@@ -58,7 +58,7 @@ int SuiviCommande::lance(const char* fichier_ini, const char* debut, const char*
 }
 
 std::string SuiviCommande::ecrit_html(const std::string& chemin, const char* fichier_ini,
-                                      int resultat) const {
+                                      const std::string& fichier_detail, int resultat) const {
   const ContexteTraitement& c = etat_->contexte;
   std::vector<std::string> fichiers = {c.FicRAPSSent,     c.FicRAPSSsor, c.FicDiff,
                                        c.FicLog,          c.FicErrBloq,  c.FicErrNonBloq,
@@ -73,8 +73,8 @@ std::string SuiviCommande::ecrit_html(const std::string& chemin, const char* fic
              " » serait écrite sur un fichier du traitement ; elle n'est pas écrite.";
     }
   }
-  const std::string page =
-      page_html(collecte_.donnees(), {etat_.get(), fichier_ini, maintenant(), resultat});
+  const std::string page = page_html(
+      collecte_.donnees(), {etat_.get(), fichier_ini, fichier_detail, maintenant(), resultat});
   std::ofstream sortie(chemin, std::ios::binary | std::ios::trunc);
   sortie.write(page.data(), static_cast<std::streamsize>(page.size()));
   sortie.close();

@@ -34,7 +34,10 @@ class SuiviCommande {
   // Writes the HTML report of the run that has ended to `chemin`. Empty on
   // success, otherwise the French message to print. A path that names the
   // input or an output of the run is refused before anything is written.
-  std::string ecrit_html(const std::string& chemin, const char* fichier_ini, int resultat) const;
+  // `fichier_detail` is the detail file that the user asked for (empty for
+  // none), which the page names.
+  std::string ecrit_html(const std::string& chemin, const char* fichier_ini,
+                         const std::string& fichier_detail, int resultat) const;
 
  private:
   std::unique_ptr<EtatBibliotheque> etat_;

@@ -43,7 +43,7 @@ TEST(PageHtml, ListesLonguesCoupees) {
   code.nature = NatureConstat::hors_periode;
   for (int i = 1; i <= 250; ++i) code.enregistrements.ajoute({"S" + std::to_string(i), i, {}, {}});
   donnees.retenus[27] = 250;
-  const std::string page = page_html(donnees, {etat.get(), "korvane.ini", "aujourd'hui", 0});
+  const std::string page = page_html(donnees, {etat.get(), "korvane.ini", "", "aujourd'hui", 0});
   EXPECT_EQ(occurrences(page, "<li data-sejour="), Regroupement::MAX_RENVOIS);
   EXPECT_NE(page.find("data-omis=\"50\""), std::string::npos);
   EXPECT_NE(page.find("data-ligne=\"200\""), std::string::npos);
