@@ -33,6 +33,18 @@ std::string duree(double secondes) {
   return std::to_string(total / 3600) + " h " + deux_chiffres(total / 60 % 60) + " min";
 }
 
+// Keeps the first `largeur` characters of UTF-8 `texte`.
+void coupe(std::string& texte, std::size_t largeur) {
+  std::size_t vus = 0;
+  for (std::size_t i = 0; i < texte.size(); ++i) {
+    if ((static_cast<unsigned char>(texte[i]) & 0xC0) == 0x80) continue;
+    if (vus++ == largeur) {
+      texte.resize(i);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 std::string ligne_avancement(const Avancement& a) {
@@ -60,8 +72,9 @@ std::size_t largeur_affichee(std::string_view texte) {
   }));
 }
 
-AffichageAvancement::AffichageAvancement(bool actif, Ecriture ecrit, Horloge horloge)
-    : actif_(actif), ecrit_(std::move(ecrit)), horloge_(std::move(horloge)) {
+AffichageAvancement::AffichageAvancement(bool actif, Ecriture ecrit, Horloge horloge,
+                                         std::size_t colonnes)
+    : actif_(actif), ecrit_(std::move(ecrit)), horloge_(std::move(horloge)), colonnes_(colonnes) {
   if (actif_) debut_ = dernier_ = horloge_();
 }
 
@@ -77,7 +90,8 @@ void AffichageAvancement::montre(std::int64_t nb_lus, std::int64_t octets_lus,
   if (maintenant - dernier_ < PERIODE) return;
   dernier_ = maintenant;
   const std::chrono::duration<double> ecoule = maintenant - debut_;
-  const std::string ligne = ligne_avancement({nb_lus, octets_lus, taille, ecoule.count()});
+  std::string ligne = ligne_avancement({nb_lus, octets_lus, taille, ecoule.count()});
+  if (colonnes_ > 0) coupe(ligne, colonnes_ - 1);
   const std::size_t largeur = largeur_affichee(ligne);
   std::string trace = "\r" + ligne;
   if (largeur < largeur_) trace.append(largeur_ - largeur, ' ');

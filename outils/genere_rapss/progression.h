@@ -34,15 +34,17 @@ std::size_t largeur_affichee(std::string_view texte);
 // Draws the progress line through `ecrit` (standard error in the command):
 // at most once per PERIODE, each drawing starting with a carriage return and
 // blanking what a longer previous line left; `efface` blanks the line and
-// puts the cursor back at its start. An inactive display (standard error is
-// not a terminal) writes nothing at all.
+// puts the cursor back at its start. The line is cut to stay within
+// `colonnes` - 1 columns (0: no limit), since a line that wraps could no
+// longer be drawn over. An inactive display (standard error is not a
+// terminal) writes nothing at all.
 class AffichageAvancement final : public ObservateurTraitement {
  public:
   using Horloge = std::function<std::chrono::steady_clock::time_point()>;
   using Ecriture = std::function<void(std::string_view)>;
   static constexpr std::chrono::milliseconds PERIODE{200};
 
-  AffichageAvancement(bool actif, Ecriture ecrit, Horloge horloge);
+  AffichageAvancement(bool actif, Ecriture ecrit, Horloge horloge, std::size_t colonnes = 0);
 
   void ligne_lue(std::int32_t numero, const FluxTexteEntree& entree) override;
   // Draws for the given state when a period has passed since the last drawing
@@ -56,6 +58,7 @@ class AffichageAvancement final : public ObservateurTraitement {
   Horloge horloge_;
   std::chrono::steady_clock::time_point debut_;
   std::chrono::steady_clock::time_point dernier_;
+  std::size_t colonnes_;
   std::size_t largeur_ = 0;  // columns of the line on screen, 0 when none
 };
 

@@ -45,8 +45,9 @@ bool extrait_option(int& argc, char** argv, std::string_view nom, std::string& v
 
 SuiviCommande::SuiviCommande(bool rapport_html)
     : etat_(std::make_unique<EtatBibliotheque>()),
-      avancement_(erreur_standard_est_terminal(), ecrit_erreur_standard,
-                  [] { return std::chrono::steady_clock::now(); }),
+      avancement_(
+          erreur_standard_est_terminal(), ecrit_erreur_standard,
+          [] { return std::chrono::steady_clock::now(); }, colonnes_erreur_standard()),
       observateurs_(&avancement_, rapport_html ? &collecte_ : nullptr) {
   etat_->contexte.observateur = &observateurs_;
 }

@@ -144,6 +144,9 @@ void console_en_utf8();
 // where a progress line can be drawn and erased.
 bool erreur_standard_est_terminal();
 
+// Columns of the terminal of standard error, 0 when unknown (not a terminal).
+std::size_t colonnes_erreur_standard();
+
 // ---------------------------------------------------------------------------
 // Clock
 // ---------------------------------------------------------------------------

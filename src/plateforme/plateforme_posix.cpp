@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -152,6 +153,12 @@ void console_en_utf8() {}
 
 bool erreur_standard_est_terminal() {
   return ::isatty(STDERR_FILENO) == 1;
+}
+
+std::size_t colonnes_erreur_standard() {
+  struct winsize taille {};
+  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &taille) != 0) return 0;
+  return taille.ws_col;
 }
 
 char separateur_repertoire() {

@@ -236,6 +236,13 @@ bool erreur_standard_est_terminal() {
   return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
+std::size_t colonnes_erreur_standard() {
+  CONSOLE_SCREEN_BUFFER_INFO console{};
+  if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_ERROR_HANDLE), &console)) return 0;
+  const int colonnes = console.srWindow.Right - console.srWindow.Left + 1;
+  return colonnes > 0 ? static_cast<std::size_t>(colonnes) : 0;
+}
+
 char separateur_repertoire() {
   return '\\';
 }

@@ -82,6 +82,17 @@ TEST(Avancement, RafraichitAuPlusToutesLesPeriodesPuisEfface) {
   EXPECT_EQ(t.traces.size(), 3u);
 }
 
+TEST(Avancement, CoupeeALaLargeurDuTerminal) {
+  Terminal t;
+  AffichageAvancement a(
+      true, [&t](std::string_view texte) { t.traces.emplace_back(texte); },
+      [&t] { return t.maintenant; }, 12);
+  t.maintenant += 1s;
+  a.montre(1000, 1, 2);
+  ASSERT_EQ(t.traces.size(), 1u);
+  EXPECT_EQ(t.traces[0], "\r1 000 enreg");  // 11 columns: the last one stays free
+}
+
 TEST(Avancement, InactifNEcritRien) {
   Terminal t;
   AffichageAvancement a = t.affichage(false);
