@@ -54,8 +54,9 @@ class FluxTexteEntree {
   virtual bool erreur_lecture() const = 0;
 
   // How far the reading has gone: the bytes of the file consumed so far (CR
-  // LF counts 2), and the size of the file when it was opened, or -1 when it
-  // has none (a pipe, a device). For a progress display; no rule reads them.
+  // LF counts 2; on Windows, up to the block that the C runtime has read
+  // ahead), and the size of the file when it was opened, or -1 when it has
+  // none (a pipe, a device). For a progress display; no rule reads them.
   virtual std::int64_t octets_lus() const = 0;
   virtual std::int64_t taille() const = 0;
 };

@@ -68,8 +68,10 @@ class FluxTexteEntreeWindows final : public FluxTexteEntree {
   }
 
   bool erreur_lecture() const override { return std::ferror(fichier_.get()) != 0; }
-  // The C runtime gives the position in the file itself, CR LF counted 2.
-  std::int64_t octets_lus() const override { return ::_ftelli64(fichier_.get()); }
+  // The position of the file itself, where the C runtime has read up to: a
+  // block ahead of the lines given (ftell in text mode would have to undo the
+  // CR LF translation of the buffer, which C runtimes do differently).
+  std::int64_t octets_lus() const override { return ::_telli64(::_fileno(fichier_.get())); }
   std::int64_t taille() const override {
     const int fd = ::_fileno(fichier_.get());
     if (::GetFileType(reinterpret_cast<HANDLE>(::_get_osfhandle(fd))) != FILE_TYPE_DISK) return -1;
