@@ -38,13 +38,15 @@ table { border-collapse: collapse; width: 100%; margin: .3rem 0 .6rem; }
 th, td { padding: .28rem .5rem; border-bottom: 1px solid var(--trait); text-align: left; vertical-align: top; }
 thead th { background: var(--fond); font-weight: 600; font-size: .85rem; }
 td.n, th.n { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
+thead th.n { white-space: normal; }
 td.code { font-family: "DejaVu Sans Mono", Consolas, monospace; white-space: nowrap; }
 tbody.groupe > tr:first-child > td { border-bottom: none; }
 tr.renvois td { padding-top: 0; }
 ul.renvois { list-style: none; margin: 0; padding: 0; font-size: .8rem; color: var(--doux); }
-ul.renvois li { display: inline-block; margin: 0 .8rem .1rem 0; white-space: nowrap; }
+ul.renvois li { display: inline-block; max-width: 100%; margin: 0 .8rem .1rem 0; }
+ul.renvois .ligne { white-space: nowrap; }
 ul.renvois.bloc li { display: block; white-space: normal; margin: .1rem 0; }
-ul.renvois .valeur, ul.renvois .mots { color: var(--encre); white-space: normal; }
+ul.renvois .valeur, ul.renvois .mots { color: var(--encre); overflow-wrap: anywhere; }
 ul.renvois .sejour { font-family: "DejaVu Sans Mono", Consolas, monospace; color: var(--encre); }
 .omis { font-size: .8rem; color: var(--doux); font-style: italic; margin: .1rem 0 0; }
 .chiffres { display: grid; grid-template-columns: repeat(auto-fill, minmax(10.5rem, 1fr)); gap: .5rem; margin: .6rem 0; }
@@ -54,7 +56,7 @@ ul.renvois .sejour { font-family: "DejaVu Sans Mono", Consolas, monospace; color
 .chiffre.bloq { border-left-color: var(--bloq); } .chiffre.nonbloq { border-left-color: var(--nonbloq); }
 .chiffre.ok { border-left-color: var(--ok); } .chiffre.ign { border-left-color: var(--ign); }
 svg { display: block; }
-svg.barre { display: inline-block; vertical-align: middle; }
+svg.barre { display: inline-block; vertical-align: middle; width: 5rem; height: .55rem; }
 .legende { display: flex; flex-wrap: wrap; gap: .3rem 1.1rem; font-size: .82rem; margin: .3rem 0; padding: 0; list-style: none; }
 .legende i { display: inline-block; width: .8rem; height: .8rem; margin-right: .3rem; vertical-align: -.1rem; border-radius: 2px; }
 .s-bloq { fill: var(--bloq); background: var(--bloq); } .s-nonbloq { fill: var(--nonbloq); background: var(--nonbloq); }
@@ -189,7 +191,7 @@ void renvois(std::string& h, const Regroupement& g,
       if (!r.num_sejour.empty()) {
         h += "<span class=\"sejour\">" + texte_html(r.num_sejour) + "</span> ";
       }
-      h += "ligne " + nombre(r.ligne);
+      h += "<span class=\"ligne\">ligne " + nombre(r.ligne) + "</span>";
     }
     if (!r.valeur.empty()) {
       h += " <span class=\"valeur\">";
@@ -400,7 +402,7 @@ class Page {
           "bloquant.</p>\n";
     h_ +=
         "<table class=\"codes\">\n<thead><tr><th>Code</th><th>Libellé</th><th "
-        "class=\"n\">Enregistrements</th><th class=\"n\">% des lus</th><th class=\"n\">% des "
+        "class=\"n\">Nombre</th><th class=\"n\">% des lus</th><th class=\"n\">% des "
         "groupés</th><th class=\"n\">dont code retour</th><th></th></tr></thead>\n";
     for (const auto& [libelle, compte] : liste) {
       const std::int64_t n = compte->enregistrements.nombre;
@@ -495,7 +497,7 @@ class Page {
     }
     h_ +=
         "<table class=\"ghpc\">\n<thead><tr><th>GHPC</th><th></th><th "
-        "class=\"n\">Enregistrements</th><th class=\"n\">% des lus</th><th class=\"n\">% des "
+        "class=\"n\">Nombre</th><th class=\"n\">% des lus</th><th class=\"n\">% des "
         "groupés</th><th></th></tr></thead>\n<tbody>\n";
     for (const auto& [code, n] : liste) {
       h_ += "<tr data-ghpc=\"" + texte_html(code) + "\" data-nombre=\"" + std::to_string(n) +
