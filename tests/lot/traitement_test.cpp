@@ -401,7 +401,7 @@ TEST_F(Traitement, DetailDeChaqueCodeDeChaqueEnregistrement) {
 
 TEST_F(Traitement, DetailDesConstatsDuTraitement) {
   parametres_["FicDetail"] = chemin("sortie/detail.csv");
-  const std::string tables = chemin("tables") + "/";
+  const std::string tables = chemin("tables") + separateur_repertoire();
   struct Cas {
     const char* nom;
     std::function<void()> prepare;
@@ -416,7 +416,8 @@ TEST_F(Traitement, DetailDesConstatsDuTraitement) {
        "cution;E01;Table de r\xE9"
        "f\xE9rence impossible \xE0 ouvrir ou inutilisable : aucun RPSS n'est group\xE9;"
        "transstd.tab;" +
-           chemin("ailleurs") + "/transstd.tab, fichier absent ou impossible \xE0 ouvrir\r\n"},
+           chemin("ailleurs") + separateur_repertoire() +
+           "transstd.tab, fichier absent ou impossible \xE0 ouvrir\r\n"},
       {"a table cut short", [&] { test::ecrit_fichier(dir_ / "tables" / "transint.tab", "court"); },
        "01122006", "01012008",
        ";transint.tab;" + tables + "transint.tab, fichier pr\xE9sent mais inutilisable\r\n"},
@@ -465,7 +466,7 @@ TEST_F(Traitement, DetailRefusDuGroupageAvecSonErreurFatale) {
   parametres_["FicDetail"] = chemin("sortie/detail.csv");
   fs::remove(dir_ / "tables" / "reffghad.tab");
   ASSERT_EQ(lance(), RESULTAT_OK);
-  const std::string tables = chemin("tables") + "/";
+  const std::string tables = chemin("tables") + separateur_repertoire();
   EXPECT_EQ(detail(),
             ENTETE +
                 ";;;;ex\xE9"
