@@ -19,11 +19,19 @@
  *   5  the blocking-errors file (FicErrBloq) could not be opened, or written in full;
  *   6  the non-blocking-errors file (FicErrNonBloq) could not be opened, or written in full;
  *   7  the INI file could not be opened (nothing is created);
- *   8  the stay-number file (FicNumSejNumSeq) could not be opened, or written in full.
+ *   8  the stay-number file (FicNumSejNumSeq) could not be opened, or written in full;
+ *   9  the detail file (FicDetail, optional) could not be opened, or written in full, or
+ *      names the input, the INI file, a table or another file of the run.
  * A file that cannot be written in full does not stop the run: it goes on to
  * its end, then the code of the first such file (in the order above) is
  * returned and a line naming it is written to the log when the log itself is
  * writable.
+ *
+ * FicDetail, when set and not empty, names a tenth file: one row per finding of
+ * every record (each code with its French label, the field concerned and its
+ * value), every rejected line and what the run finds about itself, in
+ * Windows-1252 with ";" between columns (docs/guide-des-sorties.md). Without
+ * it nothing else changes.
  *
  * The function runs on the caller's thread and is not reentrant: one run at a
  * time in a process.

@@ -260,11 +260,11 @@ void montre_avertissements(const std::string& detail) {
     bool avertissement = false;
     for (std::string_view code : CODES_AVERTISSEMENT) avertissement |= c[COLONNE_CODE] == code;
     if (!avertissement) continue;
-    std::cerr << "genere_rapss : attention : " << en_utf8(c[COLONNE_LIBELLE]);
+    std::cerr << "genere_rapss : attention : ";
+    if (!c[COLONNE_LIGNE].empty()) std::cerr << "ligne " << c[COLONNE_LIGNE] << ", ";
+    std::cerr << en_utf8(c[COLONNE_LIBELLE]);
     if (!c[COLONNE_CHAMP].empty()) {
-      std::cerr << " (" << en_utf8(c[COLONNE_CHAMP]) << " : " << en_utf8(c[COLONNE_VALEUR]);
-      if (!c[COLONNE_LIGNE].empty()) std::cerr << ", ligne " << c[COLONNE_LIGNE];
-      std::cerr << ")";
+      std::cerr << " — " << en_utf8(c[COLONNE_CHAMP]) << " : " << en_utf8(c[COLONNE_VALEUR]);
     }
     std::cerr << "\n";
   }

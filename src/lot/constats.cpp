@@ -129,7 +129,8 @@ std::string groupage_fourni_en_mots(const char* groupage) {
 
 // The computed grouping in words, with the dates of each slice.
 std::string groupage_calcule_en_mots(const ResultatGroupage& resultat) {
-  std::string texte("calculé : GHPC "_cp1252);
+  std::string texte;
+  texte += "calculé : GHPC "_cp1252;
   texte += std::string_view(resultat.ghpc.data(), 4);
   texte += ", code retour ";
   texte += std::string_view(resultat.code_retour.data(), resultat.code_retour.size());
