@@ -25,9 +25,9 @@ bool constat_de_comparaison(const Libelle& libelle) {
 
 void CollecteRapport::recoit(const Constat& constat) {
   if (constat.libelle == nullptr) return;
-  ++donnees_.nb_constats;
   if (constat_de_comparaison(*constat.libelle)) {
-    donnees_.comparaisons_en_mots[constat.numero_ligne] = constat.valeur;
+    ligne_en_mots_ = constat.numero_ligne;
+    en_mots_ = constat.valeur;
     return;
   }
   CompteConstat& compte = donnees_.constats[constat.libelle];
@@ -56,7 +56,9 @@ void CollecteRapport::enregistrement_traite(const EnregistrementTraite& e) {
   if (e.comparaison == IssueComparaison::non_compare) return;
   std::string_view num_sejour = enreg.num_sejour();
   while (!num_sejour.empty() && num_sejour.back() == ' ') num_sejour.remove_suffix(1);
-  const Renvoi renvoi{std::string(num_sejour), e.numero_ligne, {}, {}};
+  Renvoi renvoi{std::string(num_sejour), e.numero_ligne, {}, {}};
+  if (ligne_en_mots_ == e.numero_ligne) renvoi.valeur = std::move(en_mots_);
+  ligne_en_mots_ = -1;
   ++donnees_.nb_compares;
   switch (e.comparaison) {
     case IssueComparaison::non_compare:

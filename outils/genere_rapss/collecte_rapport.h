@@ -19,7 +19,8 @@
 namespace korvane::commande {
 
 // A record behind a count: its stay number and its line in the input, with
-// the field and the value of the finding when it has them (Windows-1252).
+// the field and the value of the finding when it has them (Windows-1252);
+// for a differing carried grouping, the value is the comparison in words.
 struct Renvoi {
   std::string num_sejour;
   std::int64_t ligne = 0;
@@ -64,7 +65,6 @@ enum LigneComparaison : std::size_t {
 struct DonneesRapport {
   // By label; the labels live as long as the program.
   std::map<const Libelle*, CompteConstat> constats;
-  std::int64_t nb_constats = 0;         // rows of the detail file
   std::map<int, std::int64_t> retenus;  // records per return code
   std::map<std::string, std::int64_t> ghpc;
   std::map<int, CompteZone> zones;
@@ -72,8 +72,6 @@ struct DonneesRapport {
   // another return code is in the first line and in the second.
   std::array<Regroupement, NB_LIGNES_COMPARAISON> comparaison;
   std::int64_t nb_compares = 0;  // records whose carried grouping was compared
-  // The comparison findings, in words, by input line.
-  std::map<std::int64_t, std::string> comparaisons_en_mots;
 };
 
 class CollecteRapport final : public ObservateurTraitement, public RecepteurConstats {
@@ -85,6 +83,10 @@ class CollecteRapport final : public ObservateurTraitement, public RecepteurCons
 
  private:
   DonneesRapport donnees_;
+  // The comparison in words of the record being written: its finding comes
+  // just before the record itself.
+  std::int64_t ligne_en_mots_ = -1;
+  std::string en_mots_;
 };
 
 // Whether a finding about the run says that a carried grouping differs (the

@@ -179,11 +179,9 @@ std::string version_classification(const ResultatGroupage& r) {
 }
 
 // The records behind a count, each with the field and value of its finding;
-// `mots` gives the comparison in words by input line, when the list is one
-// of differing groupings.
-void renvois(std::string& h, const Regroupement& g,
-             const std::map<std::int64_t, std::string>* mots = nullptr) {
-  h += mots != nullptr ? "<ul class=\"renvois bloc\">" : "<ul class=\"renvois\">";
+// `en_mots`: the values are groupings compared in words, one record a line.
+void renvois(std::string& h, const Regroupement& g, bool en_mots = false) {
+  h += en_mots ? "<ul class=\"renvois bloc\">" : "<ul class=\"renvois\">";
   for (const Renvoi& r : g.renvois) {
     h += "<li data-sejour=\"" + texte_html(r.num_sejour) + "\" data-ligne=\"" +
          std::to_string(r.ligne) + "\">";
@@ -193,14 +191,12 @@ void renvois(std::string& h, const Regroupement& g,
       }
       h += "<span class=\"ligne\">ligne " + nombre(r.ligne) + "</span>";
     }
-    if (!r.valeur.empty()) {
+    if (en_mots && !r.valeur.empty()) {
+      h += " <span class=\"mots\">" + texte_html(r.valeur) + "</span>";
+    } else if (!r.valeur.empty()) {
       h += " <span class=\"valeur\">";
       if (!r.champ.empty()) h += texte_html(r.champ) + " : ";
       h += "« " + texte_html(r.valeur) + " »</span>";
-    }
-    if (mots != nullptr) {
-      const auto m = mots->find(r.ligne);
-      if (m != mots->end()) h += " <span class=\"mots\">" + texte_html(m->second) + "</span>";
     }
     h += "</li>";
   }
@@ -591,8 +587,7 @@ class Page {
             pourcentage_fr(valeur, d_.nb_compares) + "</td><td>" +
             barre(valeur, d_.nb_compares, i <= COMPARAISON_CODE_RETOUR ? "s-ok" : "s-bloq") +
             "</td></tr>\n<tr class=\"renvois\"><td colspan=\"5\">";
-      renvois(h_, d_.comparaison[i],
-              i == COMPARAISON_IDENTIQUE ? nullptr : &d_.comparaisons_en_mots);
+      renvois(h_, d_.comparaison[i], i != COMPARAISON_IDENTIQUE);
       h_ += "</td></tr>\n</tbody>\n";
     }
     h_ += "</table>\n<p class=\"note\">« % des lus » : part des " + nombre(lus_) +

@@ -6,7 +6,8 @@ loads the page in headless Chromium, and checks the DOM that Chromium dumps
 against the execution report of the log and against the detail file:
 
 - every figure of the report is on the page with the same value, and the five
-  comparison lines with their counts and their records;
+  comparison lines with their counts and their records, a differing grouping
+  said in the words of the detail file;
 - every code shown has its label (the one of the detail file) and exactly the
   records that the detail file gives for it; the return codes add up to the
   report's counts of blocking and non-blocking records;
@@ -210,6 +211,7 @@ def verifie(dom, page_brute, compteurs, comparaison, detail):
 
     # The comparison, line by line: count, percentage of the records read as
     # the report prints it, and the records behind it.
+    comparaisons_detail = {int(l[0]): l[8] for l in detail if l[5] in ("E06", "E07", "E08", "E09")}
     issues = sorted(tous(dom, a_classe("issue")), key=lambda n: int(n["attrs"]["data-ligne"]))
     attendu(len(issues) == 5, f"{len(issues)} lignes de comparaison au lieu de 5")
     for i, (issue, rapport) in enumerate(zip(issues, comparaison)):
@@ -226,6 +228,14 @@ def verifie(dom, page_brute, compteurs, comparaison, detail):
         attendu(len(enregistrements) == nombre,
                 f"comparaison {i} : {len(enregistrements)} enregistrements pour {nombre}")
         attendu(LIGNES_COMPARAISON[i] in issue["texte"], f"comparaison {i} : texte du rapport")
+        # A differing grouping is said in the words of the detail file.
+        if i == 0:
+            continue
+        for li in enregistrements:
+            ligne = int(li["attrs"]["data-ligne"])
+            mots = next(tous(li, a_classe("mots")), None)
+            attendu(mots is not None and mots["texte"] == comparaisons_detail.get(ligne),
+                    f"comparaison {i}, ligne {ligne} : pas les mots du fichier détail")
 
     # Codes: each with the label of the detail file and the records that the
     # detail file gives for it.
