@@ -382,8 +382,8 @@ class Page {
           (bloquants ? std::string("Codes bloquants") : std::string("Codes non bloquants")) +
           "</h2>\n";
     if (liste.empty()) {
-      h_ += "<p class=\"vide\">Aucun enregistrement n'a reçu de code " + genre +
-            ".</p>\n</section>\n";
+      h_ += std::string("<p class=\"vide\">Aucun enregistrement n'a reçu de code ") +
+            (bloquants ? "bloquant" : "non bloquant") + ".</p>\n</section>\n";
       return;
     }
     h_ += std::string("<p>") +
@@ -500,8 +500,8 @@ class Page {
             "\"><td class=\"code\">" + texte_html(code) + "</td><td class=\"note\">";
       if (code == GHPC_SANS_GROUPAGE) {
         h_ +=
-            "pas de GHPC : enregistrement bloqué, hors période, ou couple de modes de prise en "
-            "charge absent de la table (code 517)";
+            "pas de GHPC : enregistrement bloqué, hors période, ou sans ligne de la table des GHPC "
+            "pour ses codes";
       }
       h_ += "</td><td class=\"n\">" + nombre(n) + "</td><td class=\"n\">" +
             pourcentage_fr(n, lus_) + "</td><td class=\"n\">" + pourcentage_fr(n, groupes_) +
@@ -591,8 +591,8 @@ class Page {
       h_ += "</td></tr>\n</tbody>\n";
     }
     h_ += "</table>\n<p class=\"note\">« % des lus » : part des " + nombre(lus_) +
-          " enregistrements lus, comme dans le rapport d'exécution (les pourcentages n'y font pas "
-          "100). « % des comparés » : part des " +
+          " enregistrements lus, comme dans le rapport d'exécution (leur somme ne fait pas 100 %). "
+          "« % des comparés » : part des " +
           nombre(d_.nb_compares) +
           " enregistrements dont le groupage fourni a été comparé. Un enregistrement groupé à "
           "l'identique avec un autre code retour compte dans les deux premières lignes. Le "
