@@ -59,7 +59,8 @@
  * before ("Erreur d'implementation en groupant le RPSS"); the first time in a
  * run that a table fails, the log also gets, before that record's line, one
  * line naming it: "Table de groupage inutilisable (REASON) : PATH", PATH being
- * the tables directory followed by the table's name and REASON one of
+ * the tables directory followed by the table's name, made absolute against
+ * the current directory, and REASON one of
  * "fichier absent ou illisible", "ce n'est pas un fichier", "fichier trop
  * court", "longueur d'enregistrement nulle", "nom du répertoire des tables
  * coupé à 259 caractères" (in Windows-1252, like every text of the log).

@@ -36,7 +36,8 @@ inline constexpr std::size_t NB_TABLES_GROUPAGE = 5;
 // A table that could not be opened or is unusable.
 struct EchecTable {
   std::size_t rang = 0;
-  // The tables directory followed by the table's name, as it was looked for.
+  // The tables directory followed by the table's name, as it was looked for,
+  // made absolute against the current directory.
   std::string chemin;
   RaisonEchecTable raison = RaisonEchecTable::aucune;
 };

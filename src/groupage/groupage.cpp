@@ -70,8 +70,8 @@ bool ouvre_tables_absentes(EtatGroupage& etat, const EntreeGroupage& entree,
       if (rang == RANG_HADGHPEC) resultat->version_classification = t.version_classification;
       continue;
     }
-    etat.echec_table =
-        EchecTable{rang, std::string(entree.repertoire_tables) + std::string(o.nom), raison};
+    etat.echec_table = EchecTable{
+        rang, chemin_absolu(std::string(entree.repertoire_tables) + std::string(o.nom)), raison};
     ajoute_erreur(etat.erreurs, ERREUR_FATALE, code);
     ferme_tables(t);
     return false;

@@ -25,13 +25,13 @@ inline constexpr std::string_view MESSAGE_HORS_PERIODE = "Erreur : RAPSS hors p√
 // The line about a grouping table that cannot be used, written once per table
 // and run before the line of the record that met it: DEBUT_TABLE, the reason,
 // MILIEU_TABLE, the table's path, then a line end.
-inline constexpr std::string_view DEBUT_TABLE = "Table de groupage inutilisable (";
-inline constexpr std::string_view MILIEU_TABLE = ") : ";
+inline constexpr std::string_view DEBUT_TABLE = "Table de groupage inutilisable ("_cp1252;
+inline constexpr std::string_view MILIEU_TABLE = ") : "_cp1252;
 
 constexpr std::string_view texte_raison(RaisonEchecTable raison) {
   switch (raison) {
     case RaisonEchecTable::absente:
-      return "fichier absent ou illisible";
+      return "fichier absent ou illisible"_cp1252;
     case RaisonEchecTable::pas_un_fichier:
       return "ce n'est pas un fichier"_cp1252;
     case RaisonEchecTable::trop_courte:
@@ -43,7 +43,7 @@ constexpr std::string_view texte_raison(RaisonEchecTable raison) {
     case RaisonEchecTable::aucune:
       break;
   }
-  return "raison inconnue";
+  return "raison inconnue"_cp1252;
 }
 
 }  // namespace korvane

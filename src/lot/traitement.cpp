@@ -108,17 +108,18 @@ class FichiersProteges {
     }
   }
 
-  // False when `chemin` names a protected file; otherwise true, and the file
-  // is protected from the outputs that follow.
-  bool accepte(const std::string& chemin) {
+  // False when `chemin` names a protected file.
+  bool accepte(const std::string& chemin) const {
     const std::optional<IdentiteFichier> identite = identite_fichier(chemin);
     if (!identite) return true;
     for (const IdentiteFichier& p : proteges_) {
       if (p == *identite) return false;
     }
-    proteges_.push_back(*identite);
     return true;
   }
+
+  // Protects an output once it is open, from the outputs that follow.
+  void protege(const std::string& chemin) { protege(identite_fichier(chemin)); }
 
  private:
   void protege(const std::optional<IdentiteFichier>& identite) {
@@ -136,13 +137,13 @@ bool peut_etre_coupe(const std::string& parametre) {
 
 // Opens an output of the run, unless its setting may have been cut or it
 // names a protected file: it then fails like a file that cannot be created,
-// and nothing of it is truncated. An output that did not exist has its
-// identity once it is created, so that a later output cannot name it either.
+// and nothing of it is truncated. Its identity is taken once it is open, so
+// that a file it has just created is protected too.
 std::unique_ptr<FluxTexteSortie> ouvre_sortie(FichiersProteges& proteges,
                                               const std::string& chemin) {
   if (peut_etre_coupe(chemin) || !proteges.accepte(chemin)) return nullptr;
   auto flux = ouvre_texte_ecriture(chemin);
-  if (flux) proteges.accepte(chemin);
+  if (flux) proteges.protege(chemin);
   return flux;
 }
 

@@ -69,7 +69,10 @@ class FluxTexteSortie {
 };
 
 // Opens `chemin` for reading in text mode. Null when it cannot be opened, or
-// names a directory.
+// names a directory. A regular file is read under a shared lock (flock on
+// POSIX, a sharing mode that denies writing on Windows): other readers may
+// read it too, a writer may not open it, and null comes back while a stream
+// of `ouvre_texte_ecriture` has it.
 std::unique_ptr<FluxTexteEntree> ouvre_texte_lecture(const std::string& chemin);
 
 // Creates or truncates `chemin` for writing in text mode. Null when it cannot
@@ -163,6 +166,11 @@ NatureChemin nature_binaire(const std::string& repertoire, const std::string& no
 
 // The separator appended to the tables directory: '\' on Windows, '/' on POSIX.
 char separateur_repertoire();
+
+// `chemin` made absolute against the current directory, for a message that
+// names a file wherever the host was started; `chemin` itself when it cannot
+// be resolved.
+std::string chemin_absolu(const std::string& chemin);
 
 // Makes the terminal show the UTF-8 that the commands print (the Windows
 // console's code page is set to UTF-8; POSIX terminals need nothing).

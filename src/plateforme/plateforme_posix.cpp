@@ -207,6 +207,18 @@ VerrouTraitement::~VerrouTraitement() {
   ::pthread_mutex_unlock(&verrou_traitement);
 }
 
+std::string chemin_absolu(const std::string& chemin) {
+  if (chemin.empty() || chemin.front() == '/') return chemin;
+  std::vector<char> repertoire(4096);
+  while (::getcwd(repertoire.data(), repertoire.size()) == nullptr) {
+    if (errno != ERANGE || repertoire.size() > (1u << 20)) return chemin;
+    repertoire.resize(repertoire.size() * 2);
+  }
+  std::string absolu = repertoire.data();
+  if (absolu.empty() || absolu.back() != '/') absolu += '/';
+  return absolu + chemin;
+}
+
 void console_en_utf8() {}
 
 char separateur_repertoire() {

@@ -318,6 +318,12 @@ std::unique_ptr<FichierBinaire> ouvre_binaire(const std::string& repertoire,
   return std::make_unique<FichierBinaireWindows>(std::move(fichier));
 }
 
+std::string chemin_absolu(const std::string& chemin) {
+  if (!chemin_valide(chemin)) return chemin;
+  std::string complet = chemin_complet(chemin.c_str());
+  return complet.empty() ? chemin : complet;
+}
+
 void console_en_utf8() {
   ::SetConsoleOutputCP(CP_UTF8);
 }

@@ -170,8 +170,9 @@ TEST(Commande, UneTableInutilisableEstNommeeSurLaSortieDErreur) {
   test::fs::remove(dir / "tables" / "transstd.tab");
   const Execution e = execute_dans(dir, "korvane.ini 01122006 01012008");
   EXPECT_EQ(e.code, 0);
-  EXPECT_EQ(e.erreurs,
-            "Table de groupage inutilisable (fichier absent ou illisible) : tables/transstd.tab\n");
+  // Named by its absolute path, wherever the command was started.
+  EXPECT_EQ(e.erreurs, "Table de groupage inutilisable (fichier absent ou illisible) : " +
+                           test::fs::canonical(dir).string() + "/tables/transstd.tab\n");
   EXPECT_NE(e.sortie.find("enregistrements ignorés"), std::string::npos) << e.sortie;
 }
 

@@ -167,6 +167,12 @@ TEST_F(MemeFichier, MemeFichierSousDeuxChemins) {
   EXPECT_FALSE(identite_binaire(dossier + "/", "absent.txt"));
 }
 
+TEST_F(MemeFichier, CheminAbsolu) {
+  EXPECT_EQ(chemin_absolu("tables.tab"), (std::filesystem::current_path() / "tables.tab").string());
+  const std::string absolu = rep_ / "a.txt";
+  EXPECT_EQ(chemin_absolu(absolu), absolu);
+}
+
 TEST_F(MemeFichier, NatureDUneTable) {
   test::ecrit_octets(rep_ / "table.tab", "x");
   std::filesystem::create_directory(rep_.chemin() / "dossier.tab");
