@@ -163,7 +163,7 @@ void Constats::debut_traitement(const CadreTraitement& cadre) {
     Constat constat;
     constat.libelle = &libelle_execution(ConstatExecution::codegeog_absent);
     constat.champ = "RepTab";
-    constat.valeur = cadre.repertoire_tables + std::string(NOM_CODEGEOG);
+    constat.valeur = chemin_absolu(cadre.repertoire_tables + std::string(NOM_CODEGEOG));
     envoie(constat);
   }
   const std::string_view debut(cadre.date_debut_periode.data(), LONGUEUR_DATE);

@@ -74,16 +74,18 @@ TEST(Commande, AvertissementsDuTraitement) {
     const char* periode;
     std::string entree;
     std::string avertissement;
+    // The file the warning names, by its full path: under the run's folder.
+    const char* fichier = nullptr;
   };
   const std::string autre_finess =
       rpss_defaut + rpss_defaut.substr(0, 12) + "750000099" + rpss_defaut.substr(21, 231 - 21);
   const Cas cas[] = {
       {"wrong RepTab", "ailleurs", false, "01122006 01012008", rpss_defaut,
-       "Table de groupage inutilisable (fichier absent ou illisible) : ailleurs/transstd.tab\n"},
+       "Table de groupage inutilisable (fichier absent ou illisible) : /", "ailleurs/transstd.tab"},
       {"no codegeog.tab", "tables", true, "01122006 01012008", rpss_defaut,
        "genere_rapss : attention : Table codegeog.tab absente : chaque code "
-       "g\xC3\xA9ographique prend sa valeur de repli \xE2\x80\x94 RepTab : "
-       "tables/codegeog.tab\n"},
+       "g\xC3\xA9ographique prend sa valeur de repli \xE2\x80\x94 RepTab : /",
+       "tables/codegeog.tab"},
       {"reversed bounds", "tables", false, "01012008 01122006", rpss_defaut,
        "genere_rapss : attention : P\xC3\xA9riode vide ou invers\xC3\xA9"
        "e : aucune fin de sous-s\xC3\xA9quence ne peut \xC3\xAAtre strictement entre ses "
@@ -122,6 +124,12 @@ TEST(Commande, AvertissementsDuTraitement) {
       const std::string erreurs = test::lit_fichier(dir / "erreurs.txt");
       EXPECT_NE(erreurs.find(k.avertissement), std::string::npos) << k.nom << " " << options << "\n"
                                                                   << erreurs;
+      if (k.fichier != nullptr) {
+        EXPECT_NE(erreurs.find(k.avertissement + (dir / k.fichier).string().substr(1) + "\n"),
+                  std::string::npos)
+            << k.nom << "\n"
+            << erreurs;
+      }
       EXPECT_EQ(test::lit_fichier(dir / "korvane.ini"), ini) << k.nom;
       EXPECT_TRUE(test::fs::is_empty(dir / "tmp")) << k.nom << ": the temporary files stay";
       EXPECT_EQ(test::fs::exists(dir / "demande.csv"), *options != '\0') << k.nom;
