@@ -1,9 +1,10 @@
-// genere_rapss [--detail FICHIER] FICHIER_INI DEBUT FIN: runs one batch
+// genere_rapss [--detail FICHIER] [--html FICHIER] FICHIER_INI DEBUT FIN: runs one batch
 // through the library, says in French what its result means, and exits with
 // that result. After a run that went through, the execution report of the log
-// is shown, converted to UTF-8, then what the run found about itself (tables,
-// period, FINESS numbers) as warnings on standard error, and the full path of
-// every file used.
+// is shown, converted from Windows-1252 to UTF-8, then what the run found
+// about itself (the log's lines naming a grouping table that cannot be used,
+// codegeog.tab, period, FINESS numbers) as warnings on standard error, and the
+// full path of every file used.
 //
 // The findings about the run come from the detail file. When neither the INI
 // file nor --detail asks for one, the run is given a temporary one, removed
@@ -14,12 +15,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "lot/messages.h"
 #include "plateforme/cp1252.h"
 #include "plateforme/plateforme.h"
 #include "suivi.h"
@@ -38,15 +41,16 @@ constexpr const char* CLES[] = {"FicRPSSorig", "FicRAPSSent",   "FicRAPSSsor",
                                 "FicDiff",     "FicLog",        "RepTab",
                                 "FicErrBloq",  "FicErrNonBloq", "FicNumSejNumSeq"};
 // Columns of the detail file, and the codes of the findings about the run
-// itself (the codes E06 and beyond are about carried groupings, which the
-// report counts).
+// itself that the command shows: a table that cannot be used (E01) is shown
+// from the log's own line, and the codes E06 and beyond are about carried
+// groupings, which the report counts.
 constexpr std::size_t COLONNE_LIGNE = 0;
 constexpr std::size_t COLONNE_CODE = 5;
 constexpr std::size_t COLONNE_LIBELLE = 6;
 constexpr std::size_t COLONNE_CHAMP = 7;
 constexpr std::size_t COLONNE_VALEUR = 8;
 constexpr std::size_t NB_COLONNES = 9;
-constexpr std::string_view CODES_AVERTISSEMENT[] = {"E01", "E02", "E03", "E04", "E05"};
+constexpr std::string_view CODES_AVERTISSEMENT[] = {"E02", "E03", "E04", "E05"};
 constexpr std::string_view MARQUE_RAPPORT =
     "---------------------------------------------------------------------------";
 
@@ -73,8 +77,9 @@ constexpr const char* AIDE =
     "\n"
     "Sur un terminal, l'avancement du traitement s'affiche sur la sortie d'erreur.\n"
     "\n"
-    "Code de sortie : 0 traitement terminé, 1 à 9 fichier en échec (voir le message),\n"
-    "64 arguments incorrects, 73 page HTML impossible à écrire.\n";
+    "Code de sortie : 0 traitement terminé, 1 à 8 et 10 fichier en échec (voir le\n"
+    "message), 9 traitement interrompu, 64 arguments incorrects, 73 page HTML\n"
+    "impossible à écrire.\n";
 
 // What each result says of the run.
 const char* signification(int resultat) {
@@ -102,6 +107,9 @@ const char* signification(int resultat) {
       return "Le fichier de correspondance des numéros de séjour (FicNumSejNumSeq) n'a pas pu "
              "être ouvert ou écrit en entier.";
     case 9:
+      return "Le traitement a été interrompu (mémoire insuffisante ou défaillance interne) ; "
+             "ses fichiers sont incomplets.";
+    case 10:
       return "Le fichier de détail (FicDetail ou --detail) n'a pas pu être ouvert ou écrit en "
              "entier.";
     default:
@@ -129,22 +137,47 @@ std::string en_utf8(std::string_view texte) {
   return sortie;
 }
 
-// The execution report: the log from its first line of dashes on, without
-// carriage returns. The log is read line by line and only the report is
-// kept: the lines before it grow with the input.
-std::string rapport(const std::string& chemin_log) {
+// What the command shows of the log: the execution report, from its first
+// line of dashes on, and the lines naming a grouping table that cannot be
+// used, without carriage returns. The log is read line by line and only
+// these are kept: the lines before the report grow with the input.
+struct LectureLog {
+  std::string rapport;
+  std::string tables;
+};
+
+LectureLog lit_log(const std::string& chemin_log) {
   std::ifstream fichier(chemin_log, std::ios::binary);
-  std::string texte;
+  LectureLog lu;
   std::string ligne;
   bool dans_rapport = false;
   while (std::getline(fichier, ligne)) {
+    if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
+    if (!dans_rapport && ligne.compare(0, korvane::DEBUT_TABLE.size(), korvane::DEBUT_TABLE) == 0) {
+      // The French text is converted; the path after it is shown as given.
+      const std::size_t milieu = ligne.find(korvane::MILIEU_TABLE);
+      const std::size_t fin_texte =
+          milieu == std::string::npos ? ligne.size() : milieu + korvane::MILIEU_TABLE.size();
+      lu.tables += en_utf8(std::string_view(ligne).substr(0, fin_texte));
+      lu.tables += std::string_view(ligne).substr(fin_texte);
+      lu.tables += '\n';
+      continue;
+    }
     if (!dans_rapport && ligne.compare(0, MARQUE_RAPPORT.size(), MARQUE_RAPPORT) != 0) continue;
     dans_rapport = true;
-    if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
-    texte += ligne;
-    texte += '\n';
+    lu.rapport += ligne;
+    lu.rapport += '\n';
   }
-  return en_utf8(texte);
+  lu.rapport = en_utf8(lu.rapport);
+  return lu;
+}
+
+// The log is read back only when it is a regular file other than the
+// command's own standard output: a pipe or a terminal would be read forever,
+// and the command's own output would be read as it is written.
+bool log_relisible(const std::string& chemin_log) {
+  const std::optional<korvane::IdentiteFichier> identite = korvane::identite_fichier(chemin_log);
+  return identite && identite != korvane::identite_sortie_standard();
 }
 
 bool utf8_valide(std::string_view texte) {
@@ -388,8 +421,13 @@ int main(int argc, char** argv) {
   korvane::commande::SuiviCommande suivi(!fichier_html.empty());
   const int resultat = suivi.lance(ini_lance.c_str(), debut, fin);
   if (resultat == 0) {
-    std::cout << rapport(korvane::lit_profil(fichier_ini, SECTION, "FicLog"));
-    std::cout.flush();
+    const std::string chemin_log = korvane::lit_profil(fichier_ini, SECTION, "FicLog");
+    if (log_relisible(chemin_log)) {
+      const LectureLog lu = lit_log(chemin_log);
+      std::cout << lu.rapport;
+      std::cout.flush();
+      std::cerr << lu.tables;
+    }
     if (!detail_lu.empty()) montre_avertissements(detail_lu);
     montre_fichiers(fichier_ini, detail);
   }

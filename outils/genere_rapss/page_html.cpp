@@ -560,7 +560,7 @@ class Page {
       return;
     }
     const CompteursComparaison& k = c_.comparaison;
-    const std::pair<std::int32_t, std::string_view> lignes[NB_LIGNES_COMPARAISON] = {
+    const std::pair<std::int64_t, std::string_view> lignes[NB_LIGNES_COMPARAISON] = {
         {k.nb_groupage_identique, "groupés à l'identique"},
         {k.nb_code_retour_different,
          "dont le groupage est identique mais le code retour est différent"},

@@ -78,7 +78,7 @@ AffichageAvancement::AffichageAvancement(bool actif, Ecriture ecrit, Horloge hor
   if (actif_) debut_ = dernier_ = horloge_();
 }
 
-void AffichageAvancement::ligne_lue(std::int32_t numero, const FluxTexteEntree& entree) {
+void AffichageAvancement::ligne_lue(std::int64_t numero, const FluxTexteEntree& entree) {
   if (!actif_) return;
   montre(numero, entree.octets_lus(), entree.taille());
 }
@@ -105,7 +105,7 @@ void AffichageAvancement::efface() {
   largeur_ = 0;
 }
 
-void ObservateursCommande::ligne_lue(std::int32_t numero, const FluxTexteEntree& entree) {
+void ObservateursCommande::ligne_lue(std::int64_t numero, const FluxTexteEntree& entree) {
   if (premier_ != nullptr) premier_->ligne_lue(numero, entree);
   if (second_ != nullptr) second_->ligne_lue(numero, entree);
 }

@@ -46,7 +46,7 @@ class AffichageAvancement final : public ObservateurTraitement {
 
   AffichageAvancement(bool actif, Ecriture ecrit, Horloge horloge, std::size_t colonnes = 0);
 
-  void ligne_lue(std::int32_t numero, const FluxTexteEntree& entree) override;
+  void ligne_lue(std::int64_t numero, const FluxTexteEntree& entree) override;
   // Draws for the given state when a period has passed since the last drawing
   // (and since the start, so that a short run shows nothing).
   void montre(std::int64_t nb_lus, std::int64_t octets_lus, std::int64_t taille);
@@ -67,7 +67,7 @@ class ObservateursCommande final : public ObservateurTraitement {
  public:
   ObservateursCommande(ObservateurTraitement* premier, ObservateurTraitement* second)
       : premier_(premier), second_(second) {}
-  void ligne_lue(std::int32_t numero, const FluxTexteEntree& entree) override;
+  void ligne_lue(std::int64_t numero, const FluxTexteEntree& entree) override;
   void enregistrement_traite(const EnregistrementTraite& enregistrement) override;
   // The first observer's receiver of findings, else the second's.
   RecepteurConstats* recepteur_constats() override;

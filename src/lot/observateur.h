@@ -33,7 +33,7 @@ IssueComparaison issue_comparaison(const CompteursComparaison& avant,
 
 // One record that went through the grouping and to the RAPSS file.
 struct EnregistrementTraite {
-  std::int32_t numero_ligne = 0;
+  std::int64_t numero_ligne = 0;
   const char* enreg = nullptr;  // the record as grouped (its first 229 characters)
   const ResultatGroupage* resultat = nullptr;
   int code = 0;  // the return code, 27 outside the period
@@ -45,7 +45,7 @@ class ObservateurTraitement {
   virtual ~ObservateurTraitement() = default;
   // Line `numero` has just been read; `entree` tells how much of the input
   // is consumed.
-  virtual void ligne_lue(std::int32_t numero, const FluxTexteEntree& entree) {
+  virtual void ligne_lue(std::int64_t numero, const FluxTexteEntree& entree) {
     (void)numero;
     (void)entree;
   }

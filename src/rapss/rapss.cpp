@@ -73,7 +73,7 @@ Age calcule_age(const char* date_entree, const char* date_naissance) {
 }
 
 std::string construit_ligne_rapss(const ContexteRapss& contexte, const char* ligne,
-                                  int num_sequentiel) {
+                                  std::int64_t num_sequentiel) {
   const VueRpss r(contexte.enreg_courant);
   const VueRpss lue(ligne);
   const ResultatGroupage& resultat = contexte.resultat;
@@ -223,7 +223,7 @@ std::string construit_ligne_rapss(const ContexteRapss& contexte, const char* lig
   return l;
 }
 
-void ecrit_rapss(ContexteRapss& contexte, const char* ligne, int num_sequentiel) {
+void ecrit_rapss(ContexteRapss& contexte, const char* ligne, std::int64_t num_sequentiel) {
   const std::string rapss = construit_ligne_rapss(contexte, ligne, num_sequentiel);
   contexte.fic_rapss.ecrit(rapss);
   contexte.fic_rapss.ecrit("\n");

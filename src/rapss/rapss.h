@@ -42,17 +42,17 @@ struct ContexteRapss {
   const ResultatGroupage& resultat;
   const char* groupage_origine;  // the carried grouping (199 characters)
   CompteursComparaison& compteurs;
-  std::int32_t& nb_rapss_ecrits;
+  std::int64_t& nb_rapss_ecrits;
 };
 
 // The RAPSS line of the current record, without line end. `ligne` is the line
 // as read (its own kind kept).
 std::string construit_ligne_rapss(const ContexteRapss& contexte, const char* ligne,
-                                  int num_sequentiel);
+                                  std::int64_t num_sequentiel);
 
 // Builds the line, writes it with its line end, flushes, counts it, then
 // compares the groupings.
-void ecrit_rapss(ContexteRapss& contexte, const char* ligne, int num_sequentiel);
+void ecrit_rapss(ContexteRapss& contexte, const char* ligne, std::int64_t num_sequentiel);
 
 }  // namespace korvane
 

@@ -10,8 +10,9 @@
 #      tests/bout_en_bout/cas/ through the test host (and the command), in
 #      both conventions, and compares every output file, byte for byte, with
 #      the Linux build's and with the expected files;
-#   4. gives both builds INI files whose run files cannot be opened and
-#      compares the result codes (7, 1 to 6, 8) and the files left behind;
+#   4. gives both builds INI files whose run files cannot be opened, or name
+#      another file of the run, and compares the result codes (7, 1 to 6, 8)
+#      and the files left behind;
 #   5. runs the unit tests under Wine, but for those listed in
 #      tests/windows/exclusions-wine.txt.
 #
@@ -453,6 +454,12 @@ ouverture FicDiff-vide 4 korvane.ini FicDiff ""
 ouverture FicErrBloq 5 korvane.ini FicErrBloq absent/erreurs_bloquantes.txt
 ouverture FicErrNonBloq 6 korvane.ini FicErrNonBloq absent/erreurs_non_bloquantes.txt
 ouverture FicNumSejNumSeq 8 korvane.ini FicNumSejNumSeq absent/num_sejours.txt
+# Outputs that name another file of the run are refused before anything is
+# truncated.
+ouverture FicDiff-ini 4 korvane.ini FicDiff korvane.ini
+ouverture FicDiff-table 4 korvane.ini FicDiff tables/hadghpec.tab
+ouverture FicErrNonBloq-FicErrBloq 6 korvane.ini FicErrNonBloq sortie/erreurs_bloquantes.txt
+ouverture FicRAPSSsor-FicLog 3 korvane.ini FicRAPSSsor sortie/korvane.log
 printf '  (%d s)\n' $((SECONDS - debut))
 
 # ------------------------------------------------------------------------
