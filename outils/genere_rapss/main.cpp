@@ -438,7 +438,7 @@ int main(int argc, char** argv) {
       std::cerr << echec << "\n";
       return korvane::commande::SORTIE_PAGE_HTML;
     }
-    std::cout << "Rapport HTML : " << fichier_html << "\n";
+    std::cout << "Rapport HTML : " << chemin_complet(fichier_html) << "\n";
   }
   return resultat;
 }

@@ -49,7 +49,8 @@ TEST(PageHtmlCommande, EcriteApresLeTraitement) {
   const std::string page = test::lit_fichier(dir / "rapport.html");
   EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
   EXPECT_NE(page.find("</html>"), std::string::npos);
-  EXPECT_NE(test::lit_fichier(dir / "console.txt").find("Rapport HTML : rapport.html"),
+  EXPECT_NE(test::lit_fichier(dir / "console.txt")
+                .find("Rapport HTML : " + (dir / "rapport.html").lexically_normal().string()),
             std::string::npos);
 }
 
