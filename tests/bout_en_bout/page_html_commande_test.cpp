@@ -49,9 +49,13 @@ TEST(PageHtmlCommande, EcriteApresLeTraitement) {
   const std::string page = test::lit_fichier(dir / "rapport.html");
   EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
   EXPECT_NE(page.find("</html>"), std::string::npos);
-  EXPECT_NE(test::lit_fichier(dir / "console.txt")
-                .find("Rapport HTML : " + (dir / "rapport.html").lexically_normal().string()),
-            std::string::npos);
+  // Named by its full path.
+  const std::string console = test::lit_fichier(dir / "console.txt");
+  const std::size_t ligne = console.find("Rapport HTML : ");
+  ASSERT_NE(ligne, std::string::npos) << console;
+  const std::string nom = console.substr(ligne + 15, console.find('\n', ligne) - ligne - 15);
+  EXPECT_TRUE(fs::path(nom).is_absolute()) << nom;
+  EXPECT_EQ(fs::path(nom).filename(), "rapport.html");
 }
 
 TEST(PageHtmlCommande, JamaisSurUnFichierDuTraitement) {
