@@ -40,6 +40,11 @@ constexpr std::string_view OPTION_DETAIL = "--detail";
 constexpr const char* CLES[] = {"FicRPSSorig", "FicRAPSSent",   "FicRAPSSsor",
                                 "FicDiff",     "FicLog",        "RepTab",
                                 "FicErrBloq",  "FicErrNonBloq", "FicNumSejNumSeq"};
+// The settings that name a file the run writes.
+constexpr const char* CLES_SORTIES[] = {"FicRAPSSsor", "FicDiff",       "FicLog",
+                                        "FicErrBloq",  "FicErrNonBloq", "FicNumSejNumSeq",
+                                        "FicDetail"};
+constexpr int RESULTAT_DETAIL = 10;
 // Columns of the detail file, and the codes of the findings about the run
 // itself that the command shows: a table that cannot be used (E01) is shown
 // from the log's own line, and the codes E06 and beyond are about carried
@@ -332,6 +337,20 @@ class RepertoireTemporaire {
   fs::path chemin_;
 };
 
+// True when both paths name one existing file.
+bool meme_fichier_que(const std::string& a, const std::string& b) {
+  const std::optional<korvane::IdentiteFichier> ia = korvane::identite_fichier(a);
+  return ia && ia == korvane::identite_fichier(b);
+}
+
+// True when an output setting of `fichier_ini` names the INI file itself.
+bool une_sortie_nomme_l_ini(const char* fichier_ini) {
+  for (const char* cle : CLES_SORTIES) {
+    if (meme_fichier_que(korvane::lit_profil(fichier_ini, SECTION, cle), fichier_ini)) return true;
+  }
+  return false;
+}
+
 // A copy of the settings of `fichier_ini` with FicDetail set to `detail`.
 bool ecrit_ini_avec_detail(const fs::path& copie, const char* fichier_ini,
                            const std::string& detail) {
@@ -394,8 +413,18 @@ int main(int argc, char** argv) {
   std::string detail = detail_demande != nullptr ? detail_demande : detail_ini;
   std::string detail_lu = detail;
   std::string ini_lance = fichier_ini;
+  // The library refuses an output that names its INI file, but it would see
+  // only the temporary copy: when an output names the user's INI file, the
+  // run gets that file itself (and refuses the output), and a detail file
+  // asked for that names it is refused here, before anything is opened.
+  if (detail_demande != nullptr && ini_lisible && meme_fichier_que(detail, fichier_ini)) {
+    std::cerr << "genere_rapss : le fichier de détail ne peut pas être le fichier INI.\n";
+    std::cout << signification(RESULTAT_DETAIL) << "\n";
+    return RESULTAT_DETAIL;
+  }
   RepertoireTemporaire temporaire;
-  if (ini_lisible && (detail_demande != nullptr || detail.empty()) && temporaire.cree()) {
+  if (ini_lisible && !une_sortie_nomme_l_ini(fichier_ini) &&
+      (detail_demande != nullptr || detail.empty()) && temporaire.cree()) {
     if (detail.empty()) detail_lu = (temporaire.chemin() / "detail.csv").string();
     const fs::path copie = temporaire.chemin() / "korvane.ini";
     if (ecrit_ini_avec_detail(copie, fichier_ini, detail_lu)) {

@@ -214,6 +214,35 @@ TEST(Commande, UnJournalSurLaSortieStandardNEstPasRelu) {
   }
 }
 
+// The command hands the library a copy of the INI settings: an output or a
+// detail file that names the user's INI file is still refused, and the INI
+// file stays whole.
+TEST(Commande, UneSortieQuiNommeLeFichierIniEstRefusee) {
+  struct Cas {
+    const char* cle;
+    const char* options;
+    int code;
+  };
+  for (const Cas& k :
+       {Cas{"FicDiff", "", 4}, Cas{"FicDiff", "--detail d.csv ", 4}, Cas{"FicLog", "", 1},
+        Cas{nullptr, "--detail korvane.ini ", 10}, Cas{"FicDetail", "", 10}}) {
+    const test::fs::path dir = installation("non_groupes");
+    std::string ini = test::lit_fichier(dir / "korvane.ini");
+    if (k.cle != nullptr) {
+      const std::size_t debut = ini.find(std::string(k.cle) + "=");
+      if (debut == std::string::npos) {
+        ini += std::string(k.cle) + "=korvane.ini\r\n";
+      } else {
+        ini.replace(debut, ini.find('\r', debut) - debut, std::string(k.cle) + "=korvane.ini");
+      }
+      test::ecrit_fichier(dir / "korvane.ini", ini);
+    }
+    const Execution e = execute_dans(dir, std::string(k.options) + "korvane.ini 01122006 01012008");
+    EXPECT_EQ(e.code, k.code) << (k.cle ? k.cle : "") << " " << k.options;
+    EXPECT_EQ(test::lit_fichier(dir / "korvane.ini"), ini) << (k.cle ? k.cle : "") << k.options;
+  }
+}
+
 // The paths of the INI file are shown as they are written there (not
 // converted), made full from the current directory.
 TEST(Commande, LesCheminsSontMontresTelsQuels) {
