@@ -55,15 +55,15 @@
  * log line), and the file it names is left untouched.
  *
  * A grouping table (transstd.tab, hadghpec.tab, transint.tab, reffghad.tab,
- * diagctrl.tab) that cannot be opened or is unusable refuses every record, as
- * before ("Erreur d'implementation en groupant le RPSS"); the first time in a
- * run that a table fails, the log also gets, before that record's line, one
- * line naming it: "Table de groupage inutilisable (REASON) : PATH", PATH being
- * the tables directory followed by the table's name, made absolute against
- * the current directory, and REASON one of
- * "fichier absent ou illisible", "ce n'est pas un fichier", "fichier trop
- * court", "longueur d'enregistrement nulle", "nom du répertoire des tables
- * coupé à 259 caractères" (in Windows-1252, like every text of the log).
+ * diagctrl.tab) that cannot be opened or is unusable refuses every record
+ * ("Erreur d'implementation en groupant le RPSS" in the log); the first time
+ * in a run that a table fails, the log also gets, before that record's line,
+ * one line naming it: "Table de groupage inutilisable (REASON) : PATH", PATH
+ * being the tables directory followed by the table's name, made absolute
+ * against the current directory, and REASON one of "fichier absent ou
+ * illisible", "ce n'est pas un fichier", "fichier trop court", "longueur
+ * d'enregistrement nulle", "nom du répertoire des tables coupé à 259
+ * caractères" (in Windows-1252, like every text of the log).
  *
  * Concurrent runs. The function runs on the caller's thread. Calls from
  * several threads of one process are serialised: a second caller waits until
@@ -77,7 +77,15 @@
  * on Windows): runs may read one input together, but a run whose output is
  * another run's input fails as that output's opening failure, and an input
  * being written by another run fails with 2. Devices (/dev/null, NUL, a
- * terminal) are neither locked nor emptied: many runs may share them.
+ * terminal) are neither locked nor emptied: many runs may share them. On a
+ * POSIX file system that has no locks at all, runs go on unlocked.
+ *
+ * Windows: korvane.dll comes in two calling conventions under the same
+ * exported name genere_rapss, __cdecl (the default) and __stdcall. A program
+ * built against the stdcall DLL defines KORVANE_STDCALL before including this
+ * header (-DKORVANE_STDCALL, /DKORVANE_STDCALL) and links with that DLL's
+ * import library; calling one convention's DLL with the other corrupts the
+ * caller's stack.
  */
 #ifndef KORVANE_GENERE_RAPSS_H_
 #define KORVANE_GENERE_RAPSS_H_
