@@ -191,7 +191,7 @@ void cherche_transcodages(TablesGroupage& t, std::string_view transstd, const Cl
       const int code = transcode(t, table, champ.c_str());
       if (code == CODE_INCONNU) continue;
       if (code < 0 || code > 0xFFFF) echec("a transcoded code is 16-bit", lisible(champ));
-      if (table < TABLE_MPP || table > TABLE_COMPLEMENTAIRE) echec("tables 1 to 4 only");
+      if (table < TABLE_MPP || table > TABLE_CODES_COMPLEMENTAIRES) echec("tables 1 to 4 only");
       const std::size_t largeur = table == TABLE_IK ? 3 : 2;
       std::string_view chiffres = std::string_view(champ).substr(0, largeur);
       while (!chiffres.empty() && chiffres.front() == ' ') chiffres.remove_prefix(1);
@@ -326,15 +326,6 @@ void cherche_diagnostics(TablesGroupage& t, const Cles& cles) {
     if (connu != 0 && connu != 1) echec("a diagnosis is listed or not", lisible(d));
     verifie_egal(0, listes.nb_erreurs_fatales, "a diagnosis lookup records no fatal error");
   }
-}
-
-bool dans_alphabets(std::string_view code) {
-  static constexpr std::string_view ALPHABETS[] = {"0123456789", "0123456789ABCDEFGHJ",
-                                                   "0123456789C", "0123456789A", "0123456789A"};
-  for (std::size_t i = 0; i < 5; ++i) {
-    if (ALPHABETS[i].find(code[i]) == std::string_view::npos) return false;
-  }
-  return true;
 }
 
 void cherche_codes_geo(FichierBinaire& fichier, const Cles& cles) {

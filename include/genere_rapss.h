@@ -79,6 +79,13 @@
  * being written by another run fails with 2. Devices (/dev/null, NUL, a
  * terminal) are neither locked nor emptied: many runs may share them. On a
  * POSIX file system that has no locks at all, runs go on unlocked.
+ *
+ * Windows: korvane.dll comes in two calling conventions under the same
+ * exported name genere_rapss, __cdecl (the default) and __stdcall. A program
+ * built against the stdcall DLL defines KORVANE_STDCALL before including this
+ * header (-DKORVANE_STDCALL, /DKORVANE_STDCALL) and links with that DLL's
+ * import library; calling one convention's DLL with the other corrupts the
+ * caller's stack.
  */
 #ifndef KORVANE_GENERE_RAPSS_H_
 #define KORVANE_GENERE_RAPSS_H_

@@ -1,10 +1,14 @@
-// genere_rapss [--detail FICHIER] [--html FICHIER] FICHIER_INI DEBUT FIN: runs one batch
-// through the library, says in French what its result means, and exits with
-// that result. After a run that went through, the execution report of the log
-// is shown, converted from Windows-1252 to UTF-8, then what the run found
-// about itself (the log's lines naming a grouping table that cannot be used,
-// codegeog.tab, period, FINESS numbers) as warnings on standard error, and the
-// full path of every file used.
+// genere_rapss [--detail FICHIER] [--html FICHIER] FICHIER_INI DEBUT FIN: runs
+// one batch through the library and exits with its result. After a run that went
+// through, the execution report of the log is shown, converted from
+// Windows-1252 to UTF-8, then what the run found about itself (the log's
+// lines naming a grouping table that cannot be used, codegeog.tab, period,
+// FINESS numbers) as warnings on standard error, and the full path of every
+// file used. A failed run names on standard error, after the command's name,
+// the file concerned and what went wrong with it.
+//
+// The batch runs from the library's internal targets with an observer
+// (suivi.h): the progress line on a terminal, and what the HTML page shows.
 //
 // The findings about the run come from the detail file. When neither the INI
 // file nor --detail asks for one, the run is given a temporary one, removed
@@ -40,6 +44,11 @@ constexpr std::string_view OPTION_DETAIL = "--detail";
 constexpr const char* CLES[] = {"FicRPSSorig", "FicRAPSSent",   "FicRAPSSsor",
                                 "FicDiff",     "FicLog",        "RepTab",
                                 "FicErrBloq",  "FicErrNonBloq", "FicNumSejNumSeq"};
+// The settings that name a file the run writes.
+constexpr const char* CLES_SORTIES[] = {"FicRAPSSsor", "FicDiff",       "FicLog",
+                                        "FicErrBloq",  "FicErrNonBloq", "FicNumSejNumSeq",
+                                        "FicDetail"};
+constexpr int RESULTAT_DETAIL = 10;
 // Columns of the detail file, and the codes of the findings about the run
 // itself that the command shows: a table that cannot be used (E01) is shown
 // from the log's own line, and the codes E06 and beyond are about carried
@@ -56,7 +65,7 @@ constexpr std::string_view MARQUE_RAPPORT =
 
 constexpr const char* USAGE =
     "usage : genere_rapss [--detail FICHIER] [--html FICHIER] FICHIER_INI DEBUT FIN\n"
-    "        genere_rapss --help | --version\n";
+    "        genere_rapss -h | --help | --version\n";
 
 constexpr const char* AIDE =
     "Groupe les RPSS du fichier d'entrée nommé par FICHIER_INI (section [KORVANE])\n"
@@ -77,45 +86,9 @@ constexpr const char* AIDE =
     "\n"
     "Sur un terminal, l'avancement du traitement s'affiche sur la sortie d'erreur.\n"
     "\n"
-    "Code de sortie : 0 traitement terminé, 1 à 8 et 10 fichier en échec (voir le\n"
-    "message), 9 traitement interrompu, 64 arguments incorrects, 73 page HTML\n"
+    "Code de sortie : 0 traitement terminé, 1 à 8 et 10 fichier en échec (nommé sur la\n"
+    "sortie d'erreur), 9 traitement interrompu, 64 arguments incorrects, 73 page HTML\n"
     "impossible à écrire.\n";
-
-// What each result says of the run.
-const char* signification(int resultat) {
-  switch (resultat) {
-    case 0:
-      return "Traitement terminé.";
-    case 1:
-      return "Le journal (FicLog) n'a pas pu être ouvert ou écrit en entier.";
-    case 2:
-      return "Le fichier d'entrée (FicRAPSSent) n'a pas pu être ouvert ou lu en entier.";
-    case 3:
-      return "Le fichier RAPSS (FicRAPSSsor) n'a pas pu être ouvert ou écrit en entier.";
-    case 4:
-      return "Le fichier des différences de groupage (FicDiff) n'a pas pu être ouvert ou écrit "
-             "en entier.";
-    case 5:
-      return "Le fichier des erreurs bloquantes (FicErrBloq) n'a pas pu être ouvert ou écrit en "
-             "entier.";
-    case 6:
-      return "Le fichier des erreurs non bloquantes (FicErrNonBloq) n'a pas pu être ouvert ou "
-             "écrit en entier.";
-    case 7:
-      return "Le fichier INI n'a pas pu être ouvert.";
-    case 8:
-      return "Le fichier de correspondance des numéros de séjour (FicNumSejNumSeq) n'a pas pu "
-             "être ouvert ou écrit en entier.";
-    case 9:
-      return "Le traitement a été interrompu (mémoire insuffisante ou défaillance interne) ; "
-             "ses fichiers sont incomplets.";
-    case 10:
-      return "Le fichier de détail (FicDetail ou --detail) n'a pas pu être ouvert ou écrit en "
-             "entier.";
-    default:
-      return "Résultat inattendu.";
-  }
-}
 
 // Windows-1252 to UTF-8 (the log is written in Windows-1252).
 std::string en_utf8(std::string_view texte) {
@@ -178,6 +151,48 @@ LectureLog lit_log(const std::string& chemin_log) {
 bool log_relisible(const std::string& chemin_log) {
   const std::optional<korvane::IdentiteFichier> identite = korvane::identite_fichier(chemin_log);
   return identite && identite != korvane::identite_sortie_standard();
+}
+
+// The file that a failed run names by its result, with its INI key.
+struct FichierEnEchec {
+  int resultat;
+  const char* cle;
+  const char* nom;    // as the message names it
+  const char* faute;  // what could not be done in full
+};
+
+constexpr FichierEnEchec FICHIERS_EN_ECHEC[] = {
+    {1, "FicLog", "le journal", "écrit"},
+    {2, "FicRAPSSent", "le fichier d'entrée", "lu"},
+    {3, "FicRAPSSsor", "le fichier RAPSS", "écrit"},
+    {4, "FicDiff", "le fichier des différences de groupage", "écrit"},
+    {5, "FicErrBloq", "le fichier des erreurs bloquantes", "écrit"},
+    {6, "FicErrNonBloq", "le fichier des erreurs non bloquantes", "écrit"},
+    {8, "FicNumSejNumSeq", "le fichier de correspondance des numéros de séjour", "écrit"},
+    {10, "FicDetail", "le fichier de détail", "écrit"},
+};
+
+// The failure message of a result other than 0, without the command's name:
+// the file concerned, then what went wrong with it. `detail` is the detail
+// file of the run, which --detail may have given instead of the INI file.
+std::string message_echec(const char* fichier_ini, int resultat, const std::string& detail) {
+  if (resultat == 7) {
+    return std::string(fichier_ini) + " : le fichier INI n'a pas pu être ouvert.";
+  }
+  for (const FichierEnEchec& f : FICHIERS_EN_ECHEC) {
+    if (f.resultat != resultat) continue;
+    std::string chemin =
+        resultat == RESULTAT_DETAIL ? detail : korvane::lit_profil(fichier_ini, SECTION, f.cle);
+    if (chemin.empty()) chemin = std::string(fichier_ini) + " (" + f.cle + " vide)";
+    return chemin + " : " + f.nom + " (" + f.cle + ") n'a pas pu être ouvert ou " + f.faute +
+           " en entier.";
+  }
+  if (resultat == 9) {
+    return std::string(fichier_ini) +
+           " : le traitement a été interrompu (mémoire insuffisante ou défaillance interne) ; "
+           "ses fichiers sont incomplets.";
+  }
+  return "résultat inattendu de la bibliothèque : " + std::to_string(resultat) + ".";
 }
 
 bool utf8_valide(std::string_view texte) {
@@ -340,6 +355,20 @@ class RepertoireTemporaire {
   fs::path chemin_;
 };
 
+// True when both paths name one existing file.
+bool meme_fichier_que(const std::string& a, const std::string& b) {
+  const std::optional<korvane::IdentiteFichier> ia = korvane::identite_fichier(a);
+  return ia && ia == korvane::identite_fichier(b);
+}
+
+// True when an output setting of `fichier_ini` names the INI file itself.
+bool une_sortie_nomme_l_ini(const char* fichier_ini) {
+  for (const char* cle : CLES_SORTIES) {
+    if (meme_fichier_que(korvane::lit_profil(fichier_ini, SECTION, cle), fichier_ini)) return true;
+  }
+  return false;
+}
+
 // A copy of the settings of `fichier_ini` with FicDetail set to `detail`.
 bool ecrit_ini_avec_detail(const fs::path& copie, const char* fichier_ini,
                            const std::string& detail) {
@@ -358,12 +387,12 @@ bool ecrit_ini_avec_detail(const fs::path& copie, const char* fichier_ini,
 
 int main(int argc, char** argv) {
   korvane::console_en_utf8();
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::cout << USAGE << "\n" << AIDE;
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::cout << "genere_rapss (Korvane) 1.4\n";
+    std::cout << "genere_rapss (Korvane) " KORVANE_VERSION "\n";
     return 0;
   }
   std::string fichier_html;
@@ -407,8 +436,18 @@ int main(int argc, char** argv) {
   std::string detail = detail_demande != nullptr ? detail_demande : detail_ini;
   std::string detail_lu = detail;
   std::string ini_lance = fichier_ini;
+  // The library refuses an output that names its INI file, but it would see
+  // only the temporary copy: when an output names the user's INI file, the
+  // run gets that file itself (and refuses the output), and a detail file
+  // asked for that names it is refused here, before anything is opened.
+  if (detail_demande != nullptr && ini_lisible && meme_fichier_que(detail, fichier_ini)) {
+    std::cerr << "genere_rapss : " << detail
+              << " : le fichier de détail (--detail) ne peut pas être le fichier INI.\n";
+    return RESULTAT_DETAIL;
+  }
   RepertoireTemporaire temporaire;
-  if (ini_lisible && (detail_demande != nullptr || detail.empty()) && temporaire.cree()) {
+  if (ini_lisible && !une_sortie_nomme_l_ini(fichier_ini) &&
+      (detail_demande != nullptr || detail.empty()) && temporaire.cree()) {
     if (detail.empty()) detail_lu = (temporaire.chemin() / "detail.csv").string();
     const fs::path copie = temporaire.chemin() / "korvane.ini";
     if (ecrit_ini_avec_detail(copie, fichier_ini, detail_lu)) {
@@ -431,7 +470,12 @@ int main(int argc, char** argv) {
     if (!detail_lu.empty()) montre_avertissements(detail_lu);
     montre_fichiers(fichier_ini, detail);
   }
-  std::cout << signification(resultat) << "\n";
+  if (resultat == 0) {
+    std::cout << "Traitement terminé.\n";
+  } else {
+    std::cout.flush();
+    std::cerr << "genere_rapss : " << message_echec(fichier_ini, resultat, detail) << "\n";
+  }
   if (resultat == 0 && !fichier_html.empty()) {
     const std::string echec = suivi.ecrit_html(fichier_html, fichier_ini, detail, resultat);
     if (!echec.empty()) {

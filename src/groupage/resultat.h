@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "rpss/erreurs.h"
 
@@ -11,6 +12,10 @@ namespace korvane {
 
 inline constexpr int NB_MAX_ZONES = 10;
 inline constexpr int ZONE_BLOQUEE = 99;
+// The return code and GHPC that the record loop gives a record whose
+// sub-sequence ends outside the period (code 27).
+inline constexpr std::string_view CODE_RETOUR_HORS_PERIODE = "027";
+inline constexpr std::string_view GHPC_HORS_PERIODE = "9999";
 
 // One tariff-zone slice of the sub-sequence. Character fields carry no
 // terminator.
@@ -34,9 +39,9 @@ struct ResultatGroupage {
   std::array<ZoneTarifaire, NB_MAX_ZONES> zones{};
 };
 
-// 1 when `code` is in the control list of the result (scanned up to its first
-// 0 entry), else 0.
-int erreur_presente(const ResultatGroupage& resultat, int code);
+// True when `code` is in the control list of the result, scanned up to its
+// first 0 entry.
+bool erreur_presente(const ResultatGroupage& resultat, int code);
 
 }  // namespace korvane
 

@@ -1,7 +1,9 @@
 // The binary reference tables of the grouping. Each file is a 32-byte header,
 // one 32-byte descriptor per section, then the sections: runs of fixed-length
-// records whose numbers are big-endian. Tables are opened once per run and
-// never loaded: every lookup seeks into the open file and reads its records.
+// records whose numbers are big-endian. Tables are opened when a record of
+// the run first needs them (and tried again by the next record after a failed
+// opening), closed at the end of the run, and never loaded: every lookup
+// seeks into the open file and reads its records.
 #ifndef KORVANE_GROUPAGE_TABLES_H_
 #define KORVANE_GROUPAGE_TABLES_H_
 
@@ -13,6 +15,7 @@
 
 #include "groupage/echec_table.h"
 #include "plateforme/plateforme.h"
+#include "rpss/erreurs.h"
 
 namespace korvane {
 
@@ -38,9 +41,10 @@ inline constexpr int NB_SECTIONS_TRANSINT = 2;
 inline constexpr int NB_SECTIONS_REFFGHAD = 5;
 inline constexpr int NB_SECTIONS_DIAGCTRL = 1;
 
-// Result of the openings.
+// Result of the openings. A failure is recorded as it stands, as the fatal
+// error of the tables.
 inline constexpr int OUVERTURE_REUSSIE = 0;
-inline constexpr int ECHEC_OUVERTURE_TABLE = 9;
+inline constexpr int ECHEC_OUVERTURE_TABLE = code_erreur::FATALE_TABLE;
 
 // What a descriptor says of its section.
 struct DescripteurSection {
@@ -55,8 +59,8 @@ struct Section {
   std::int64_t nb_enreg = 0;
 };
 
-// The open tables of the run and where their sections lie. A table is loaded
-// exactly while its file is open.
+// The open tables of the run and where their sections lie. A table's
+// positions are meaningful exactly while its file is open.
 struct TablesGroupage {
   std::unique_ptr<FichierBinaire> transstd;
   std::array<Section, NB_SECTIONS_TRANSSTD> sections_transstd{};

@@ -86,7 +86,11 @@ void rapport_execution(const EtatBibliotheque& etat) {
   if (c.nb_h12 != 0) compte(c.nb_h12, " Enregistrements au format H12 (groupé) \n"_cp1252);
   compte(c.nb_rapss_ecrits, " RAPSS  écrits  dans  le  fichier : "_cp1252);
   r += texte_c(c.FicRAPSSsor);
-  r += " (V. Classif : " + version(etat.resultat) + ")\n";
+  // Three appends rather than `"..." + version(...)`, which GCC 12 reports
+  // under -Wrestrict in optimised builds (a false positive, GCC bug 105329).
+  r += " (V. Classif : ";
+  r += version(etat.resultat);
+  r += ")\n";
   r += "\n";
   r += TIRETS;
   r += "-----------------  Analyse de la conformité du groupage : -----------------\n"_cp1252;

@@ -1,7 +1,9 @@
 // Everything that differs between Windows and POSIX lives behind this header:
 // the profile reader, the text streams, the binary streams, the directory
-// separator, the clock and the heap. The rest of the library never tests the
-// platform itself.
+// separator, the console, the clock and the heap. The rest of the library
+// never tests the platform itself. What is the same everywhere has headers
+// of its own: binaire.h (decoding the binary tables) and cp1252.h (the
+// run files' code page).
 //
 // Text files behave as the Windows C runtime's text mode on both systems:
 // reading turns CR LF into LF, keeps a lone CR and stops at byte 26; writing
@@ -31,8 +33,8 @@ inline constexpr std::size_t LONGUEUR_MAX_VALEUR_PROFIL = 259;
 // Windows profile reader gives it into a 260-character buffer with an empty
 // default: section and key matched without regard to case, blanks around key
 // and value trimmed, a value between matching quotes unquoted, comment lines
-// beginning with ';' skipped, at most 259 characters. A missing file, section
-// or key gives an empty text.
+// beginning with ';' skipped, at most 259 characters (the POSIX reader's full
+// rules are in profil.h). A missing file, section or key gives an empty text.
 std::string lit_profil(const char* fichier, const char* section, const char* cle);
 
 // ---------------------------------------------------------------------------
@@ -136,24 +138,6 @@ class FichierBinaire {
   virtual std::int64_t taille() = 0;
 };
 
-// Reads exactly `taille` bytes at `position`. False when the position is
-// refused or the file ends first: callers treat it as a record that is not
-// there.
-inline bool lit_exactement(FichierBinaire& fichier, std::int64_t position, void* destination,
-                           std::size_t taille) {
-  return position >= 0 && fichier.positionne(position) &&
-         fichier.lit(destination, taille) == taille;
-}
-
-// Big-endian numbers of the binary files, assembled in unsigned types.
-inline std::uint32_t lit_be16(const unsigned char* p) {
-  return (std::uint32_t{p[0]} << 8) | std::uint32_t{p[1]};
-}
-inline std::uint32_t lit_be32(const unsigned char* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-         std::uint32_t{p[3]};
-}
-
 // Opens `repertoire` + `nom` for binary reading. On POSIX the file name is
 // matched without regard to case when no file has that exact name, as on
 // Windows (tables copied from Windows are often in capitals). Null when it
@@ -221,9 +205,12 @@ void fixe_date_du_jour(const char* aaaammjj);
 // Heap
 // ---------------------------------------------------------------------------
 
-// A block of `taille` characters, or null when memory cannot be obtained.
-// Every per-record allocation of the library goes through here so that tests
-// can make it fail.
+// A zero-filled block of `taille` characters, or null when memory cannot be
+// obtained. The buffers whose failure the run must survive go through here,
+// so that tests can make them fail: the record loop's working copy, the
+// grouping's copy of the record, and the buffers of the diagnosis and
+// geographic lookups. Other memory (the texts of a line, the standard
+// library's own) is not counted.
 std::unique_ptr<char[]> alloue_caracteres(std::size_t taille);
 
 // Test seam: the `rang`-th call of `alloue_caracteres` from now on (1 for the

@@ -1,5 +1,8 @@
 #include "rpss/controles.h"
 
+#include <array>
+#include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "plateforme/plateforme.h"
@@ -12,7 +15,6 @@ namespace {
 
 constexpr std::string_view MOTIF_NUM_SEJOUR = "99999999999999999999";
 constexpr std::string_view MOTIF_FINESS = "9A9999999";
-constexpr int LONGUEUR_FINESS = 9;
 constexpr std::string_view MOTIF_CHIFFRE = "9";
 constexpr std::string_view MOTIF_CODE_POSTAL = "99999";
 constexpr int LONGUEUR_CODE_POSTAL = 5;
@@ -20,32 +22,11 @@ constexpr std::string_view MOTIF_DIAGNOSTIC = "X99++Z";
 constexpr int LONGUEUR_MIN_DIAGNOSTIC = 3;
 constexpr std::size_t LONGUEUR_DIAGNOSTIC_CONTROLEE = 6;
 constexpr std::string_view LISTE_UN_DEUX = "12";
-constexpr std::string_view ANNEE_LIMITE_ENTREE = "1984";
+// Sorts after every date of 1984 and before every date of 1985 when dates
+// compare as text (day and month "99").
+constexpr std::string_view DATE_APRES_1984 = "99991984";
 constexpr int ECART_MAX_ANNEES = 120;
 constexpr std::size_t LONGUEUR_AUJOURDHUI = 9;
-
-// A date of the record in YYYYMMDD order, for the comparison with today.
-std::string_view remet_en_ordre(std::string_view date, char* tampon) {
-  const std::string_view annee = date.substr(champ_rpss::annee_de_date.position, 4);
-  const std::string_view mois = date.substr(champ_rpss::mois_de_date.position, 2);
-  const std::string_view jour = date.substr(champ_rpss::jour_de_date.position, 2);
-  std::size_t i = 0;
-  for (std::string_view p : {annee, mois, jour}) {
-    for (char c : p) tampon[i++] = c;
-  }
-  return {tampon, LONGUEUR_DATE};
-}
-
-bool apres_aujourdhui(std::string_view date, const char* aujourdhui) {
-  char tampon[LONGUEUR_DATE];
-  const std::string_view aaaammjj = remet_en_ordre(date, tampon);
-  for (std::size_t i = 0; i < LONGUEUR_DATE; ++i) {
-    const auto a = static_cast<unsigned char>(aaaammjj[i]);
-    const auto b = static_cast<unsigned char>(aujourdhui[i]);
-    if (a != b) return a > b;
-  }
-  return false;
-}
 
 bool un_caractere_parmi(std::string_view c, std::string_view admis) {
   return admis.find(c[0]) != std::string_view::npos;
@@ -76,22 +57,10 @@ int controle_age(const char* enreg, bool date_entree_invalide) {
   return 0;
 }
 
-int controle_entree_future(const char* enreg, const char* aujourdhui_aaaammjj) {
-  return apres_aujourdhui(VueRpss(enreg).date_entree(), aujourdhui_aaaammjj)
-             ? code_erreur::ENTREE_FUTURE
-             : 0;
-}
-
-int controle_sortie_future(const char* enreg, const char* aujourdhui_aaaammjj) {
-  return apres_aujourdhui(VueRpss(enreg).date_sortie(), aujourdhui_aaaammjj)
-             ? code_erreur::SORTIE_FUTURE
-             : 0;
-}
-
 namespace {
 bool un_ou_deux(std::string_view c) {
   return controle_format(c.data(), MOTIF_CHIFFRE, MODE_CHAMP_ENTIER, 1) == FORMAT_CONFORME &&
-         code_dans_liste(c.data(), LISTE_UN_DEUX, 1) == 1;
+         code_dans_liste(c.data(), LISTE_UN_DEUX, 1);
 }
 }  // namespace
 
@@ -171,100 +140,124 @@ void controle_dependances(const char* enreg, ListesErreurs& listes) {
   }
 }
 
-void controle_rpss(const char* enreg, ReferentielControle& referentiel, ListesErreurs& listes) {
-  if (enreg == nullptr) return;
+namespace {
+
+// The dates of a record that the controls compare, and two fixed ones.
+enum class DateControlee {
+  naissance,
+  entree,
+  sortie,
+  debut_sequence,
+  fin_sequence,
+  debut_sous_sequence,
+  fin_sous_sequence,
+  aujourdhui,
+  apres_1984,  // after every date of 1984, before every date of 1985
+  nombre
+};
+using Dates = std::array<std::string_view, static_cast<std::size_t>(DateControlee::nombre)>;
+using Validites = std::array<bool, static_cast<std::size_t>(DateControlee::nombre)>;
+
+constexpr std::size_t rang(DateControlee d) {
+  return static_cast<std::size_t>(d);
+}
+
+// The control of each record date, in order: the code of a date that is not
+// well formed and valid, 0 for a date without a code of its own; an absent
+// date raises nothing when `absente_admise`.
+struct ControleDate {
+  DateControlee date;
+  Champ champ;
+  int code;
+  bool absente_admise;
+};
+constexpr ControleDate CONTROLES_DATES[] = {
+    {DateControlee::naissance, champ_rpss::date_naissance, code_erreur::DATE_NAISSANCE, false},
+    {DateControlee::entree, champ_rpss::date_entree, code_erreur::DATE_ENTREE, false},
+    {DateControlee::debut_sequence, champ_rpss::date_debut_sequence,
+     code_erreur::DATE_DEBUT_SEQUENCE, false},
+    {DateControlee::debut_sous_sequence, champ_rpss::date_debut_sous_sequence,
+     code_erreur::DATE_DEBUT_SOUS_SEQUENCE, false},
+    {DateControlee::fin_sous_sequence, champ_rpss::date_fin_sous_sequence,
+     code_erreur::DATE_FIN_SOUS_SEQUENCE, false},
+    {DateControlee::sortie, champ_rpss::date_sortie, code_erreur::DATE_SORTIE, true},
+    {DateControlee::fin_sequence, champ_rpss::date_fin_sequence, 0, true},
+};
+
+// Every record date has its control, once.
+constexpr bool dates_toutes_controlees() {
+  for (std::size_t d = 0; d < rang(DateControlee::aujourdhui); ++d) {
+    int n = 0;
+    for (const ControleDate& c : CONTROLES_DATES) n += rang(c.date) == d ? 1 : 0;
+    if (n != 1) return false;
+  }
+  return std::size(CONTROLES_DATES) == rang(DateControlee::aujourdhui);
+}
+static_assert(dates_toutes_controlees());
+
+// The order of the dates, in the order the codes are raised: `anterieure`
+// must not come after `posterieure`, and `code` is raised when it does, both
+// dates being valid. Dates compare as text, YYYYMMDD (date_posterieure).
+struct ControleOrdre {
+  DateControlee anterieure;
+  DateControlee posterieure;
+  int code;
+};
+constexpr ControleOrdre CONTROLES_ORDRE[] = {
+    {DateControlee::entree, DateControlee::debut_sequence,
+     code_erreur::ENTREE_APRES_DEBUT_SEQUENCE},
+    {DateControlee::entree, DateControlee::debut_sous_sequence,
+     code_erreur::ENTREE_APRES_DEBUT_SOUS_SEQUENCE},
+    {DateControlee::entree, DateControlee::aujourdhui, code_erreur::ENTREE_FUTURE},
+    // An entry in 1984 or before is one that the end of 1984 comes after.
+    {DateControlee::apres_1984, DateControlee::entree, code_erreur::ENTREE_AVANT_1985},
+    {DateControlee::debut_sequence, DateControlee::debut_sous_sequence,
+     code_erreur::DEBUT_SEQUENCE_APRES_DEBUT_SOUS_SEQUENCE},
+    {DateControlee::debut_sequence, DateControlee::sortie,
+     code_erreur::DEBUT_SEQUENCE_APRES_SORTIE},
+    {DateControlee::debut_sequence, DateControlee::fin_sequence,
+     code_erreur::DEBUT_SEQUENCE_APRES_FIN_SEQUENCE},
+    {DateControlee::debut_sequence, DateControlee::fin_sous_sequence,
+     code_erreur::DEBUT_SEQUENCE_APRES_FIN_SOUS_SEQUENCE},
+    {DateControlee::debut_sous_sequence, DateControlee::sortie,
+     code_erreur::DEBUT_SOUS_SEQUENCE_APRES_SORTIE},
+    {DateControlee::debut_sous_sequence, DateControlee::fin_sequence,
+     code_erreur::DEBUT_SOUS_SEQUENCE_APRES_FIN_SEQUENCE},
+    {DateControlee::debut_sous_sequence, DateControlee::fin_sous_sequence,
+     code_erreur::DEBUT_SOUS_SEQUENCE_APRES_FIN_SOUS_SEQUENCE},
+    {DateControlee::fin_sous_sequence, DateControlee::sortie,
+     code_erreur::FIN_SOUS_SEQUENCE_APRES_SORTIE},
+    {DateControlee::fin_sous_sequence, DateControlee::fin_sequence,
+     code_erreur::FIN_SOUS_SEQUENCE_APRES_FIN_SEQUENCE},
+    {DateControlee::sortie, DateControlee::aujourdhui, code_erreur::SORTIE_FUTURE},
+    {DateControlee::fin_sequence, DateControlee::sortie, code_erreur::FIN_SEQUENCE_APRES_SORTIE},
+};
+
+// Today's YYYYMMDD as a date text DDMMYYYY, so that it compares like the
+// record's dates.
+void aujourdhui_jjmmaaaa(char* date) {
+  char aaaammjj[LONGUEUR_AUJOURDHUI];
+  date_du_jour(aaaammjj);
+  std::memcpy(date + champ_rpss::annee_de_date.position, aaaammjj, 4);
+  std::memcpy(date + champ_rpss::mois_de_date.position, aaaammjj + 4, 2);
+  std::memcpy(date + champ_rpss::jour_de_date.position, aaaammjj + 6, 2);
+}
+
+// Records a code that a control returned; 0 is no code.
+void note(ListesErreurs& listes, int code) {
+  if (code != 0) ajoute_erreur(listes, ERREUR_CONTROLE, code);
+}
+
+// The controls of the fields other than the dates, in order.
+void controle_champs(const char* enreg, ReferentielControle& referentiel, ListesErreurs& listes) {
   const VueRpss r(enreg);
-  auto note = [&listes](int code) {
-    if (code != 0) ajoute_erreur(listes, ERREUR_CONTROLE, code);
+  auto note = [&listes](int code) { korvane::note(listes, code); };
+  auto finess_conforme = [](std::string_view finess) {
+    return controle_format(finess.data(), MOTIF_FINESS, MODE_CHAMP_ENTIER,
+                           static_cast<int>(LONGUEUR_FINESS)) == FORMAT_CONFORME;
   };
-
-  char aujourdhui[LONGUEUR_AUJOURDHUI];
-  date_du_jour(aujourdhui);
-
-  if (controle_format(r.num_sejour().data(), MOTIF_NUM_SEJOUR, MODE_SANS_BLANCS_GAUCHE, 0) ==
-      FORMAT_VIDE) {
-    note(code_erreur::NUM_SEJOUR_ABSENT);
-  }
-
-  auto controle_date = [&](std::string_view date, int code) {
-    const bool valide = date_bien_formee_et_valide(date.data());
-    if (!valide) note(code);
-    return valide;
-  };
-  const bool naissance = controle_date(r.date_naissance(), code_erreur::DATE_NAISSANCE);
-  const bool entree = controle_date(r.date_entree(), code_erreur::DATE_ENTREE);
-  const bool debut_seq = controle_date(r.date_debut_sequence(), code_erreur::DATE_DEBUT_SEQUENCE);
-  const bool debut_ss =
-      controle_date(r.date_debut_sous_sequence(), code_erreur::DATE_DEBUT_SOUS_SEQUENCE);
-  const bool fin_ss =
-      controle_date(r.date_fin_sous_sequence(), code_erreur::DATE_FIN_SOUS_SEQUENCE);
-  const bool sortie = date_bien_formee_et_valide(r.date_sortie().data());
-  if (!sortie && !que_des_blancs(r.date_sortie())) note(code_erreur::DATE_SORTIE);
-  const bool fin_seq = date_bien_formee_et_valide(r.date_fin_sequence().data());
-
-  // Date order: each row only between valid dates.
-  auto apres = [](std::string_view a, std::string_view b) {
-    return date_posterieure(a.data(), b.data()) == 1;
-  };
-  if (naissance) note(controle_age(enreg, !entree));
-  if (entree) {
-    if (debut_seq && apres(r.date_entree(), r.date_debut_sequence())) {
-      note(code_erreur::ENTREE_APRES_DEBUT_SEQUENCE);
-    }
-    if (debut_ss && apres(r.date_entree(), r.date_debut_sous_sequence())) {
-      note(code_erreur::ENTREE_APRES_DEBUT_SOUS_SEQUENCE);
-    }
-    note(controle_entree_future(enreg, aujourdhui));
-    if (r.date_entree().substr(champ_rpss::annee_de_date.position, 4) <= ANNEE_LIMITE_ENTREE) {
-      note(code_erreur::ENTREE_AVANT_1985);
-    }
-  }
-  if (debut_seq) {
-    if (debut_ss && apres(r.date_debut_sequence(), r.date_debut_sous_sequence())) {
-      note(code_erreur::DEBUT_SEQUENCE_APRES_DEBUT_SOUS_SEQUENCE);
-    }
-    if (sortie && apres(r.date_debut_sequence(), r.date_sortie())) {
-      note(code_erreur::DEBUT_SEQUENCE_APRES_SORTIE);
-    }
-    if (fin_seq && apres(r.date_debut_sequence(), r.date_fin_sequence())) {
-      note(code_erreur::DEBUT_SEQUENCE_APRES_FIN_SEQUENCE);
-    }
-    if (fin_ss && apres(r.date_debut_sequence(), r.date_fin_sous_sequence())) {
-      note(code_erreur::DEBUT_SEQUENCE_APRES_FIN_SOUS_SEQUENCE);
-    }
-  }
-  if (debut_ss) {
-    if (sortie && apres(r.date_debut_sous_sequence(), r.date_sortie())) {
-      note(code_erreur::DEBUT_SOUS_SEQUENCE_APRES_SORTIE);
-    }
-    if (fin_seq && apres(r.date_debut_sous_sequence(), r.date_fin_sequence())) {
-      note(code_erreur::DEBUT_SOUS_SEQUENCE_APRES_FIN_SEQUENCE);
-    }
-    if (fin_ss && apres(r.date_debut_sous_sequence(), r.date_fin_sous_sequence())) {
-      note(code_erreur::DEBUT_SOUS_SEQUENCE_APRES_FIN_SOUS_SEQUENCE);
-    }
-  }
-  if (fin_ss) {
-    if (sortie && apres(r.date_fin_sous_sequence(), r.date_sortie())) {
-      note(code_erreur::FIN_SOUS_SEQUENCE_APRES_SORTIE);
-    }
-    if (fin_seq && apres(r.date_fin_sous_sequence(), r.date_fin_sequence())) {
-      note(code_erreur::FIN_SOUS_SEQUENCE_APRES_FIN_SEQUENCE);
-    }
-  }
-  if (sortie) note(controle_sortie_future(enreg, aujourdhui));
-  if (fin_seq && sortie && apres(r.date_fin_sequence(), r.date_sortie())) {
-    note(code_erreur::FIN_SEQUENCE_APRES_SORTIE);
-  }
-
-  if (controle_format(r.finess_juridique().data(), MOTIF_FINESS, MODE_CHAMP_ENTIER,
-                      LONGUEUR_FINESS) != FORMAT_CONFORME) {
-    note(code_erreur::FINESS_JURIDIQUE);
-  }
-  if (controle_format(r.finess_etablissement().data(), MOTIF_FINESS, MODE_CHAMP_ENTIER,
-                      LONGUEUR_FINESS) != FORMAT_CONFORME) {
-    note(code_erreur::FINESS_ETABLISSEMENT);
-  }
+  if (!finess_conforme(r.finess_juridique())) note(code_erreur::FINESS_JURIDIQUE);
+  if (!finess_conforme(r.finess_etablissement())) note(code_erreur::FINESS_ETABLISSEMENT);
   note(controle_sexe(enreg));
 
   if (controle_format(r.mode_entree().data(), MOTIF_CHIFFRE, MODE_SANS_BLANCS, 1) !=
@@ -292,6 +285,42 @@ void controle_rpss(const char* enreg, ReferentielControle& referentiel, ListesEr
   note(controle_das(enreg, referentiel));
   controle_dependances(enreg, listes);
   note(controle_codes_complementaires(enreg, referentiel));
+}
+
+}  // namespace
+
+void controle_rpss(const char* enreg, ReferentielControle& referentiel, ListesErreurs& listes) {
+  if (enreg == nullptr) return;
+  const VueRpss r(enreg);
+  if (controle_format(r.num_sejour().data(), MOTIF_NUM_SEJOUR, MODE_SANS_BLANCS_GAUCHE, 0) ==
+      FORMAT_VIDE) {
+    note(listes, code_erreur::NUM_SEJOUR_ABSENT);
+  }
+
+  char aujourdhui[LONGUEUR_DATE];
+  aujourdhui_jjmmaaaa(aujourdhui);
+  Dates dates{};
+  Validites valides{};
+  dates[rang(DateControlee::aujourdhui)] = {aujourdhui, LONGUEUR_DATE};
+  dates[rang(DateControlee::apres_1984)] = DATE_APRES_1984;
+  valides[rang(DateControlee::aujourdhui)] = valides[rang(DateControlee::apres_1984)] = true;
+  for (const ControleDate& c : CONTROLES_DATES) {
+    const std::string_view date = r.champ(c.champ);
+    dates[rang(c.date)] = date;
+    valides[rang(c.date)] = date_bien_formee_et_valide(date.data());
+    if (!valides[rang(c.date)] && !(c.absente_admise && que_des_blancs(date))) note(listes, c.code);
+  }
+
+  if (valides[rang(DateControlee::naissance)]) {
+    note(listes, controle_age(enreg, !valides[rang(DateControlee::entree)]));
+  }
+  for (const ControleOrdre& c : CONTROLES_ORDRE) {
+    if (valides[rang(c.anterieure)] && valides[rang(c.posterieure)] &&
+        date_posterieure(dates[rang(c.anterieure)].data(), dates[rang(c.posterieure)].data())) {
+      note(listes, c.code);
+    }
+  }
+  controle_champs(enreg, referentiel, listes);
 }
 
 }  // namespace korvane

@@ -59,29 +59,28 @@ int jours_dans_mois(int mois, int annee) {
   }
 }
 
-int date_valide(const char* date) {
+bool date_valide(const char* date) {
   int jour = 0, mois = 0, annee = 0;
   decoupe_date(date, &jour, &mois, &annee);
-  if (mois < 1 || mois > 12 || jour < 1 || jour > jours_dans_mois(mois, annee)) return 1;
-  return 0;
+  return mois >= 1 && mois <= 12 && jour >= 1 && jour <= jours_dans_mois(mois, annee);
 }
 
 bool date_bien_formee_et_valide(const char* date) {
   return controle_format(date, MOTIF_DATE, MODE_SANS_BLANCS_GAUCHE, LONGUEUR_MIN_DATE) ==
              FORMAT_CONFORME &&
-         date_valide(date) == 0;
+         date_valide(date);
 }
 
-int date_posterieure(const char* premiere, const char* seconde) {
+bool date_posterieure(const char* premiere, const char* seconde) {
   for (const Champ& c :
        {champ_rpss::annee_de_date, champ_rpss::mois_de_date, champ_rpss::jour_de_date}) {
     for (std::size_t i = 0; i < c.longueur; ++i) {
       const auto a = static_cast<unsigned char>(premiere[c.position + i]);
       const auto b = static_cast<unsigned char>(seconde[c.position + i]);
-      if (a != b) return a > b ? 1 : 0;
+      if (a != b) return a > b;
     }
   }
-  return 0;
+  return false;
 }
 
 int jours_depuis_1980(const char* date) {

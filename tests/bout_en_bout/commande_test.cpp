@@ -52,15 +52,49 @@ TEST(Commande, ArgumentsIncorrects) {
 }
 
 TEST(Commande, AideVersionEtResultat) {
-  Execution e = execute("--help");
-  EXPECT_EQ(e.code, 0);
-  EXPECT_NE(e.sortie.find("DEBUT et FIN"), std::string::npos);
+  for (const char* option : {"--help", "-h"}) {
+    const Execution aide = execute(option);
+    EXPECT_EQ(aide.code, 0) << option;
+    EXPECT_NE(aide.sortie.find("DEBUT et FIN"), std::string::npos) << option;
+    EXPECT_EQ(aide.erreurs, "") << option;
+  }
+  Execution e;
   e = execute("--version");
   EXPECT_EQ(e.code, 0);
-  EXPECT_EQ(e.sortie, "genere_rapss (Korvane) 1.4\n");
+  EXPECT_EQ(e.sortie, "genere_rapss (Korvane) " KORVANE_VERSION "\n");
   e = execute("absent.ini 01122006 01012008");
   EXPECT_EQ(e.code, 7);
-  EXPECT_EQ(e.sortie, "Le fichier INI n'a pas pu \xC3\xAAtre ouvert.\n");
+  EXPECT_EQ(e.sortie, "");
+  EXPECT_EQ(e.erreurs, "genere_rapss : absent.ini : le fichier INI n'a pas pu être ouvert.\n");
+}
+
+// A failed run names the file concerned on standard error, after the
+// command's name, and exits with the library's result.
+TEST(Commande, EchecNommeLeFichier) {
+  struct Cas {
+    const char* ligne_log;  // the FicLog line of the INI file
+    const char* message;
+  };
+  for (const Cas& cas : {
+           Cas{"FicLog=absent/korvane.log\r\n",
+               "genere_rapss : absent/korvane.log : le journal (FicLog) n'a pas pu être ouvert ou "
+               "écrit en entier.\n"},
+           Cas{"",
+               "genere_rapss : korvane.ini (FicLog vide) : le journal (FicLog) n'a pas pu être "
+               "ouvert ou écrit en entier.\n"},
+       }) {
+    const test::fs::path dir = test::repertoire_test();
+    test::ecrit_fichier(dir / "korvane.ini",
+                        std::string("[KORVANE]\r\nFicRAPSSent=entree.rpss\r\n") + cas.ligne_log);
+    const std::string commande = "cd \"" + dir.string() + "\" && \"" +
+                                 (test::repertoire_binaires() / "genere_rapss").string() +
+                                 "\" korvane.ini 01122006 01012008 >sortie.txt 2>erreurs.txt";
+    const int statut = std::system(commande.c_str());
+    ASSERT_TRUE(WIFEXITED(statut));
+    EXPECT_EQ(WEXITSTATUS(statut), 1) << cas.ligne_log;
+    EXPECT_EQ(test::lit_fichier(dir / "erreurs.txt"), cas.message);
+    EXPECT_EQ(test::lit_fichier(dir / "sortie.txt"), "");
+  }
 }
 
 // An installation with the tables of the end-to-end cases, and what the
@@ -214,6 +248,35 @@ TEST(Commande, UnJournalSurLaSortieStandardNEstPasRelu) {
       EXPECT_NE(console.find(rapport), std::string::npos) << console;
       EXPECT_EQ(console.find(rapport), console.rfind(rapport));
     }
+  }
+}
+
+// The command hands the library a copy of the INI settings: an output or a
+// detail file that names the user's INI file is still refused, and the INI
+// file stays whole.
+TEST(Commande, UneSortieQuiNommeLeFichierIniEstRefusee) {
+  struct Cas {
+    const char* cle;
+    const char* options;
+    int code;
+  };
+  for (const Cas& k :
+       {Cas{"FicDiff", "", 4}, Cas{"FicDiff", "--detail d.csv ", 4}, Cas{"FicLog", "", 1},
+        Cas{nullptr, "--detail korvane.ini ", 10}, Cas{"FicDetail", "", 10}}) {
+    const test::fs::path dir = installation("non_groupes");
+    std::string ini = test::lit_fichier(dir / "korvane.ini");
+    if (k.cle != nullptr) {
+      const std::size_t debut = ini.find(std::string(k.cle) + "=");
+      if (debut == std::string::npos) {
+        ini += std::string(k.cle) + "=korvane.ini\r\n";
+      } else {
+        ini.replace(debut, ini.find('\r', debut) - debut, std::string(k.cle) + "=korvane.ini");
+      }
+      test::ecrit_fichier(dir / "korvane.ini", ini);
+    }
+    const Execution e = execute_dans(dir, std::string(k.options) + "korvane.ini 01122006 01012008");
+    EXPECT_EQ(e.code, k.code) << (k.cle ? k.cle : "") << " " << k.options;
+    EXPECT_EQ(test::lit_fichier(dir / "korvane.ini"), ini) << (k.cle ? k.cle : "") << k.options;
   }
 }
 

@@ -105,11 +105,13 @@ bash "$racine/tests/windows/installe.sh" "$WINEPREFIX" || arret "installation im
 # ------------------------------------------------------------------------
 section "Construction"
 debut=$SECONDS
+# The checks below read the build trees through ninja: Ninja is needed here.
 command -v ninja >/dev/null || arret "ninja manquant (paquet ninja-build)"
+source "$racine/outils/generateur.sh"
 
 if [[ ! -x $linux/bin/genere_rapss || ! -x $linux/bin/korvane-tables ]]; then
   if [[ ! -f $linux/CMakeCache.txt ]]; then
-    cmake -S . -B "$linux" -G Ninja >"$journal/configure-linux.log" 2>&1 ||
+    cmake -S . -B "$linux" $(generateur "$linux") >"$journal/configure-linux.log" 2>&1 ||
       arret "configuration Linux impossible (voir $journal/configure-linux.log)"
   fi
   cmake --build "$linux" -j "$jobs" --target genere_rapss korvane-tables >"$journal/build-linux.log" 2>&1 ||
@@ -117,10 +119,10 @@ if [[ ! -x $linux/bin/genere_rapss || ! -x $linux/bin/korvane-tables ]]; then
 fi
 
 configure_windows() { # DOSSIER OPTIONS...
-  local dossier=$1 g=(-G Ninja)
+  local dossier=$1
   shift
-  [[ -f $dossier/CMakeCache.txt ]] && g=()
-  cmake -S . -B "$dossier" "${g[@]}" -DCMAKE_TOOLCHAIN_FILE="$racine/cmake/toolchain-mingw-i686.cmake" "$@"
+  # shellcheck disable=SC2046 # the generator option is one word or none
+  cmake -S . -B "$dossier" $(generateur "$dossier") -DKORVANE_WERROR=ON -DCMAKE_TOOLCHAIN_FILE="$racine/cmake/toolchain-mingw-i686.cmake" "$@"
 }
 
 # Programs of the unit tests: every test executable of the tree, but those
