@@ -49,10 +49,10 @@
  * writing, each output setting (FicLog, FicRAPSSsor, FicDiff, FicErrBloq,
  * FicErrNonBloq, FicNumSejNumSeq, then FicDetail when set) is compared with
  * the INI file, the input, the table files and codegeog.tab of the tables
- * directory, and the outputs before it in that order (the same file by device and inode, or by
- * volume and file index, links included; devices are never compared). An output that names one of
- * them fails as that output's opening failure (its code and log line), and the file it names is
- * left untouched.
+ * directory, and the outputs before it in that order (the same file by device
+ * and inode, or by volume and file index, links included; devices are never
+ * compared). An output that names one of them fails as that output's opening
+ * failure (its code and log line), and the file it names is left untouched.
  *
  * A grouping table (transstd.tab, hadghpec.tab, transint.tab, reffghad.tab,
  * diagctrl.tab) that cannot be opened or is unusable refuses every record
