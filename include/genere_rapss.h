@@ -47,10 +47,11 @@
  *
  * No output may name another file of the run. Before anything is opened for
  * writing, each output setting (FicLog, FicRAPSSsor, FicDiff, FicErrBloq,
- * FicErrNonBloq, FicNumSejNumSeq, then FicDetail when set) is compared with the INI file, the
- * input, the table files and codegeog.tab of the tables directory, and the outputs before it in
- * that order (the same file by device and inode, or by volume and file index, links included;
- * devices are never compared). An output that names one of them fails as that output's opening
+ * FicErrNonBloq, FicNumSejNumSeq, then FicDetail when set) is compared with
+ * the INI file, the input, the table files and codegeog.tab of the tables
+ * directory, and the outputs before it in that order (the same file by device
+ * and inode, or by volume and file index, links included; devices are never
+ * compared). An output that names one of them fails as that output's opening
  * failure (its code and log line), and the file it names is left untouched.
  *
  * A grouping table (transstd.tab, hadghpec.tab, transint.tab, reffghad.tab,
