@@ -49,8 +49,10 @@ int lance_avec_pause(const fs::path& dir, const std::string& commande) {
 }
 
 std::string commande_genere_rapss() {
-  return "\"" + (test::repertoire_binaires() / "genere_rapss").string() +
-         "\" korvane.ini 01122006 01012008";
+  std::string commande = "\"";
+  commande += (test::repertoire_binaires() / "genere_rapss").string();
+  commande += "\" korvane.ini 01122006 01012008";
+  return commande;
 }
 
 TEST(Avancement, SurUnTerminalDessineePuisEffacee) {
