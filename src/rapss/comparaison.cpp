@@ -73,8 +73,9 @@ void compare_groupages(std::string_view ligne_rapss, const char* groupage_origin
     const Champ zone = champ_groupage::dans_zone(k, champ_groupage::zone);
     const Champ jours = champ_groupage::dans_zone(k, champ_groupage::zone_nb_jours);
     zones_identiques =
-        debut_egal(texte_nombre(ZONE.longueur, z.zone), dans(groupage_origine, zone)) &&
-        debut_egal(texte_nombre(NB_JOURS.longueur, z.nb_jours), dans(groupage_origine, jours));
+        debut_egal(texte_nombre_court(ZONE.longueur, z.zone).vue(), dans(groupage_origine, zone)) &&
+        debut_egal(texte_nombre_court(NB_JOURS.longueur, z.nb_jours).vue(),
+                   dans(groupage_origine, jours));
   }
   const bool ghpc_identique = dans(groupage_origine, champ_groupage::ghpc) ==
                               std::string_view(resultat.ghpc.data(), champ_groupage::ghpc.longueur);
@@ -114,8 +115,8 @@ void compare_groupages(std::string_view ligne_rapss, const char* groupage_origin
   ligne += static_cast<char>('0' + nb_calculees);
   for (int i = 0; i < nb_calculees; ++i) {
     const ZoneTarifaire& z = resultat.zones[static_cast<std::size_t>(i)];
-    ligne += texte_nombre(ZONE.longueur, z.zone);
-    ligne += texte_nombre(NB_JOURS.longueur, z.nb_jours);
+    ligne += texte_nombre_court(ZONE.longueur, z.zone).vue();
+    ligne += texte_nombre_court(NB_JOURS.longueur, z.nb_jours).vue();
   }
   ligne += '\n';
   fic_diff.ecrit(ligne);
