@@ -24,11 +24,19 @@
  *      likely: the log says so when it was open ("Erreur : mémoire
  *      insuffisante, traitement interrompu"), every file is closed, and the
  *      outputs hold what was written up to then.
+ *  10  the detail file (FicDetail, optional) could not be opened, or written in full,
+ *      or names another file of the run (see below).
  * No exception ever leaves the function.
  * A file that cannot be written in full does not stop the run: it goes on to
  * its end, then the code of the first such file (in the order above) is
  * returned and a line naming it is written to the log when the log itself is
  * writable.
+ *
+ * FicDetail, when set and not empty, names a tenth file: one row per finding of
+ * every record (each code with its French label, the field concerned and its
+ * value), every rejected line and what the run finds about itself, in
+ * Windows-1252 with ";" between columns (docs/guide-des-sorties.md). Without
+ * it nothing else changes.
  *
  * A setting holds at most 259 characters; a longer value is cut by the
  * profile reader. A file setting that fills those 259 characters may have
@@ -39,12 +47,12 @@
  *
  * No output may name another file of the run. Before anything is opened for
  * writing, each output setting (FicLog, FicRAPSSsor, FicDiff, FicErrBloq,
- * FicErrNonBloq, FicNumSejNumSeq) is compared with the INI file, the input,
- * the table files and codegeog.tab of the tables directory, and the outputs
- * before it in that order (the same file by device and inode, or by volume
- * and file index, links included; devices are never compared). An output
- * that names one of them fails as that output's opening failure (its code and
- * log line), and the file it names is left untouched.
+ * FicErrNonBloq, FicNumSejNumSeq, then FicDetail when set) is compared with
+ * the INI file, the input, the table files and codegeog.tab of the tables
+ * directory, and the outputs before it in that order (the same file by device
+ * and inode, or by volume and file index, links included; devices are never
+ * compared). An output that names one of them fails as that output's opening
+ * failure (its code and log line), and the file it names is left untouched.
  *
  * A grouping table (transstd.tab, hadghpec.tab, transint.tab, reffghad.tab,
  * diagctrl.tab) that cannot be opened or is unusable refuses every record

@@ -10,6 +10,7 @@
 #include "rpss/dates.h"
 #include "rpss/erreurs.h"
 #include "rpss/formats.h"
+#include "rpss/libelles.h"
 
 namespace korvane {
 namespace {
@@ -140,16 +141,19 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
 
   while (c.fic_entree->lit_ligne(ligne, TAILLE_LIGNE)) {
     const std::int64_t numero = ++c.nb_lus;
+    if (c.observateur != nullptr) c.observateur->ligne_lue(numero, *c.fic_entree);
     std::size_t longueur = strnlen(ligne, TAILLE_LIGNE);
     if (longueur > 0) ligne[--longueur] = '\0';
 
     if (longueur == 0) {
       trace_enregistrement(c, numero, MESSAGE_LONGUEUR_NULLE);
+      c.constats.ligne_rejetee(numero, ligne, longueur, Rejet::longueur_nulle);
       ++c.nb_ignores;
       continue;
     }
     if (longueur < LONGUEUR_MIN_LIGNE) {
       trace_enregistrement(c, numero, MESSAGE_TROP_COURT);
+      c.constats.ligne_rejetee(numero, ligne, longueur, Rejet::trop_court);
       ++c.nb_ignores;
       continue;
     }
@@ -158,14 +162,18 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
 
     if (type_enregistrement(c, ligne, longueur) == TYPE_NON_RECONNU) {
       trace_enregistrement(c, numero, MESSAGE_FORMAT);
+      c.constats.ligne_rejetee(numero, ligne, longueur, Rejet::format);
       ++c.nb_ignores;
       continue;
     }
+    c.constats.finess(numero, ligne, c.finess_juridique_lu.data(),
+                      c.finess_etablissement_lu.data());
     numerote_sejour(c, ligne);
 
     std::unique_ptr<char[]> copie = alloue_caracteres(longueur + 1);
     if (!copie) {
       trace_enregistrement(c, numero, MESSAGE_ALLOCATION);
+      c.constats.ligne_rejetee(numero, ligne, longueur, Rejet::allocation);
       ++c.nb_ignores;
       break;
     }
@@ -178,6 +186,8 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
     if (code < 0) {
       if (etat.groupage.echec_table) nomme_table(c, *etat.groupage.echec_table);
       trace_enregistrement(c, numero, MESSAGE_GROUPAGE);
+      c.constats.groupage_refuse(numero, ligne, longueur, etat.groupage.erreurs,
+                                 etat.groupage.echec_table ? &*etat.groupage.echec_table : nullptr);
       ++c.nb_ignores;
       continue;
     }
@@ -203,7 +213,16 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
       ++c.nb_err_bloquantes;
     }
 
+    c.constats.enregistrement(numero, courant.texte(), etat.groupage.erreurs, dans_periode);
+
+    const CompteursComparaison avant = c.comparaison;
     ecrit_rapss(sortie_rapss, ligne, c.num_sequentiel);
+    c.constats.comparaison(numero, courant.texte(), avant, c.comparaison, c.groupage_origine.data(),
+                           resultat);
+    if (c.observateur != nullptr) {
+      c.observateur->enregistrement_traite(
+          {numero, courant.texte(), &resultat, code, issue_comparaison(avant, c.comparaison)});
+    }
   }
 }
 

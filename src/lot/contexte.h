@@ -10,6 +10,9 @@
 
 #include "groupage/groupage.h"
 #include "groupage/resultat.h"
+#include "lot/constats.h"
+#include "lot/detail.h"
+#include "lot/observateur.h"
 #include "plateforme/plateforme.h"
 #include "rapss/comparaison.h"
 #include "rpss/enreg_rpss.h"
@@ -32,6 +35,8 @@ struct ContexteTraitement {
   std::string FicErrBloq;
   std::string FicErrNonBloq;
   std::string FicNumSejNumSeq;
+  // Optional: the detail file; empty when not asked for.
+  std::string FicDetail;
 
   // Streams; absent when not open.
   std::unique_ptr<FluxTexteSortie> fic_log;
@@ -42,6 +47,7 @@ struct ContexteTraitement {
   std::unique_ptr<FluxTexteSortie> fic_err_non_bloq;
   std::unique_ptr<FluxTexteSortie> fic_num_sej;
   std::unique_ptr<FichierTable> fic_codegeog;
+  std::unique_ptr<FluxTexteSortie> fic_detail;
 
   // Period, 8 characters DDMMYYYY each.
   std::array<char, 8> date_debut_periode{};
@@ -75,6 +81,14 @@ struct ContexteTraitement {
 
   // The grouping tables already named in the log during this run.
   std::array<bool, NB_TABLES_GROUPAGE> tables_nommees{};
+
+  // The findings of the run and the detail file that listens to them when
+  // FicDetail is set.
+  Constats constats;
+  std::unique_ptr<FichierDetail> detail;
+
+  // Watches the run when set (never by the exported function); not owned.
+  ObservateurTraitement* observateur = nullptr;
 };
 
 // Everything the library keeps while it is loaded. The result of the grouping

@@ -25,6 +25,7 @@ constexpr std::string_view MESSAGE_ERR_NON_BLOQ =
     "Pb d'ouverture du fichier des erreurs non bloquantes ";
 constexpr std::string_view MESSAGE_NUM_SEJ =
     "Erreur ouverture fichier de correspondance numéro de séjour <-> numéro séquentiel de séjour en sortie "_cp1252;
+constexpr std::string_view MESSAGE_DETAIL = "Pb d'ouverture du fichier de détail "_cp1252;
 // Log lines of a run stopped before its end.
 constexpr std::string_view MESSAGE_INTERRUPTION_MEMOIRE =
     "Erreur : mémoire insuffisante, traitement interrompu\n"_cp1252;
@@ -36,13 +37,14 @@ constexpr std::string_view MESSAGE_ECRITURE = "Erreur d'écriture dans le fichie
 
 // An output file of the run, beside the log. The outputs open in this order,
 // after the log and the input; the end of the run checks and closes them in
-// the same order.
+// the same order. An optional output with an empty setting is not opened.
 struct SortieRun {
   std::unique_ptr<FluxTexteSortie> ContexteTraitement::*flux;
   std::string ContexteTraitement::*chemin;
   // The log line of its opening failure, before the path.
   std::string_view message;
   int resultat;
+  bool facultative = false;
 };
 constexpr SortieRun SORTIES[] = {
     {&ContexteTraitement::fic_rapss, &ContexteTraitement::FicRAPSSsor, MESSAGE_RAPSS,
@@ -54,6 +56,8 @@ constexpr SortieRun SORTIES[] = {
      MESSAGE_ERR_NON_BLOQ, RESULTAT_ERR_NON_BLOQ},
     {&ContexteTraitement::fic_num_sej, &ContexteTraitement::FicNumSejNumSeq, MESSAGE_NUM_SEJ,
      RESULTAT_NUM_SEJ},
+    {&ContexteTraitement::fic_detail, &ContexteTraitement::FicDetail, MESSAGE_DETAIL,
+     RESULTAT_DETAIL, true},
 };
 
 // A period bound: its first 8 characters, blanks past its terminator.
@@ -69,6 +73,8 @@ std::array<char, 8> borne_periode(const char* texte) {
 // Every stream of the library, closed in the order of the run and marked
 // absent. Closing flushes what is still buffered.
 void ferme_flux(ContexteTraitement& c) {
+  c.constats.retire_recepteurs();
+  c.detail.reset();
   if (c.fic_log) c.fic_log->ferme();
   c.fic_log.reset();
   c.fic_entree.reset();
@@ -156,11 +162,13 @@ void lit_parametres(ContexteTraitement& c, const char* fichier_ini) {
       {"FicErrBloq", &ContexteTraitement::FicErrBloq},
       {"FicErrNonBloq", &ContexteTraitement::FicErrNonBloq},
       {"FicNumSejNumSeq", &ContexteTraitement::FicNumSejNumSeq},
+      {"FicDetail", &ContexteTraitement::FicDetail},
   };
   for (const Parametre& p : PARAMETRES) c.*p.membre = lit_profil(fichier_ini, SECTION_INI, p.cle);
 }
 
-// Opens the seven run files in order; the result of the first failure, or 0.
+// Opens the seven run files in order, then the detail file when FicDetail is
+// set; the result of the first failure, or 0.
 int ouvre_fichiers(ContexteTraitement& c, const char* fichier_ini) {
   FichiersProteges proteges(c, fichier_ini);
   c.fic_log = ouvre_sortie(proteges, c.FicLog);
@@ -172,6 +180,7 @@ int ouvre_fichiers(ContexteTraitement& c, const char* fichier_ini) {
     return RESULTAT_ENTREE;
   }
   for (const SortieRun& s : SORTIES) {
+    if (s.facultative && (c.*s.chemin).empty()) continue;
     c.*s.flux = ouvre_sortie(proteges, c.*s.chemin);
     if (!(c.*s.flux)) {
       ecrit_log(c, s.message, c.*s.chemin);
@@ -214,6 +223,7 @@ int verifie_fichiers(ContexteTraitement& c, bool erreur_lecture) {
     ecrit_log(c, MESSAGE_LECTURE, c.FicRAPSSent);
   }
   for (const SortieRun& s : SORTIES) {
+    if (!(c.*s.flux)) continue;
     FluxTexteSortie& flux = *(c.*s.flux);
     flux.vide();
     if (!flux.en_echec()) continue;
@@ -268,10 +278,21 @@ int execute_traitement(EtatBibliotheque& etat, const char* fichier_ini,
   if (!repertoire_coupe) c.fic_codegeog = ouvre_codegeog(c.RepTab);
   remet_a_zero(c);
   c.entree.repertoire_tables_coupe = repertoire_coupe;
+  if (c.fic_detail) {
+    c.detail = std::make_unique<FichierDetail>(*c.fic_detail);
+    c.constats.ajoute_recepteur(c.detail.get());
+  }
+  if (c.observateur != nullptr && c.observateur->recepteur_constats() != nullptr) {
+    c.constats.ajoute_recepteur(c.observateur->recepteur_constats());
+  }
+  c.constats.debut_traitement(
+      {c.RepTab, c.date_debut_periode, c.date_fin_periode, c.fic_codegeog != nullptr});
 
   boucle_enregistrements(etat);
   rapport_execution(etat);
 
+  c.constats.retire_recepteurs();
+  c.detail.reset();
   const int resultat = verifie_fichiers(c, c.fic_entree->erreur_lecture());
   ferme_tables(etat.groupage.tables);
   // The files close in the order of the run. A file whose closing fails has
@@ -280,6 +301,7 @@ int execute_traitement(EtatBibliotheque& etat, const char* fichier_ini,
   c.fic_log.reset();
   c.fic_entree.reset();
   for (const SortieRun& s : SORTIES) {
+    if (!(c.*s.flux)) continue;
     if (!(c.*s.flux)->ferme() && echec_fermeture == RESULTAT_OK) echec_fermeture = s.resultat;
     (c.*s.flux).reset();
   }

@@ -20,6 +20,9 @@ inline constexpr int RESULTAT_NUM_SEJ = 8;
 // container, most likely): a line says so in the log when it is open, and
 // every file is closed.
 inline constexpr int RESULTAT_INTERROMPU = 9;
+// The detail file (FicDetail) could not be opened or written in full, or
+// names another file of the run.
+inline constexpr int RESULTAT_DETAIL = 10;
 
 // Runs the batch described by `fichier_ini` over the period. Null bounds and
 // bounds shorter than 8 characters are read up to their terminator and padded

@@ -34,11 +34,18 @@ Execution execute(const std::string& arguments) {
 }
 
 TEST(Commande, ArgumentsIncorrects) {
-  for (const char* arguments : {"", "a.ini", "a.ini 01012007", "a.ini 0101200 01012008",
-                                "a.ini 01012007 010120080", "a.ini 01012007 01012008 x"}) {
+  for (const char* arguments :
+       {"", "a.ini", "a.ini 01012007", "a.ini 0101200 01012008", "a.ini 01012007 010120080",
+        "a.ini 01012007 01012008 x", "a.ini 01012007 01012008 --detail",
+        "--detail d.csv --detail e.csv a.ini 01012007 01012008",
+        "--detail '' a.ini 01012007 01012008", "--detail d.csv a.ini 01012007",
+        "a.ini 01012007 01012008 --html", "--html p.html a.ini 01012007",
+        "--html '' a.ini 01012007 01012008"}) {
     const Execution e = execute(arguments);
     EXPECT_EQ(e.code, 64) << arguments;
-    EXPECT_NE(e.erreurs.find("usage : genere_rapss FICHIER_INI DEBUT FIN"), std::string::npos)
+    EXPECT_NE(e.erreurs.find("usage : genere_rapss [--detail FICHIER] [--html FICHIER] "
+                             "FICHIER_INI DEBUT FIN"),
+              std::string::npos)
         << arguments;
     EXPECT_EQ(e.sortie, "") << arguments;
   }
@@ -87,6 +94,92 @@ TEST(Commande, EchecNommeLeFichier) {
     EXPECT_EQ(WEXITSTATUS(statut), 1) << cas.ligne_log;
     EXPECT_EQ(test::lit_fichier(dir / "erreurs.txt"), cas.message);
     EXPECT_EQ(test::lit_fichier(dir / "sortie.txt"), "");
+  }
+}
+
+// An installation with the tables of the end-to-end cases, and what the
+// command says of it: each finding about the run is a warning on standard
+// error, with or without a detail file asked for, and the INI file is left
+// as it was.
+TEST(Commande, AvertissementsDuTraitement) {
+  const std::string rpss_defaut(test::lit_fichier(
+      test::fs::path(KORVANE_SOURCE_DIR) / "tests/bout_en_bout/cas/non_groupes/entree.rpss"));
+  struct Cas {
+    const char* nom;
+    const char* rep_tab;
+    bool sans_codegeog;
+    const char* periode;
+    std::string entree;
+    std::string avertissement;
+    // The file the warning names, by its full path: under the run's folder.
+    const char* fichier = nullptr;
+  };
+  const std::string autre_finess =
+      rpss_defaut + rpss_defaut.substr(0, 12) + "750000099" + rpss_defaut.substr(21, 231 - 21);
+  const Cas cas[] = {
+      {"wrong RepTab", "ailleurs", false, "01122006 01012008", rpss_defaut,
+       "Table de groupage inutilisable (fichier absent ou illisible) : /", "ailleurs/transstd.tab"},
+      {"no codegeog.tab", "tables", true, "01122006 01012008", rpss_defaut,
+       "genere_rapss : attention : Table codegeog.tab absente : chaque code "
+       "g\xC3\xA9ographique prend sa valeur de repli \xE2\x80\x94 RepTab : /",
+       "tables/codegeog.tab"},
+      {"reversed bounds", "tables", false, "01012008 01122006", rpss_defaut,
+       "genere_rapss : attention : P\xC3\xA9riode vide ou invers\xC3\xA9"
+       "e : aucune fin de sous-s\xC3\xA9quence ne peut \xC3\xAAtre strictement entre ses "
+       "bornes \xE2\x80\x94 date_debut_periode / date_fin_periode : 01012008 / 01122006\n"},
+      {"second FINESS", "tables", false, "01122006 01012008", autre_finess,
+       "genere_rapss : attention : ligne 3, Un autre num\xC3\xA9ro FINESS que celui du "
+       "rapport dans le fichier d'entr\xC3\xA9"
+       "e \xE2\x80\x94 finess_etablissement : 750000099 (rapport : 750000028)\n"},
+  };
+  for (const Cas& k : cas) {
+    for (const char* options : {"", "--detail demande.csv "}) {
+      const test::fs::path dir = test::repertoire_test();
+      test::fs::create_directories(dir / "tables");
+      for (const auto& f : test::fs::directory_iterator(test::fs::path(KORVANE_SOURCE_DIR) /
+                                                        "tests/bout_en_bout/tables")) {
+        test::construit_table(dir / "tables", f.path().stem().string(),
+                              test::lit_fichier(f.path()));
+      }
+      if (k.sans_codegeog) test::fs::remove(dir / "tables" / "codegeog.tab");
+      test::fs::create_directories(dir / "sortie");
+      test::fs::create_directories(dir / "tmp");
+      test::ecrit_fichier(dir / "entree.rpss", k.entree);
+      const std::string ini =
+          std::string("[KORVANE]\r\nFicRPSSorig=o.rpss\r\n") +
+          "FicRAPSSent=entree.rpss\r\nFicRAPSSsor=sortie/rapss.txt\r\n" +
+          "FicDiff=sortie/diff.txt\r\nFicLog=sortie/log.txt\r\nRepTab=" + k.rep_tab +
+          "\r\nFicErrBloq=sortie/b.txt\r\n" +
+          "FicErrNonBloq=sortie/nb.txt\r\nFicNumSejNumSeq=sortie/n.txt\r\n";
+      test::ecrit_fichier(dir / "korvane.ini", ini);
+      const std::string commande =
+          "cd \"" + dir.string() + "\" && TMPDIR=\"" + (dir / "tmp").string() + "\" \"" +
+          (test::repertoire_binaires() / "genere_rapss").string() + "\" " + options +
+          "korvane.ini " + k.periode + " >sortie.txt 2>erreurs.txt";
+      const int statut = std::system(commande.c_str());
+      EXPECT_EQ(WEXITSTATUS(statut), 0) << k.nom;
+      const std::string erreurs = test::lit_fichier(dir / "erreurs.txt");
+      EXPECT_NE(erreurs.find(k.avertissement), std::string::npos) << k.nom << " " << options << "\n"
+                                                                  << erreurs;
+      if (k.fichier != nullptr) {
+        EXPECT_NE(erreurs.find(k.avertissement + (dir / k.fichier).string().substr(1) + "\n"),
+                  std::string::npos)
+            << k.nom << "\n"
+            << erreurs;
+      }
+      EXPECT_EQ(test::lit_fichier(dir / "korvane.ini"), ini) << k.nom;
+      EXPECT_TRUE(test::fs::is_empty(dir / "tmp")) << k.nom << ": the temporary files stay";
+      EXPECT_EQ(test::fs::exists(dir / "demande.csv"), *options != '\0') << k.nom;
+      const std::string sortie = test::lit_fichier(dir / "sortie.txt");
+      EXPECT_NE(sortie.find("  journal : " + (dir / "sortie" / "log.txt").string() + "\n"),
+                std::string::npos)
+          << sortie;
+      EXPECT_NE(sortie.find("(les chemins relatifs sont pris depuis le r\xC3\xA9pertoire "
+                            "courant, " +
+                            dir.string() + ")"),
+                std::string::npos)
+          << sortie;
+    }
   }
 }
 
@@ -158,7 +251,37 @@ TEST(Commande, UnJournalSurLaSortieStandardNEstPasRelu) {
   }
 }
 
-// The paths of the INI file are shown as they are written there.
+// The command hands the library a copy of the INI settings: an output or a
+// detail file that names the user's INI file is still refused, and the INI
+// file stays whole.
+TEST(Commande, UneSortieQuiNommeLeFichierIniEstRefusee) {
+  struct Cas {
+    const char* cle;
+    const char* options;
+    int code;
+  };
+  for (const Cas& k :
+       {Cas{"FicDiff", "", 4}, Cas{"FicDiff", "--detail d.csv ", 4}, Cas{"FicLog", "", 1},
+        Cas{nullptr, "--detail korvane.ini ", 10}, Cas{"FicDetail", "", 10}}) {
+    const test::fs::path dir = installation("non_groupes");
+    std::string ini = test::lit_fichier(dir / "korvane.ini");
+    if (k.cle != nullptr) {
+      const std::size_t debut = ini.find(std::string(k.cle) + "=");
+      if (debut == std::string::npos) {
+        ini += std::string(k.cle) + "=korvane.ini\r\n";
+      } else {
+        ini.replace(debut, ini.find('\r', debut) - debut, std::string(k.cle) + "=korvane.ini");
+      }
+      test::ecrit_fichier(dir / "korvane.ini", ini);
+    }
+    const Execution e = execute_dans(dir, std::string(k.options) + "korvane.ini 01122006 01012008");
+    EXPECT_EQ(e.code, k.code) << (k.cle ? k.cle : "") << " " << k.options;
+    EXPECT_EQ(test::lit_fichier(dir / "korvane.ini"), ini) << (k.cle ? k.cle : "") << k.options;
+  }
+}
+
+// The paths of the INI file are shown as they are written there (not
+// converted), made full from the current directory.
 TEST(Commande, LesCheminsSontMontresTelsQuels) {
   const test::fs::path dir = installation("non_groupes");
   std::string ini = test::lit_fichier(dir / "korvane.ini");
@@ -167,7 +290,9 @@ TEST(Commande, LesCheminsSontMontresTelsQuels) {
   test::ecrit_fichier(dir / "korvane.ini", ini);
   const Execution e = execute_dans(dir, "korvane.ini 01122006 01012008");
   EXPECT_EQ(e.code, 0);
-  EXPECT_NE(e.sortie.find("  RAPSS : sortie/résumé.txt\n"), std::string::npos) << e.sortie;
+  EXPECT_NE(e.sortie.find("  RAPSS : " + (dir / "sortie" / "résumé.txt").string() + "\n"),
+            std::string::npos)
+      << e.sortie;
 }
 
 // Waits up to 20 s for `condition`.

@@ -3,6 +3,7 @@
 // runs that meet at the same time.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -63,6 +64,8 @@ class Traitement : public ::testing::Test {
   std::string ecrit_ini() {
     std::string ini = "[KORVANE]\r\n";
     for (const char* cle : CLES) ini += std::string(cle) + "=" + parametres_[cle] + "\r\n";
+    if (parametres_.count("FicDetail") != 0)
+      ini += "FicDetail=" + parametres_["FicDetail"] + "\r\n";
     test::ecrit_fichier(dir_ / "korvane.ini", ini);
     return chemin("korvane.ini");
   }
@@ -73,6 +76,7 @@ class Traitement : public ::testing::Test {
   }
 
   std::string log() const { return test::lit_fichier(dir_ / "sortie" / "log.txt"); }
+  std::string detail() const { return test::lit_fichier(dir_ / "sortie" / "detail.csv"); }
 
   fs::path dir_;
   std::map<std::string, std::string> parametres_;
@@ -758,6 +762,196 @@ TEST_F(Traitement, UnRepertoireEnEntree) {
   EXPECT_EQ(lance(), RESULTAT_ENTREE);
 }
 #endif
+
+// The header of the detail file, in Windows-1252.
+const std::string ENTETE =
+    "N\xB0 de ligne;N\xB0 de s\xE9jour;S\xE9quence;Sous-s\xE9quence;Nature;Code;Libell\xE9;"
+    "Champ concern\xE9;Valeur trouv\xE9"
+    "e\r\n";
+
+TEST_F(Traitement, SansDetailAucunFichierDeDetail) {
+  parametres_["FicDetail"] = "";
+  ASSERT_EQ(lance(), RESULTAT_OK);
+  EXPECT_FALSE(fs::exists(dir_ / "sortie" / "detail.csv"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "sortie"), fs::directory_iterator()), 6);
+}
+
+TEST_F(Traitement, DetailDeChaqueCodeDeChaqueEnregistrement) {
+  parametres_["FicDetail"] = chemin("sortie/detail.csv");
+  EnregTest cinq;
+  cinq.met(champ_rpss::num_sejour, "CINQ")
+      .met(champ_rpss::date_naissance, "31021950")
+      .met(champ_rpss::mpp, "99")
+      .met(champ_rpss::sexe, "3")
+      .met(champ_rpss::dependances, "1 3412")
+      .met(champ_rpss::das_numero(1), "Z999");
+  EnregTest hors;
+  hors.met(champ_rpss::num_sejour, "HORS")
+      .met(champ_rpss::mpa, "")
+      .met(champ_rpss::date_fin_sous_sequence, "01122006");
+  entree({cinq.texte(), "ab", hors.texte(), EnregTest().met(champ_rpss::format, "H01").texte()});
+  ASSERT_EQ(lance(), RESULTAT_OK);
+  EXPECT_EQ(detail(),
+            ENTETE +
+                "1;CINQ;01;001;bloquante;002;Date de naissance mal form\xE9"
+                "e ou qui n'existe pas (JJMMAAAA attendu);date_naissance;31021950\r\n"
+                "1;CINQ;01;001;non bloquante;504;Sexe ni 1 ni 2;sexe;3\r\n"
+                "1;CINQ;01;001;non bloquante;528;Un diagnostic associ\xE9 est mal form\xE9 ou "
+                "absent de la liste des diagnostics (diagctrl.tab);das;        Z999\r\n"
+                "1;CINQ;01;001;non bloquante;519;Score de d\xE9pendance n\xB0 2 autre que 1, 2, "
+                "3 ou 4;dependances (score 2);(blanc)\r\n"
+                "1;CINQ;01;001;bloquante;025;Mode de prise en charge principal absent ou inconnu "
+                "de la table de transcodage : pas de GHPC;mpp;99\r\n"
+                "2;;;;ligne rejet\xE9"
+                "e;R02;Ligne d'un ou deux caract\xE8res : ignor\xE9"
+                "e;longueur;2 caract\xE8res\r\n"
+                "3;HORS;01;001;hors p\xE9riode;027;Hors p\xE9riode : la sous-s\xE9quence ne "
+                "finit pas dans la p\xE9riode trait\xE9"
+                "e, rien \xE0 corriger;date_fin_sous_sequence;01122006 (p\xE9riode : apr\xE8s "
+                "le 01/12/2006 et avant le 01/01/2008)\r\n"
+                "3;HORS;01;001;bloquante;012;D\xE9"
+                "but de la s\xE9quence post\xE9rieur \xE0 la fin de la sous-s\xE9quence;"
+                "date_debut_sequence / date_fin_sous_sequence;01012007 / 01122006\r\n"
+                "3;HORS;01;001;bloquante;018;D\xE9"
+                "but de la sous-s\xE9quence post\xE9rieur \xE0 sa fin;date_debut_sous_sequence / "
+                "date_fin_sous_sequence;01012007 / 01122006\r\n"
+                "3;HORS;01;001;non bloquante;516;Mode de prise en charge associ\xE9 absent ou "
+                "inconnu de la table de transcodage;mpa;(blanc)\r\n"
+                "4;SEJ0001;01;001;ligne rejet\xE9"
+                "e;R03;Type ou longueur de ligne non reconnus : ignor\xE9"
+                "e (H02 ou HA2 de 229 caract\xE8res, H12 ou HB2 de 239 caract\xE8res plus 21 "
+                "par zone);format / longueur;H01 / 229 caract\xE8res\r\n");
+  // The error files still show only the return code.
+  EXPECT_EQ(test::lit_fichier(dir_ / "sortie" / "bloq.txt"),
+            "CINQ                ;01;001;002\r\nHORS                ;01;001;027\r\n");
+}
+
+TEST_F(Traitement, DetailDesConstatsDuTraitement) {
+  parametres_["FicDetail"] = chemin("sortie/detail.csv");
+  const std::string tables = chemin("tables") + separateur_repertoire();
+  struct Cas {
+    const char* nom;
+    std::function<void()> prepare;
+    const char* debut;
+    const char* fin;
+    std::string ligne;
+  };
+  const Cas cas[] = {
+      {"tables directory that does not exist", [&] { parametres_["RepTab"] = chemin("ailleurs"); },
+       "01122006", "01012008",
+       ";;;;ex\xE9"
+       "cution;E01;Table de r\xE9"
+       "f\xE9rence impossible \xE0 ouvrir ou inutilisable : aucun RPSS n'est group\xE9;"
+       "transstd.tab;" +
+           chemin("ailleurs") + separateur_repertoire() +
+           "transstd.tab, fichier absent ou illisible\r\n"},
+      {"a table cut short", [&] { test::ecrit_fichier(dir_ / "tables" / "transint.tab", "court"); },
+       "01122006", "01012008", ";transint.tab;" + tables + "transint.tab, fichier trop court\r\n"},
+      {"no codegeog.tab", [&] { fs::remove(dir_ / "tables" / "codegeog.tab"); }, "01122006",
+       "01012008",
+       ";;;;ex\xE9"
+       "cution;E02;Table codegeog.tab absente : chaque code g\xE9ographique prend sa valeur "
+       "de repli;RepTab;" +
+           tables + "codegeog.tab\r\n"},
+      {"a bound that is not a date", [] {}, "ABCDEFGH", "01012008",
+       ";E03;Borne de la p\xE9riode qui n'est pas une date valide (JJMMAAAA "
+       "attendu);date_debut_periode;ABCDEFGH\r\n"},
+      {"reversed bounds", [] {}, "01012008", "01122006",
+       ";E04;P\xE9riode vide ou invers\xE9"
+       "e : aucune fin de sous-s\xE9quence ne peut \xEAtre strictement entre ses "
+       "bornes;date_debut_periode / date_fin_periode;01012008 / 01122006\r\n"},
+      {"bounds one day apart", [] {}, "30012007", "31012007",
+       ";date_debut_periode / date_fin_periode;30012007 / 31012007\r\n"},
+      {"a second FINESS number",
+       [&] {
+         entree({EnregTest().texte(),
+                 EnregTest().met(champ_rpss::finess_etablissement, "750000099").texte(),
+                 EnregTest().met(champ_rpss::finess_etablissement, "750000099").texte()});
+       },
+       "01122006", "01012008",
+       "\r\n2;SEJ0001;01;001;ex\xE9"
+       "cution;E05;Un autre num\xE9ro FINESS que celui du rapport dans le fichier "
+       "d'entr\xE9"
+       "e;finess_etablissement;750000099 (rapport : 750000028)\r\n"},
+  };
+  for (const Cas& k : cas) {
+    SetUp();
+    parametres_["FicDetail"] = chemin("sortie/detail.csv");
+    k.prepare();
+    ASSERT_EQ(lance(k.debut, k.fin), RESULTAT_OK) << k.nom;
+    const std::string d = detail();
+    EXPECT_NE(d.find(k.ligne), std::string::npos) << k.nom << "\n" << d;
+    // Each finding about the run comes once, however many records follow.
+    std::size_t n = 0;
+    for (std::size_t p = d.find(k.ligne); p != std::string::npos; p = d.find(k.ligne, p + 1)) ++n;
+    EXPECT_EQ(n, 1u) << k.nom;
+  }
+}
+
+TEST_F(Traitement, DetailRefusDuGroupageAvecSonErreurFatale) {
+  parametres_["FicDetail"] = chemin("sortie/detail.csv");
+  fs::remove(dir_ / "tables" / "reffghad.tab");
+  ASSERT_EQ(lance(), RESULTAT_OK);
+  const std::string tables = chemin("tables") + separateur_repertoire();
+  EXPECT_EQ(detail(),
+            ENTETE +
+                ";;;;ex\xE9"
+                "cution;E01;Table de r\xE9"
+                "f\xE9rence impossible \xE0 ouvrir ou inutilisable : aucun RPSS n'est "
+                "group\xE9;reffghad.tab;" +
+                tables +
+                "reffghad.tab, fichier absent ou illisible\r\n"
+                "1;SEJ0001;01;001;ligne rejet\xE9"
+                "e;R05;Le groupage a refus\xE9 l'enregistrement (voir l'erreur fatale qui suit) "
+                ": ignor\xE9;;\r\n"
+                "1;SEJ0001;01;001;fatale;009;Table de r\xE9"
+                "f\xE9rence impossible \xE0 ouvrir ou inutilisable : v\xE9rifier RepTab et les "
+                "tables;RepTab;" +
+                tables +
+                "\r\n"
+                "2;B;01;001;ligne rejet\xE9"
+                "e;R05;Le groupage a refus\xE9 l'enregistrement (voir l'erreur fatale qui suit) "
+                ": ignor\xE9;;\r\n"
+                "2;B;01;001;fatale;009;Table de r\xE9"
+                "f\xE9rence impossible \xE0 ouvrir ou inutilisable : v\xE9rifier RepTab et les "
+                "tables;RepTab;" +
+                tables + "\r\n");
+}
+
+TEST_F(Traitement, DetailOuvertureRefuseeOuImpossible) {
+  const std::string contenu = test::lit_fichier(dir_ / "entree.rpss");
+  const std::string ini = test::lit_fichier(dir_ / "korvane.ini");
+  struct Cas {
+    const char* nom;
+    std::string chemin;
+  };
+  const Cas cas[] = {
+      {"a folder that does not exist", chemin("absent/detail.csv")},
+      {"the input", chemin("entree.rpss")},
+      {"the log", chemin("sortie/log.txt")},
+      {"another output", chemin("sortie/rapss.txt")},
+      {"the INI file", chemin("korvane.ini")},
+      {"a table", chemin("tables/hadghpec.tab")},
+      {"a setting that may have been cut",
+       chemin("d") + std::string(LONGUEUR_MAX_VALEUR_PROFIL - chemin("d").size(), 'd')},
+  };
+  for (const Cas& k : cas) {
+    parametres_["FicDetail"] = k.chemin;
+    const std::string ini_avant = ecrit_ini();
+    const std::string table = test::lit_fichier(dir_ / "tables" / "hadghpec.tab");
+    EXPECT_EQ(lance(), RESULTAT_DETAIL) << k.nom;
+    EXPECT_EQ(test::lit_fichier(dir_ / "entree.rpss"), contenu) << k.nom;
+    EXPECT_EQ(test::lit_fichier(dir_ / "tables" / "hadghpec.tab"), table) << k.nom;
+    EXPECT_EQ(log(), "Pb d'ouverture du fichier de d\xE9tail " + k.chemin + "\r\n") << k.nom;
+  }
+#ifndef _WIN32
+  parametres_["FicDetail"] = "/dev/full";
+  EXPECT_EQ(lance(), RESULTAT_DETAIL);
+  EXPECT_NE(log().find("Erreur d'\xE9"
+                       "criture dans le fichier /dev/full\r\n"),
+            std::string::npos);
+#endif
+}
 
 }  // namespace
 }  // namespace korvane
