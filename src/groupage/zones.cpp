@@ -43,20 +43,28 @@ void ecrit_date(const char* debut_sequence, std::int64_t decalage, std::array<ch
 }  // namespace
 
 std::optional<double> produit_ponderation(TablesGroupage& tables, int indice_ponderation,
-                                          int code_mpp, int code_mpa, int code_ik) {
+                                          int code_mpp, int code_mpa, int code_ik,
+                                          TraceGroupage* trace) {
   const std::optional<double> c_mpp = coefficient(tables, SECTION_COEF_MPP, code_mpp);
   const std::optional<double> c_mpa =
       code_mpa == -1 ? std::optional<double>(1.0) : coefficient(tables, SECTION_COEF_MPA, code_mpa);
   const std::optional<double> c_ik = coefficient(tables, SECTION_COEF_IK, code_ik);
   const std::optional<double> c_pond =
       coefficient(tables, SECTION_COEF_PONDERATION, indice_ponderation);
-  if (!c_mpp || !c_mpa || !c_ik || !c_pond) return std::nullopt;
-  const double pond_ik = *c_pond * *c_ik;
-  const double avec_mpa = pond_ik * *c_mpa;
-  return avec_mpa * *c_mpp;
+  std::optional<double> produit;
+  if (c_mpp && c_mpa && c_ik && c_pond) {
+    const double pond_ik = *c_pond * *c_ik;
+    const double avec_mpa = pond_ik * *c_mpa;
+    produit = avec_mpa * *c_mpp;
+  }
+  if (trace != nullptr) {
+    trace->produit(ProduitTrace{indice_ponderation, code_mpp, code_mpa, code_ik, c_mpp, c_mpa, c_ik,
+                                c_pond, produit});
+  }
+  return produit;
 }
 
-int cherche_zone(TablesGroupage& tables, double produit) {
+int cherche_zone(TablesGroupage& tables, double produit, TraceGroupage* trace) {
   if (!tables.transint) return ZONE_SANS_SEUIL;
   const double y = produit * CENT;
   ParcoursSection parcours(*tables.transint, tables.sections_transint[SECTION_SEUILS],
@@ -64,19 +72,28 @@ int cherche_zone(TablesGroupage& tables, double produit) {
   while (const unsigned char* enreg = parcours.suivant()) {
     const double bas = lit_be16(enreg);
     const double haut = lit_be32(enreg + 2);
-    if (bas <= y && haut > y) return static_cast<int>(lit_be16(enreg + 6));
+    if (bas <= y && haut > y) {
+      const int zone = static_cast<int>(lit_be16(enreg + 6));
+      if (trace != nullptr) {
+        trace->seuil(SeuilTrace{y, true, lit_be16(enreg), lit_be32(enreg + 2), zone});
+      }
+      return zone;
+    }
   }
+  if (trace != nullptr) trace->seuil(SeuilTrace{y, false, 0, 0, ZONE_SANS_SEUIL});
   return ZONE_SANS_SEUIL;
 }
 
 void calcule_zones(TablesGroupage& tables, const char* enreg, std::int32_t* nb_zones,
-                   ZoneTarifaire* zones, int code_mpp, int code_mpa, int code_ik) {
+                   ZoneTarifaire* zones, int code_mpp, int code_mpa, int code_ik,
+                   TraceGroupage* trace) {
   *nb_zones = 0;
   if (!tables.transint) return;
   const VueRpss r(enreg);
   const char* debut_sequence = r.date_debut_sequence().data();
   const std::int64_t j_debut = ecart_jours(debut_sequence, r.date_debut_sous_sequence().data()) + 1;
   const std::int64_t j_fin = ecart_jours(debut_sequence, r.date_fin_sous_sequence().data()) + 1;
+  if (trace != nullptr) trace->sous_sequence(j_debut, j_fin);
 
   // The pass keeps its own place in the file, so the threshold lookup in the
   // other section of the same file does not disturb it.
@@ -87,7 +104,10 @@ void calcule_zones(TablesGroupage& tables, const char* enreg, std::int32_t* nb_z
     const std::int64_t fin_t = lit_be32(intervalle + 2) / CENTIEMES_PAR_JOUR;
     const int indice_ponderation = static_cast<int>(lit_be16(intervalle + 6));
     if (fin_t <= j_debut) continue;
-    if (*nb_zones >= NB_MAX_TRANCHES) return;
+    if (*nb_zones >= NB_MAX_TRANCHES) {
+      if (trace != nullptr) trace->tranches_limitees(NB_MAX_TRANCHES);
+      return;
+    }
 
     const std::int64_t premier = std::max(j_debut, debut_t);
     const std::int64_t dernier = std::min(j_fin, fin_t - 1);
@@ -95,10 +115,15 @@ void calcule_zones(TablesGroupage& tables, const char* enreg, std::int32_t* nb_z
     tranche.nb_jours =
         static_cast<std::int32_t>(std::min<std::int64_t>(dernier - premier + 1, NB_JOURS_MAX));
     const std::optional<double> produit =
-        produit_ponderation(tables, indice_ponderation, code_mpp, code_mpa, code_ik);
-    tranche.zone = produit ? cherche_zone(tables, *produit) : ZONE_SANS_SEUIL;
+        produit_ponderation(tables, indice_ponderation, code_mpp, code_mpa, code_ik, trace);
+    tranche.zone = produit ? cherche_zone(tables, *produit, trace) : ZONE_SANS_SEUIL;
     ecrit_date(debut_sequence, premier - 1, tranche.date_debut);
     ecrit_date(debut_sequence, dernier - 1, tranche.date_fin);
+    if (trace != nullptr) {
+      trace->tranche(TrancheTrace{debut_t, fin_t, indice_ponderation, premier, dernier,
+                                  tranche.zone, std::string_view(tranche.date_debut.data(), 8),
+                                  std::string_view(tranche.date_fin.data(), 8), tranche.nb_jours});
+    }
     ++*nb_zones;
     if (fin_t > j_fin) return;
   }

@@ -10,6 +10,7 @@
 
 #include "groupage/groupage.h"
 #include "groupage/resultat.h"
+#include "lot/trace.h"
 #include "plateforme/plateforme.h"
 #include "rapss/comparaison.h"
 #include "rpss/enreg_rpss.h"
@@ -73,6 +74,10 @@ struct ContexteTraitement {
   std::array<char, champ_groupage::LONGUEUR_MAX> groupage_origine{};
 
   EntreeGroupage entree;
+
+  // The observer of the run, null for none; and whether the run writes no file.
+  TraceLot* trace = nullptr;
+  bool sans_fichiers = false;
 };
 
 // Everything the library keeps while it is loaded. The result of the grouping

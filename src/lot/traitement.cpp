@@ -57,11 +57,28 @@ void ecrit_log(ContexteTraitement& c, std::string_view message, const std::strin
   c.fic_log->ecrit("\n");
 }
 
+// An output of a run that writes no file: its text goes to the observer.
+class SortieVersTrace final : public FluxTexteSortie {
+ public:
+  SortieVersTrace(TraceLot* trace, FichierSortie fichier) : trace_(trace), fichier_(fichier) {}
+  void ecrit(std::string_view texte) override {
+    if (trace_ != nullptr) trace_->ecriture(fichier_, texte);
+  }
+  void vide() override {}
+  bool ferme() override { return true; }
+  bool en_echec() const override { return false; }
+
+ private:
+  TraceLot* trace_;
+  FichierSortie fichier_;
+};
+
 // Opens an output file of the run. An output that names the input file
 // itself would truncate it before it is read: it fails like a file that
 // cannot be created.
 std::unique_ptr<FluxTexteSortie> ouvre_sortie(const ContexteTraitement& c,
-                                              const std::string& chemin) {
+                                              const std::string& chemin, FichierSortie fichier) {
+  if (c.sans_fichiers) return std::make_unique<SortieVersTrace>(c.trace, fichier);
   if (meme_fichier(chemin, c.FicRAPSSent)) return nullptr;
   return ouvre_texte_ecriture(chemin);
 }
@@ -87,7 +104,7 @@ void lit_parametres(ContexteTraitement& c, const char* fichier_ini) {
 
 // Opens the seven run files in order; the result of the first failure, or 0.
 int ouvre_fichiers(ContexteTraitement& c) {
-  c.fic_log = ouvre_sortie(c, c.FicLog);
+  c.fic_log = ouvre_sortie(c, c.FicLog, FichierSortie::journal);
   if (!c.fic_log) return RESULTAT_LOG;
 
   c.fic_entree = ouvre_texte_lecture(c.FicRAPSSent);
@@ -100,20 +117,22 @@ int ouvre_fichiers(ContexteTraitement& c) {
     std::string ContexteTraitement::*chemin;
     std::string_view message;
     int resultat;
+    FichierSortie fichier;
   };
   static constexpr Sortie SORTIES[] = {
       {&ContexteTraitement::fic_rapss, &ContexteTraitement::FicRAPSSsor, MESSAGE_RAPSS,
-       RESULTAT_RAPSS},
-      {&ContexteTraitement::fic_diff, &ContexteTraitement::FicDiff, MESSAGE_DIFF, RESULTAT_DIFF},
+       RESULTAT_RAPSS, FichierSortie::rapss},
+      {&ContexteTraitement::fic_diff, &ContexteTraitement::FicDiff, MESSAGE_DIFF, RESULTAT_DIFF,
+       FichierSortie::differences},
       {&ContexteTraitement::fic_err_bloq, &ContexteTraitement::FicErrBloq, MESSAGE_ERR_BLOQ,
-       RESULTAT_ERR_BLOQ},
+       RESULTAT_ERR_BLOQ, FichierSortie::erreurs_bloquantes},
       {&ContexteTraitement::fic_err_non_bloq, &ContexteTraitement::FicErrNonBloq,
-       MESSAGE_ERR_NON_BLOQ, RESULTAT_ERR_NON_BLOQ},
+       MESSAGE_ERR_NON_BLOQ, RESULTAT_ERR_NON_BLOQ, FichierSortie::erreurs_non_bloquantes},
       {&ContexteTraitement::fic_num_sej, &ContexteTraitement::FicNumSejNumSeq, MESSAGE_NUM_SEJ,
-       RESULTAT_NUM_SEJ},
+       RESULTAT_NUM_SEJ, FichierSortie::correspondance},
   };
   for (const Sortie& s : SORTIES) {
-    c.*s.flux = ouvre_sortie(c, c.*s.chemin);
+    c.*s.flux = ouvre_sortie(c, c.*s.chemin, s.fichier);
     if (!(c.*s.flux)) {
       ecrit_log(c, s.message, c.*s.chemin);
       return s.resultat;
@@ -192,10 +211,13 @@ std::string normalise_repertoire(std::string valeur, char separateur) {
 }
 
 int lance_traitement(EtatBibliotheque& etat, const char* fichier_ini,
-                     const char* date_debut_periode, const char* date_fin_periode) {
+                     const char* date_debut_periode, const char* date_fin_periode,
+                     const ModeTraitement& mode) {
   ContexteTraitement& c = etat.contexte;
   // Streams left by an earlier run are never closed twice: they are absent.
   ferme_flux(c);
+  c.trace = mode.trace;
+  c.sans_fichiers = mode.sans_fichiers;
 
   if (fichier_ini == nullptr) return RESULTAT_INI;
   if (!ouvre_texte_lecture(fichier_ini)) return RESULTAT_INI;

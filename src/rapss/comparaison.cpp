@@ -30,8 +30,17 @@ int nb_zones_fournies(char caractere_compte) {
 
 void compare_groupages(std::string_view ligne_rapss, const char* groupage_origine,
                        const ResultatGroupage& resultat, FluxTexteSortie& fic_diff,
-                       CompteursComparaison& compteurs) {
-  if (que_des_blancs(dans(groupage_origine, champ_groupage::entete))) return;
+                       CompteursComparaison& compteurs, TraceRapss* trace) {
+  if (que_des_blancs(dans(groupage_origine, champ_groupage::entete))) {
+    if (trace != nullptr) trace->sans_groupage_fourni();
+    return;
+  }
+  auto compare = [trace](std::string_view champ, std::string_view fourni,
+                         std::string_view calcule) {
+    const bool identique = fourni == calcule;
+    if (trace != nullptr) trace->comparaison(champ, fourni, calcule, identique);
+    return identique;
+  };
 
   const int nb_calculees = std::clamp<int>(resultat.nb_zones, 0, NB_MAX_ZONES);
   const std::size_t position_compte =
@@ -39,7 +48,8 @@ void compare_groupages(std::string_view ligne_rapss, const char* groupage_origin
   const char compte_fourni = groupage_origine[champ_groupage::nb_zones.position];
   const int nb_fournies = nb_zones_fournies(compte_fourni);
 
-  bool zones_identiques = compte_fourni == ligne_rapss[position_compte];
+  bool zones_identiques = compare("nb_zones", std::string_view(&compte_fourni, 1),
+                                  ligne_rapss.substr(position_compte, 1));
   for (int i = 0; zones_identiques && i < nb_calculees; ++i) {
     const auto k = static_cast<std::size_t>(i);
     if (i >= nb_fournies) {
@@ -48,29 +58,36 @@ void compare_groupages(std::string_view ligne_rapss, const char* groupage_origin
     }
     const ZoneTarifaire& z = resultat.zones[k];
     zones_identiques =
-        texte_nombre(2, z.zone) ==
-            dans(groupage_origine, champ_groupage::dans_zone(k, champ_groupage::zone)) &&
-        texte_nombre(3, z.nb_jours) ==
-            dans(groupage_origine, champ_groupage::dans_zone(k, champ_groupage::zone_nb_jours));
+        compare("zone", dans(groupage_origine, champ_groupage::dans_zone(k, champ_groupage::zone)),
+                texte_nombre(2, z.zone)) &&
+        compare("zone_nb_jours",
+                dans(groupage_origine, champ_groupage::dans_zone(k, champ_groupage::zone_nb_jours)),
+                texte_nombre(3, z.nb_jours));
   }
-  const bool ghpc_identique =
-      dans(groupage_origine, champ_groupage::ghpc) == std::string_view(resultat.ghpc.data(), 4);
+  const bool ghpc_identique = compare("ghpc", dans(groupage_origine, champ_groupage::ghpc),
+                                      std::string_view(resultat.ghpc.data(), 4));
 
   if (zones_identiques && ghpc_identique) {
     ++compteurs.nb_groupage_identique;
-    if (dans(groupage_origine, champ_groupage::code_retour) !=
-        std::string_view(resultat.code_retour.data(), resultat.code_retour.size())) {
-      ++compteurs.nb_code_retour_different;
-    }
+    const bool code_retour_different =
+        !compare("code_retour", dans(groupage_origine, champ_groupage::code_retour),
+                 std::string_view(resultat.code_retour.data(), resultat.code_retour.size()));
+    if (code_retour_different) ++compteurs.nb_code_retour_different;
+    if (trace != nullptr) trace->issue_comparaison("nb_groupage_identique", code_retour_different);
     return;
   }
+  std::string_view compteur;
   if (zones_identiques) {
     ++compteurs.nb_ghpc_different;
+    compteur = "nb_ghpc_different";
   } else if (ghpc_identique) {
     ++compteurs.nb_zones_differentes;
+    compteur = "nb_zones_differentes";
   } else {
     ++compteurs.nb_ghpc_et_zones_differents;
+    compteur = "nb_ghpc_et_zones_differents";
   }
+  if (trace != nullptr) trace->issue_comparaison(compteur, false);
 
   std::string ligne;
   ajoute_borne(ligne, ligne_rapss.data() + champ_rapss::NUM_SEQUENTIEL, 5);

@@ -8,6 +8,7 @@
 
 #include "groupage/resultat.h"
 #include "plateforme/plateforme.h"
+#include "rapss/trace.h"
 
 namespace korvane {
 
@@ -28,10 +29,10 @@ struct CompteursComparaison {
 // GHPC or the zones differ. `ligne_rapss` is the RAPSS line just built, from
 // which the numbering fields and the computed zone-count character are read.
 // Nothing happens when the first 10 characters of the carried grouping are
-// blank.
+// blank. `trace`, when given, is told each text compared and the outcome.
 void compare_groupages(std::string_view ligne_rapss, const char* groupage_origine,
                        const ResultatGroupage& resultat, FluxTexteSortie& fic_diff,
-                       CompteursComparaison& compteurs);
+                       CompteursComparaison& compteurs, TraceRapss* trace = nullptr);
 
 // Number of carried zones that the zone-count character stands for: its digit
 // value, and 0 for a blank or any character that is not a digit.

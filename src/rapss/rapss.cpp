@@ -73,7 +73,7 @@ Age calcule_age(const char* date_entree, const char* date_naissance) {
 }
 
 std::string construit_ligne_rapss(const ContexteRapss& contexte, const char* ligne,
-                                  int num_sequentiel) {
+                                  int num_sequentiel, TraceRapss* trace) {
   const VueRpss r(contexte.enreg_courant);
   const VueRpss lue(ligne);
   const ResultatGroupage& resultat = contexte.resultat;
@@ -112,6 +112,11 @@ std::string construit_ligne_rapss(const ContexteRapss& contexte, const char* lig
   } else {
     l += r.code_postal().substr(0, 2);
     l += SUFFIXE_INCONNU;
+  }
+  if (trace != nullptr) {
+    trace->code_geographique(r.code_postal(),
+                             std::string_view(l).substr(l.size() - LONGUEUR_CODE_GEO),
+                             contexte.fic_codegeog != nullptr);
   }
   l += r.indicateur_1_2();
   l += REMPLISSAGE;
@@ -223,14 +228,15 @@ std::string construit_ligne_rapss(const ContexteRapss& contexte, const char* lig
   return l;
 }
 
-void ecrit_rapss(ContexteRapss& contexte, const char* ligne, int num_sequentiel) {
-  const std::string rapss = construit_ligne_rapss(contexte, ligne, num_sequentiel);
+void ecrit_rapss(ContexteRapss& contexte, const char* ligne, int num_sequentiel,
+                 TraceRapss* trace) {
+  const std::string rapss = construit_ligne_rapss(contexte, ligne, num_sequentiel, trace);
   contexte.fic_rapss.ecrit(rapss);
   contexte.fic_rapss.ecrit("\n");
   contexte.fic_rapss.vide();
   ++contexte.nb_rapss_ecrits;
   compare_groupages(rapss, contexte.groupage_origine, contexte.resultat, contexte.fic_diff,
-                    contexte.compteurs);
+                    contexte.compteurs, trace);
 }
 
 }  // namespace korvane

@@ -12,6 +12,7 @@
 #include "groupage/resultat.h"
 #include "plateforme/plateforme.h"
 #include "rapss/comparaison.h"
+#include "rapss/trace.h"
 
 namespace korvane {
 
@@ -48,11 +49,13 @@ struct ContexteRapss {
 // The RAPSS line of the current record, without line end. `ligne` is the line
 // as read (its own kind kept).
 std::string construit_ligne_rapss(const ContexteRapss& contexte, const char* ligne,
-                                  int num_sequentiel);
+                                  int num_sequentiel, TraceRapss* trace = nullptr);
 
 // Builds the line, writes it with its line end, flushes, counts it, then
-// compares the groupings.
-void ecrit_rapss(ContexteRapss& contexte, const char* ligne, int num_sequentiel);
+// compares the groupings. `trace`, when given, is told the geographic code
+// and each step of the comparison.
+void ecrit_rapss(ContexteRapss& contexte, const char* ligne, int num_sequentiel,
+                 TraceRapss* trace = nullptr);
 
 }  // namespace korvane
 

@@ -161,137 +161,148 @@ int controle_codes_complementaires(const char* enreg, ReferentielControle& refer
   return 0;
 }
 
-void controle_dependances(const char* enreg, ListesErreurs& listes) {
+void controle_dependances(const char* enreg, ListesErreurs& listes, TraceControles* trace) {
+  static constexpr std::string_view NOMS[NB_DEPENDANCES] = {"dependances (1)", "dependances (2)",
+                                                            "dependances (3)", "dependances (4)",
+                                                            "dependances (5)", "dependances (6)"};
   const VueRpss r(enreg);
   for (std::size_t k = 0; k < NB_DEPENDANCES; ++k) {
-    if (!un_caractere_parmi(r.dependance(k), "1234")) {
-      ajoute_erreur(listes, ERREUR_CONTROLE,
-                    code_erreur::PREMIERE_DEPENDANCE + static_cast<int>(k));
-    }
+    const bool admis = un_caractere_parmi(r.dependance(k), "1234");
+    const int code = code_erreur::PREMIERE_DEPENDANCE + static_cast<int>(k);
+    if (trace != nullptr) trace->controle(NOMS[k], admis ? 0 : code);
+    if (!admis) ajoute_erreur(listes, ERREUR_CONTROLE, code);
   }
 }
 
-void controle_rpss(const char* enreg, ReferentielControle& referentiel, ListesErreurs& listes) {
+void controle_rpss(const char* enreg, ReferentielControle& referentiel, ListesErreurs& listes,
+                   TraceControles* trace) {
   if (enreg == nullptr) return;
   const VueRpss r(enreg);
-  auto note = [&listes](int code) {
+  // A control's verdict (0 when passed), told to the observer and recorded.
+  auto note = [&listes, trace](std::string_view nom, int code) {
+    if (trace != nullptr) trace->controle(nom, code);
     if (code != 0) ajoute_erreur(listes, ERREUR_CONTROLE, code);
+  };
+  auto non_fait = [trace](std::string_view nom) {
+    if (trace != nullptr) trace->controle_non_fait(nom);
   };
 
   char aujourdhui[LONGUEUR_AUJOURDHUI];
   date_du_jour(aujourdhui);
 
-  if (controle_format(r.num_sejour().data(), MOTIF_NUM_SEJOUR, MODE_SANS_BLANCS_GAUCHE, 0) ==
-      FORMAT_VIDE) {
-    note(code_erreur::NUM_SEJOUR_ABSENT);
-  }
+  note("num_sejour", controle_format(r.num_sejour().data(), MOTIF_NUM_SEJOUR,
+                                     MODE_SANS_BLANCS_GAUCHE, 0) == FORMAT_VIDE
+                         ? code_erreur::NUM_SEJOUR_ABSENT
+                         : 0);
 
-  auto controle_date = [&](std::string_view date, int code) {
+  auto controle_date = [&](std::string_view nom, std::string_view date, int code) {
     const bool valide = date_bien_formee_et_valide(date.data());
-    if (!valide) note(code);
+    note(nom, valide ? 0 : code);
     return valide;
   };
-  const bool naissance = controle_date(r.date_naissance(), code_erreur::DATE_NAISSANCE);
-  const bool entree = controle_date(r.date_entree(), code_erreur::DATE_ENTREE);
-  const bool debut_seq = controle_date(r.date_debut_sequence(), code_erreur::DATE_DEBUT_SEQUENCE);
-  const bool debut_ss =
-      controle_date(r.date_debut_sous_sequence(), code_erreur::DATE_DEBUT_SOUS_SEQUENCE);
-  const bool fin_ss =
-      controle_date(r.date_fin_sous_sequence(), code_erreur::DATE_FIN_SOUS_SEQUENCE);
+  const bool naissance =
+      controle_date("date_naissance", r.date_naissance(), code_erreur::DATE_NAISSANCE);
+  const bool entree = controle_date("date_entree", r.date_entree(), code_erreur::DATE_ENTREE);
+  const bool debut_seq = controle_date("date_debut_sequence", r.date_debut_sequence(),
+                                       code_erreur::DATE_DEBUT_SEQUENCE);
+  const bool debut_ss = controle_date("date_debut_sous_sequence", r.date_debut_sous_sequence(),
+                                      code_erreur::DATE_DEBUT_SOUS_SEQUENCE);
+  const bool fin_ss = controle_date("date_fin_sous_sequence", r.date_fin_sous_sequence(),
+                                    code_erreur::DATE_FIN_SOUS_SEQUENCE);
   const bool sortie = date_bien_formee_et_valide(r.date_sortie().data());
-  if (!sortie && !que_des_blancs(r.date_sortie())) note(code_erreur::DATE_SORTIE);
+  note("date_sortie", !sortie && !que_des_blancs(r.date_sortie()) ? code_erreur::DATE_SORTIE : 0);
   const bool fin_seq = date_bien_formee_et_valide(r.date_fin_sequence().data());
 
   // Date order: each row only between valid dates.
-  auto apres = [](std::string_view a, std::string_view b) {
-    return date_posterieure(a.data(), b.data()) == 1;
+  struct Date {
+    std::string_view nom;
+    std::string_view valeur;
+    bool valide;
   };
-  if (naissance) note(controle_age(enreg, !entree));
+  const Date d_entree{"date_entree", r.date_entree(), entree};
+  const Date d_debut_seq{"date_debut_sequence", r.date_debut_sequence(), debut_seq};
+  const Date d_debut_ss{"date_debut_sous_sequence", r.date_debut_sous_sequence(), debut_ss};
+  const Date d_fin_ss{"date_fin_sous_sequence", r.date_fin_sous_sequence(), fin_ss};
+  const Date d_sortie{"date_sortie", r.date_sortie(), sortie};
+  const Date d_fin_seq{"date_fin_sequence", r.date_fin_sequence(), fin_seq};
+  auto ordre = [&listes, trace](const Date& a, const Date& b, int code) {
+    const bool fait = a.valide && b.valide;
+    const int trouve = fait && date_posterieure(a.valeur.data(), b.valeur.data()) == 1 ? code : 0;
+    if (trace != nullptr) trace->ordre_dates(a.nom, b.nom, trouve, fait);
+    if (trouve != 0) ajoute_erreur(listes, ERREUR_CONTROLE, trouve);
+  };
+  if (naissance) {
+    note("controle_age", controle_age(enreg, !entree));
+  } else {
+    non_fait("controle_age");
+  }
+  ordre(d_entree, d_debut_seq, code_erreur::ENTREE_APRES_DEBUT_SEQUENCE);
+  ordre(d_entree, d_debut_ss, code_erreur::ENTREE_APRES_DEBUT_SOUS_SEQUENCE);
   if (entree) {
-    if (debut_seq && apres(r.date_entree(), r.date_debut_sequence())) {
-      note(code_erreur::ENTREE_APRES_DEBUT_SEQUENCE);
-    }
-    if (debut_ss && apres(r.date_entree(), r.date_debut_sous_sequence())) {
-      note(code_erreur::ENTREE_APRES_DEBUT_SOUS_SEQUENCE);
-    }
-    note(controle_entree_future(enreg, aujourdhui));
-    if (r.date_entree().substr(champ_rpss::annee_de_date.position, 4) <= ANNEE_LIMITE_ENTREE) {
-      note(code_erreur::ENTREE_AVANT_1985);
-    }
+    note("controle_entree_future", controle_entree_future(enreg, aujourdhui));
+    note("date_entree après 1984",
+         r.date_entree().substr(champ_rpss::annee_de_date.position, 4) <= ANNEE_LIMITE_ENTREE
+             ? code_erreur::ENTREE_AVANT_1985
+             : 0);
+  } else {
+    non_fait("controle_entree_future");
+    non_fait("date_entree après 1984");
   }
-  if (debut_seq) {
-    if (debut_ss && apres(r.date_debut_sequence(), r.date_debut_sous_sequence())) {
-      note(code_erreur::DEBUT_SEQUENCE_APRES_DEBUT_SOUS_SEQUENCE);
-    }
-    if (sortie && apres(r.date_debut_sequence(), r.date_sortie())) {
-      note(code_erreur::DEBUT_SEQUENCE_APRES_SORTIE);
-    }
-    if (fin_seq && apres(r.date_debut_sequence(), r.date_fin_sequence())) {
-      note(code_erreur::DEBUT_SEQUENCE_APRES_FIN_SEQUENCE);
-    }
-    if (fin_ss && apres(r.date_debut_sequence(), r.date_fin_sous_sequence())) {
-      note(code_erreur::DEBUT_SEQUENCE_APRES_FIN_SOUS_SEQUENCE);
-    }
+  ordre(d_debut_seq, d_debut_ss, code_erreur::DEBUT_SEQUENCE_APRES_DEBUT_SOUS_SEQUENCE);
+  ordre(d_debut_seq, d_sortie, code_erreur::DEBUT_SEQUENCE_APRES_SORTIE);
+  ordre(d_debut_seq, d_fin_seq, code_erreur::DEBUT_SEQUENCE_APRES_FIN_SEQUENCE);
+  ordre(d_debut_seq, d_fin_ss, code_erreur::DEBUT_SEQUENCE_APRES_FIN_SOUS_SEQUENCE);
+  ordre(d_debut_ss, d_sortie, code_erreur::DEBUT_SOUS_SEQUENCE_APRES_SORTIE);
+  ordre(d_debut_ss, d_fin_seq, code_erreur::DEBUT_SOUS_SEQUENCE_APRES_FIN_SEQUENCE);
+  ordre(d_debut_ss, d_fin_ss, code_erreur::DEBUT_SOUS_SEQUENCE_APRES_FIN_SOUS_SEQUENCE);
+  ordre(d_fin_ss, d_sortie, code_erreur::FIN_SOUS_SEQUENCE_APRES_SORTIE);
+  ordre(d_fin_ss, d_fin_seq, code_erreur::FIN_SOUS_SEQUENCE_APRES_FIN_SEQUENCE);
+  if (sortie) {
+    note("controle_sortie_future", controle_sortie_future(enreg, aujourdhui));
+  } else {
+    non_fait("controle_sortie_future");
   }
-  if (debut_ss) {
-    if (sortie && apres(r.date_debut_sous_sequence(), r.date_sortie())) {
-      note(code_erreur::DEBUT_SOUS_SEQUENCE_APRES_SORTIE);
-    }
-    if (fin_seq && apres(r.date_debut_sous_sequence(), r.date_fin_sequence())) {
-      note(code_erreur::DEBUT_SOUS_SEQUENCE_APRES_FIN_SEQUENCE);
-    }
-    if (fin_ss && apres(r.date_debut_sous_sequence(), r.date_fin_sous_sequence())) {
-      note(code_erreur::DEBUT_SOUS_SEQUENCE_APRES_FIN_SOUS_SEQUENCE);
-    }
-  }
-  if (fin_ss) {
-    if (sortie && apres(r.date_fin_sous_sequence(), r.date_sortie())) {
-      note(code_erreur::FIN_SOUS_SEQUENCE_APRES_SORTIE);
-    }
-    if (fin_seq && apres(r.date_fin_sous_sequence(), r.date_fin_sequence())) {
-      note(code_erreur::FIN_SOUS_SEQUENCE_APRES_FIN_SEQUENCE);
-    }
-  }
-  if (sortie) note(controle_sortie_future(enreg, aujourdhui));
-  if (fin_seq && sortie && apres(r.date_fin_sequence(), r.date_sortie())) {
-    note(code_erreur::FIN_SEQUENCE_APRES_SORTIE);
-  }
+  ordre(d_fin_seq, d_sortie, code_erreur::FIN_SEQUENCE_APRES_SORTIE);
 
-  if (controle_format(r.finess_juridique().data(), MOTIF_FINESS, MODE_CHAMP_ENTIER,
-                      LONGUEUR_FINESS) != FORMAT_CONFORME) {
-    note(code_erreur::FINESS_JURIDIQUE);
-  }
-  if (controle_format(r.finess_etablissement().data(), MOTIF_FINESS, MODE_CHAMP_ENTIER,
-                      LONGUEUR_FINESS) != FORMAT_CONFORME) {
-    note(code_erreur::FINESS_ETABLISSEMENT);
-  }
-  note(controle_sexe(enreg));
+  note("finess_juridique", controle_format(r.finess_juridique().data(), MOTIF_FINESS,
+                                           MODE_CHAMP_ENTIER, LONGUEUR_FINESS) != FORMAT_CONFORME
+                               ? code_erreur::FINESS_JURIDIQUE
+                               : 0);
+  note("finess_etablissement",
+       controle_format(r.finess_etablissement().data(), MOTIF_FINESS, MODE_CHAMP_ENTIER,
+                       LONGUEUR_FINESS) != FORMAT_CONFORME
+           ? code_erreur::FINESS_ETABLISSEMENT
+           : 0);
+  note("controle_sexe", controle_sexe(enreg));
 
   if (controle_format(r.mode_entree().data(), MOTIF_CHIFFRE, MODE_SANS_BLANCS, 1) !=
           FORMAT_CONFORME ||
       !un_caractere_parmi(r.mode_entree(), "678")) {
-    note(code_erreur::MODE_ENTREE);
+    note("mode_entree", code_erreur::MODE_ENTREE);
+    non_fait("controle_mode_entree");
   } else {
-    note(controle_mode_entree(enreg));
+    note("mode_entree", 0);
+    note("controle_mode_entree", controle_mode_entree(enreg));
   }
 
   if (un_caractere_parmi(r.mode_sortie(), "6789")) {
-    if (r.destination()[0] != ' ') note(controle_mode_sortie(enreg));
+    note("mode_sortie", 0);
+    if (r.destination()[0] != ' ') note("controle_mode_sortie", controle_mode_sortie(enreg));
   } else if (r.mode_sortie()[0] != ' ') {
-    note(code_erreur::MODE_SORTIE);
-  } else if (r.destination()[0] != ' ') {
-    note(code_erreur::DESTINATION);
+    note("mode_sortie", code_erreur::MODE_SORTIE);
+  } else {
+    note("mode_sortie", r.destination()[0] != ' ' ? code_erreur::DESTINATION : 0);
   }
 
-  if (controle_format(r.code_postal().data(), MOTIF_CODE_POSTAL, MODE_CHAMP_ENTIER,
-                      LONGUEUR_CODE_POSTAL) != FORMAT_CONFORME) {
-    note(code_erreur::CODE_POSTAL);
-  }
-  note(controle_indicateur(enreg));
-  note(controle_dp(enreg, referentiel));
-  note(controle_das(enreg, referentiel));
-  controle_dependances(enreg, listes);
-  note(controle_codes_complementaires(enreg, referentiel));
+  note("code_postal", controle_format(r.code_postal().data(), MOTIF_CODE_POSTAL, MODE_CHAMP_ENTIER,
+                                      LONGUEUR_CODE_POSTAL) != FORMAT_CONFORME
+                          ? code_erreur::CODE_POSTAL
+                          : 0);
+  note("controle_indicateur", controle_indicateur(enreg));
+  note("controle_dp", controle_dp(enreg, referentiel));
+  note("controle_das", controle_das(enreg, referentiel));
+  controle_dependances(enreg, listes, trace);
+  note("controle_codes_complementaires", controle_codes_complementaires(enreg, referentiel));
 }
 
 }  // namespace korvane
