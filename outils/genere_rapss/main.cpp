@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "explique.h"
 #include "genere_rapss.h"
 #include "plateforme/cp1252.h"
 #include "plateforme/plateforme.h"
@@ -22,6 +23,8 @@ constexpr std::string_view MARQUE_RAPPORT =
 
 constexpr const char* USAGE =
     "usage : genere_rapss FICHIER_INI DEBUT FIN\n"
+    "        genere_rapss --explique N FICHIER_INI DEBUT FIN\n"
+    "        genere_rapss --sejour NUMERO FICHIER_INI DEBUT FIN\n"
     "        genere_rapss --help | --version\n";
 
 constexpr const char* AIDE =
@@ -123,6 +126,9 @@ void montre_fichiers(const char* fichier_ini) {
 
 int main(int argc, char** argv) {
   korvane::console_en_utf8();
+  if (const auto explication = korvane::commande::explique(argc, argv, signification)) {
+    return *explication;
+  }
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     std::cout << USAGE << "\n" << AIDE;
     return 0;
