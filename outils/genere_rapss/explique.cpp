@@ -564,8 +564,8 @@ class Explication final : public TraceLot {
         texte.remove_prefix(fin + 1);
       }
     }
-    section(o, "Lignes que le traitement écrirait (aucun fichier n'est écrit)", lignes);
     section(o, "Comparaison avec le groupage fourni", s_.comparaison);
+    section(o, "Lignes que le traitement écrirait (aucun fichier n'est écrit)", lignes);
   }
 
   const Demande& demande_;
