@@ -17,6 +17,7 @@
 #include "plateforme/plateforme.h"
 #include "rapss/comparaison.h"
 #include "rpss/enreg_rpss.h"
+#include "rpss/libelles.h"
 
 namespace korvane::commande {
 namespace {
@@ -80,8 +81,9 @@ std::string trois_chiffres(int code) {
 
 // The French label of a code of the control list (or 27), for the terminal;
 // empty when it has none.
-std::string libelle_code(int /*code*/) {
-  return {};  // the table of labels is not there yet
+std::string libelle_code(int code) {
+  const Libelle* libelle = libelle_controle(code);
+  return libelle != nullptr ? en_utf8(libelle->texte) : std::string();
 }
 
 std::string code_et_libelle(int code) {
@@ -176,6 +178,8 @@ std::string_view nom_fichier(FichierSortie fichier) {
       return "erreurs non bloquantes (FicErrNonBloq)";
     case FichierSortie::correspondance:
       return "correspondance des séjours (FicNumSejNumSeq)";
+    case FichierSortie::detail:
+      return "détail (FicDetail)";
   }
   return "?";
 }

@@ -1,13 +1,24 @@
-// genere_rapss FICHIER_INI DEBUT FIN: runs one batch through the library,
-// says in French what its result means, and exits with that result. After a
-// run that went through, the execution report of the log is shown, converted
-// to UTF-8, with the place of every output file.
+// genere_rapss [--detail FICHIER] FICHIER_INI DEBUT FIN: runs one batch
+// through the library, says in French what its result means, and exits with
+// that result. After a run that went through, the execution report of the log
+// is shown, converted to UTF-8, then what the run found about itself (tables,
+// period, FINESS numbers) as warnings on standard error, and the full path of
+// every file used.
+//
+// The findings about the run come from the detail file. When neither the INI
+// file nor --detail asks for one, the run is given a temporary one, removed
+// afterwards; --detail, or that temporary file, reaches the library through a
+// temporary copy of the INI settings, so the user's INI file is never edited.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <random>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "explique.h"
 #include "genere_rapss.h"
@@ -16,13 +27,32 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr int SORTIE_USAGE = 64;
 constexpr std::size_t LONGUEUR_BORNE = 8;
+constexpr const char* SECTION = "KORVANE";
+constexpr const char* CLE_DETAIL = "FicDetail";
+constexpr std::string_view OPTION_DETAIL = "--detail";
+// The settings the library reads, in the order of its INI table.
+constexpr const char* CLES[] = {"FicRPSSorig", "FicRAPSSent",   "FicRAPSSsor",
+                                "FicDiff",     "FicLog",        "RepTab",
+                                "FicErrBloq",  "FicErrNonBloq", "FicNumSejNumSeq"};
+// Columns of the detail file, and the codes of the findings about the run
+// itself (the codes E06 and beyond are about carried groupings, which the
+// report counts).
+constexpr std::size_t COLONNE_LIGNE = 0;
+constexpr std::size_t COLONNE_CODE = 5;
+constexpr std::size_t COLONNE_LIBELLE = 6;
+constexpr std::size_t COLONNE_CHAMP = 7;
+constexpr std::size_t COLONNE_VALEUR = 8;
+constexpr std::size_t NB_COLONNES = 9;
+constexpr std::string_view CODES_AVERTISSEMENT[] = {"E01", "E02", "E03", "E04", "E05"};
 constexpr std::string_view MARQUE_RAPPORT =
     "---------------------------------------------------------------------------";
 
 constexpr const char* USAGE =
-    "usage : genere_rapss FICHIER_INI DEBUT FIN\n"
+    "usage : genere_rapss [--detail FICHIER] FICHIER_INI DEBUT FIN\n"
     "        genere_rapss --explique N FICHIER_INI DEBUT FIN\n"
     "        genere_rapss --sejour NUMERO FICHIER_INI DEBUT FIN\n"
     "        genere_rapss --help | --version\n";
@@ -35,7 +65,11 @@ constexpr const char* AIDE =
     "DEBUT et FIN (JJMMAAAA, 8 caractères) bornent la période : un RPSS n'en fait\n"
     "partie que si sa sous-séquence finit strictement après DEBUT et avant FIN.\n"
     "\n"
-    "Code de sortie : 0 traitement terminé, 1 à 8 fichier en échec (voir le message),\n"
+    "--detail FICHIER écrit dans FICHIER le détail de chaque anomalie (une ligne par\n"
+    "code, Windows-1252, séparateur « ; »), comme le paramètre FicDetail du fichier\n"
+    "INI, sans modifier ce fichier.\n"
+    "\n"
+    "Code de sortie : 0 traitement terminé, 1 à 9 fichier en échec (voir le message),\n"
     "64 arguments incorrects.\n";
 
 // What each result says of the run.
@@ -63,6 +97,9 @@ const char* signification(int resultat) {
     case 8:
       return "Le fichier de correspondance des numéros de séjour (FicNumSejNumSeq) n'a pas pu "
              "être ouvert ou écrit en entier.";
+    case 9:
+      return "Le fichier de détail (FicDetail ou --detail) n'a pas pu être ouvert ou écrit en "
+             "entier.";
     default:
       return "Résultat inattendu.";
   }
@@ -106,8 +143,49 @@ std::string rapport(const std::string& chemin_log) {
   return en_utf8(texte);
 }
 
-void montre_fichiers(const char* fichier_ini) {
+bool utf8_valide(std::string_view texte) {
+  std::size_t i = 0;
+  while (i < texte.size()) {
+    const auto c = static_cast<unsigned char>(texte[i]);
+    std::size_t suite = 0;
+    if (c >= 0x80) {
+      if ((c & 0xE0) == 0xC0) {
+        suite = 1;
+      } else if ((c & 0xF0) == 0xE0) {
+        suite = 2;
+      } else if ((c & 0xF8) == 0xF0) {
+        suite = 3;
+      } else {
+        return false;
+      }
+    }
+    if (texte.size() - i <= suite) return false;
+    for (std::size_t k = 1; k <= suite; ++k) {
+      if ((static_cast<unsigned char>(texte[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += suite + 1;
+  }
+  return true;
+}
+
+// A path for the terminal: as it stands when it is UTF-8 already (the
+// system's own names), converted from Windows-1252 otherwise (INI values).
+std::string affichable(const std::string& chemin) {
+  return utf8_valide(chemin) ? chemin : en_utf8(chemin);
+}
+
+// The full path of a setting, a relative one taken from the current
+// directory as the library takes it.
+std::string chemin_complet(const std::string& valeur) {
+  std::error_code erreur;
+  const fs::path complet = fs::absolute(fs::path(valeur), erreur);
+  return affichable(erreur ? valeur : complet.lexically_normal().string());
+}
+
+void montre_fichiers(const char* fichier_ini, const std::string& detail) {
   static constexpr std::pair<const char*, const char*> FICHIERS[] = {
+      {"FicRAPSSent", "entrée"},
+      {"RepTab", "tables"},
       {"FicRAPSSsor", "RAPSS"},
       {"FicErrBloq", "erreurs bloquantes"},
       {"FicErrNonBloq", "erreurs non bloquantes"},
@@ -115,11 +193,128 @@ void montre_fichiers(const char* fichier_ini) {
       {"FicNumSejNumSeq", "correspondance des séjours"},
       {"FicLog", "journal"},
   };
-  std::cout << "\nFichiers produits :\n";
+  std::vector<std::pair<std::string, std::string>> lignes;
+  lignes.emplace_back("fichier INI", fichier_ini);
   for (const auto& [cle, nom] : FICHIERS) {
-    const std::string chemin = korvane::lit_profil(fichier_ini, "KORVANE", cle);
-    std::cout << "  " << nom << " : " << en_utf8(chemin) << "\n";
+    lignes.emplace_back(nom, korvane::lit_profil(fichier_ini, SECTION, cle));
   }
+  if (!detail.empty()) lignes.emplace_back("détail", detail);
+  bool relatif = false;
+  for (const auto& ligne : lignes) relatif = relatif || fs::path(ligne.second).is_relative();
+
+  std::error_code erreur;
+  std::cout << "\nFichiers utilisés :\n";
+  if (relatif) {
+    std::cout << "(les chemins relatifs sont pris depuis le répertoire courant, "
+              << affichable(fs::current_path(erreur).string()) << ")\n";
+  }
+  for (const auto& [nom, chemin] : lignes) {
+    std::cout << "  " << nom << " : " << chemin_complet(chemin) << "\n";
+  }
+  if (!detail.empty()) {
+    std::cout << "\nLe détail de chaque anomalie est dans " << chemin_complet(detail)
+              << " (Windows-1252, séparateur « ; »).\n";
+  }
+}
+
+// The columns of one row of the detail file; a column between double quotes
+// has its doubled quotes made single again.
+std::vector<std::string> colonnes(const std::string& ligne) {
+  std::vector<std::string> resultat(1);
+  bool entre_guillemets = false;
+  for (std::size_t i = 0; i < ligne.size(); ++i) {
+    const char c = ligne[i];
+    if (entre_guillemets) {
+      if (c == '"' && i + 1 < ligne.size() && ligne[i + 1] == '"') {
+        resultat.back() += '"';
+        ++i;
+      } else if (c == '"') {
+        entre_guillemets = false;
+      } else {
+        resultat.back() += c;
+      }
+    } else if (c == '"') {
+      entre_guillemets = true;
+    } else if (c == ';') {
+      resultat.emplace_back();
+    } else {
+      resultat.back() += c;
+    }
+  }
+  return resultat;
+}
+
+// What the run found about itself, from its detail file, on standard error.
+void montre_avertissements(const std::string& detail) {
+  std::ifstream fichier(detail, std::ios::binary);
+  std::string ligne;
+  std::getline(fichier, ligne);  // the header
+  while (std::getline(fichier, ligne)) {
+    if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
+    const std::vector<std::string> c = colonnes(ligne);
+    if (c.size() != NB_COLONNES) continue;
+    bool avertissement = false;
+    for (std::string_view code : CODES_AVERTISSEMENT) avertissement |= c[COLONNE_CODE] == code;
+    if (!avertissement) continue;
+    std::cerr << "genere_rapss : attention : " << en_utf8(c[COLONNE_LIBELLE]);
+    if (!c[COLONNE_CHAMP].empty()) {
+      std::cerr << " (" << en_utf8(c[COLONNE_CHAMP]) << " : " << en_utf8(c[COLONNE_VALEUR]);
+      if (!c[COLONNE_LIGNE].empty()) std::cerr << ", ligne " << c[COLONNE_LIGNE];
+      std::cerr << ")";
+    }
+    std::cerr << "\n";
+  }
+}
+
+// A value as the INI reader gives it back whatever it holds: between double
+// quotes, which the reader removes.
+std::string entre_guillemets(const std::string& valeur) {
+  return "\"" + valeur + "\"";
+}
+
+// A directory of its own under the system's temporary directory, removed
+// with what it holds when the object goes.
+class RepertoireTemporaire {
+ public:
+  RepertoireTemporaire() {
+    std::error_code erreur;
+    const fs::path base = fs::temp_directory_path(erreur);
+    if (erreur) return;
+    std::random_device alea;
+    for (int essai = 0; essai < 100; ++essai) {
+      const fs::path candidat = base / ("genere_rapss-" + std::to_string(alea()));
+      if (fs::create_directory(candidat, erreur)) {
+        chemin_ = candidat;
+        return;
+      }
+    }
+  }
+  ~RepertoireTemporaire() {
+    std::error_code erreur;
+    if (!chemin_.empty()) fs::remove_all(chemin_, erreur);
+  }
+  RepertoireTemporaire(const RepertoireTemporaire&) = delete;
+  RepertoireTemporaire& operator=(const RepertoireTemporaire&) = delete;
+
+  bool cree() const { return !chemin_.empty(); }
+  const fs::path& chemin() const { return chemin_; }
+
+ private:
+  fs::path chemin_;
+};
+
+// A copy of the settings of `fichier_ini` with FicDetail set to `detail`.
+bool ecrit_ini_avec_detail(const fs::path& copie, const char* fichier_ini,
+                           const std::string& detail) {
+  std::ofstream sortie(copie, std::ios::binary);
+  sortie << "[" << SECTION << "]\r\n";
+  for (const char* cle : CLES) {
+    sortie << cle << "=" << entre_guillemets(korvane::lit_profil(fichier_ini, SECTION, cle))
+           << "\r\n";
+  }
+  sortie << CLE_DETAIL << "=" << entre_guillemets(detail) << "\r\n";
+  sortie.close();
+  return !sortie.fail();
 }
 
 }  // namespace
@@ -137,23 +332,59 @@ int main(int argc, char** argv) {
     std::cout << "genere_rapss (Korvane) 1.4\n";
     return 0;
   }
-  if (argc != 4) {
+  std::vector<const char*> arguments;
+  const char* detail_demande = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] == OPTION_DETAIL) {
+      if (i + 1 >= argc || detail_demande != nullptr || argv[i + 1][0] == '\0') {
+        std::cerr << "genere_rapss : --detail attend un nom de fichier, une seule fois.\n" << USAGE;
+        return SORTIE_USAGE;
+      }
+      detail_demande = argv[++i];
+      continue;
+    }
+    arguments.push_back(argv[i]);
+  }
+  if (arguments.size() != 3) {
     std::cerr << "genere_rapss : trois arguments attendus.\n" << USAGE;
     return SORTIE_USAGE;
   }
-  for (int i = 2; i <= 3; ++i) {
-    if (std::strlen(argv[i]) != LONGUEUR_BORNE) {
-      std::cerr << "genere_rapss : la borne « " << argv[i]
+  for (std::size_t i = 1; i <= 2; ++i) {
+    if (std::strlen(arguments[i]) != LONGUEUR_BORNE) {
+      std::cerr << "genere_rapss : la borne « " << arguments[i]
                 << " » doit compter 8 caractères (JJMMAAAA).\n"
                 << USAGE;
       return SORTIE_USAGE;
     }
   }
+  const char* fichier_ini = arguments[0];
+  const char* debut = arguments[1];
+  const char* fin = arguments[2];
 
-  const int resultat = genere_rapss(argv[1], argv[2], argv[3]);
+  // Which detail file the run writes, and which INI file it reads.
+  const bool ini_lisible = std::ifstream(fichier_ini, std::ios::binary).is_open();
+  const std::string detail_ini =
+      ini_lisible ? korvane::lit_profil(fichier_ini, SECTION, CLE_DETAIL) : std::string();
+  std::string detail = detail_demande != nullptr ? detail_demande : detail_ini;
+  std::string detail_lu = detail;
+  std::string ini_lance = fichier_ini;
+  RepertoireTemporaire temporaire;
+  if (ini_lisible && (detail_demande != nullptr || detail.empty()) && temporaire.cree()) {
+    if (detail.empty()) detail_lu = (temporaire.chemin() / "detail.csv").string();
+    const fs::path copie = temporaire.chemin() / "korvane.ini";
+    if (ecrit_ini_avec_detail(copie, fichier_ini, detail_lu)) {
+      ini_lance = copie.string();
+    } else {
+      detail_lu = detail;
+    }
+  }
+
+  const int resultat = genere_rapss(ini_lance.c_str(), debut, fin);
   if (resultat == 0) {
-    std::cout << rapport(korvane::lit_profil(argv[1], "KORVANE", "FicLog"));
-    montre_fichiers(argv[1]);
+    std::cout << rapport(korvane::lit_profil(fichier_ini, SECTION, "FicLog"));
+    std::cout.flush();
+    if (!detail_lu.empty()) montre_avertissements(detail_lu);
+    montre_fichiers(fichier_ini, detail);
   }
   std::cout << signification(resultat) << "\n";
   return resultat;

@@ -8,6 +8,7 @@
 #include "rpss/dates.h"
 #include "rpss/erreurs.h"
 #include "rpss/formats.h"
+#include "rpss/libelles.h"
 
 namespace korvane {
 namespace {
@@ -142,18 +143,19 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
             ? c.trace
             : nullptr;
     const FinDeLigne fin_de_ligne(trace);
-    auto rejette = [&c, numero, trace](std::string_view message) {
-      trace_enregistrement(c, numero, message);
-      ++c.nb_ignores;
-      if (trace != nullptr) trace->ligne_rejetee(message);
-    };
 
     if (longueur == 0) {
-      rejette(MESSAGE_LONGUEUR_NULLE);
+      trace_enregistrement(c, numero, MESSAGE_LONGUEUR_NULLE);
+      c.constats.ligne_rejetee(numero, ligne, longueur, Rejet::longueur_nulle);
+      ++c.nb_ignores;
+      if (trace != nullptr) trace->ligne_rejetee(MESSAGE_LONGUEUR_NULLE);
       continue;
     }
     if (longueur < LONGUEUR_MIN_LIGNE) {
-      rejette(MESSAGE_TROP_COURT);
+      trace_enregistrement(c, numero, MESSAGE_TROP_COURT);
+      c.constats.ligne_rejetee(numero, ligne, longueur, Rejet::trop_court);
+      ++c.nb_ignores;
+      if (trace != nullptr) trace->ligne_rejetee(MESSAGE_TROP_COURT);
       continue;
     }
     capture_finess(c.finess_juridique_lu, ligne, champ_rpss::finess_juridique);
@@ -161,15 +163,23 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
 
     const int type = type_enregistrement(c, ligne, longueur);
     if (type == TYPE_NON_RECONNU) {
-      rejette(MESSAGE_FORMAT);
+      trace_enregistrement(c, numero, MESSAGE_FORMAT);
+      c.constats.ligne_rejetee(numero, ligne, longueur, Rejet::format);
+      ++c.nb_ignores;
+      if (trace != nullptr) trace->ligne_rejetee(MESSAGE_FORMAT);
       continue;
     }
+    c.constats.finess(numero, ligne, c.finess_juridique_lu.data(),
+                      c.finess_etablissement_lu.data());
     const bool nouveau_sejour = numerote_sejour(c, ligne);
     if (trace != nullptr) trace->enregistrement(type, c.num_sequentiel, nouveau_sejour);
 
     std::unique_ptr<char[]> copie = alloue_caracteres(longueur + 1);
     if (!copie) {
-      rejette(MESSAGE_ALLOCATION);
+      trace_enregistrement(c, numero, MESSAGE_ALLOCATION);
+      c.constats.ligne_rejetee(numero, ligne, longueur, Rejet::allocation);
+      ++c.nb_ignores;
+      if (trace != nullptr) trace->ligne_rejetee(MESSAGE_ALLOCATION);
       break;
     }
     std::memcpy(copie.get(), ligne, longueur + 1);
@@ -179,7 +189,10 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
     int code = groupe_rpss(etat.groupage, c.entree, &resultat, trace);
     if (code < 0) {
       if (trace != nullptr) trace->groupage_impossible(etat.groupage.erreurs.erreurs_fatales[0]);
-      rejette(MESSAGE_GROUPAGE);
+      trace_enregistrement(c, numero, MESSAGE_GROUPAGE);
+      c.constats.groupage_refuse(numero, ligne, longueur, etat.groupage.erreurs);
+      ++c.nb_ignores;
+      if (trace != nullptr) trace->ligne_rejetee(MESSAGE_GROUPAGE);
       continue;
     }
 
@@ -206,7 +219,12 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
       ++c.nb_err_bloquantes;
     }
 
+    c.constats.enregistrement(numero, courant.texte(), etat.groupage.erreurs, dans_periode);
+
+    const CompteursComparaison avant = c.comparaison;
     ecrit_rapss(sortie_rapss, ligne, c.num_sequentiel, trace);
+    c.constats.comparaison(numero, courant.texte(), avant, c.comparaison, c.groupage_origine.data(),
+                           resultat);
   }
 }
 

@@ -10,6 +10,8 @@
 
 #include "groupage/groupage.h"
 #include "groupage/resultat.h"
+#include "lot/constats.h"
+#include "lot/detail.h"
 #include "lot/trace.h"
 #include "plateforme/plateforme.h"
 #include "rapss/comparaison.h"
@@ -34,6 +36,8 @@ struct ContexteTraitement {
   std::string FicErrBloq;
   std::string FicErrNonBloq;
   std::string FicNumSejNumSeq;
+  // Optional: the detail file; empty when not asked for.
+  std::string FicDetail;
 
   // Streams; absent when not open.
   std::unique_ptr<FluxTexteSortie> fic_log;
@@ -44,6 +48,7 @@ struct ContexteTraitement {
   std::unique_ptr<FluxTexteSortie> fic_err_non_bloq;
   std::unique_ptr<FluxTexteSortie> fic_num_sej;
   std::unique_ptr<FichierBinaire> fic_codegeog;
+  std::unique_ptr<FluxTexteSortie> fic_detail;
 
   // Period, 8 characters DDMMYYYY each.
   std::array<char, 8> date_debut_periode{};
@@ -74,6 +79,11 @@ struct ContexteTraitement {
   std::array<char, champ_groupage::LONGUEUR_MAX> groupage_origine{};
 
   EntreeGroupage entree;
+
+  // The findings of the run and the detail file that listens to them when
+  // FicDetail is set.
+  Constats constats;
+  std::unique_ptr<FichierDetail> detail;
 
   // The observer of the run, null for none; and whether the run writes no file.
   TraceLot* trace = nullptr;

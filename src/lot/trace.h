@@ -19,6 +19,7 @@ enum class FichierSortie {
   erreurs_bloquantes,
   erreurs_non_bloquantes,
   correspondance,
+  detail,
 };
 
 class TraceLot : public TraceRapss {

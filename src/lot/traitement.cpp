@@ -20,6 +20,7 @@ constexpr std::string_view MESSAGE_DIFF =
 constexpr std::string_view MESSAGE_ERR_BLOQ = "Pb d'ouverture du fichier des erreurs bloquantes ";
 constexpr std::string_view MESSAGE_ERR_NON_BLOQ =
     "Pb d'ouverture du fichier des erreurs non bloquantes ";
+constexpr std::string_view MESSAGE_DETAIL = "Pb d'ouverture du fichier de détail "_cp1252;
 constexpr std::string_view MESSAGE_NUM_SEJ =
     "Erreur ouverture fichier de correspondance numéro de séjour <-> numéro séquentiel de séjour en sortie "_cp1252;
 // Log lines of the files that could not be read or written in full.
@@ -39,11 +40,13 @@ std::array<char, 8> borne_periode(const char* texte) {
 // Every stream of the library, closed in the order of the run and marked
 // absent. Closing flushes what is still buffered.
 void ferme_flux(ContexteTraitement& c) {
+  c.constats.retire_recepteurs();
+  c.detail.reset();
   if (c.fic_log) c.fic_log->ferme();
   c.fic_log.reset();
   c.fic_entree.reset();
-  for (auto* flux :
-       {&c.fic_rapss, &c.fic_diff, &c.fic_err_bloq, &c.fic_err_non_bloq, &c.fic_num_sej}) {
+  for (auto* flux : {&c.fic_rapss, &c.fic_diff, &c.fic_err_bloq, &c.fic_err_non_bloq,
+                     &c.fic_num_sej, &c.fic_detail}) {
     if (*flux) (*flux)->ferme();
     flux->reset();
   }
@@ -98,12 +101,40 @@ void lit_parametres(ContexteTraitement& c, const char* fichier_ini) {
       {"FicErrBloq", &ContexteTraitement::FicErrBloq},
       {"FicErrNonBloq", &ContexteTraitement::FicErrNonBloq},
       {"FicNumSejNumSeq", &ContexteTraitement::FicNumSejNumSeq},
+      {"FicDetail", &ContexteTraitement::FicDetail},
   };
   for (const Parametre& p : PARAMETRES) c.*p.membre = lit_profil(fichier_ini, SECTION_INI, p.cle);
 }
 
-// Opens the seven run files in order; the result of the first failure, or 0.
-int ouvre_fichiers(ContexteTraitement& c) {
+// The detail file, when FicDetail is set, opened after every other file of
+// the run: it may name none of them, nor the INI file or a table, since
+// opening it would truncate that file.
+int ouvre_detail(ContexteTraitement& c, const char* fichier_ini) {
+  if (c.FicDetail.empty()) return RESULTAT_OK;
+  bool conflit = meme_fichier(c.FicDetail, fichier_ini);
+  for (const std::string* autre : {&c.FicRAPSSent, &c.FicRAPSSsor, &c.FicDiff, &c.FicLog,
+                                   &c.FicErrBloq, &c.FicErrNonBloq, &c.FicNumSejNumSeq}) {
+    conflit = conflit || meme_fichier(c.FicDetail, *autre);
+  }
+  for (std::string_view table :
+       {NOM_TRANSSTD, NOM_HADGHPEC, NOM_TRANSINT, NOM_REFFGHAD, NOM_DIAGCTRL, NOM_CODEGEOG}) {
+    conflit = conflit || meme_fichier(c.FicDetail, c.RepTab + std::string(table));
+  }
+  if (c.sans_fichiers) {
+    c.fic_detail = std::make_unique<SortieVersTrace>(c.trace, FichierSortie::detail);
+    return RESULTAT_OK;
+  }
+  if (!conflit) c.fic_detail = ouvre_texte_ecriture(c.FicDetail);
+  if (!c.fic_detail) {
+    ecrit_log(c, MESSAGE_DETAIL, c.FicDetail);
+    return RESULTAT_DETAIL;
+  }
+  return RESULTAT_OK;
+}
+
+// Opens the seven run files in order, then the detail file when it is asked
+// for; the result of the first failure, or 0.
+int ouvre_fichiers(ContexteTraitement& c, const char* fichier_ini) {
   c.fic_log = ouvre_sortie(c, c.FicLog, FichierSortie::journal);
   if (!c.fic_log) return RESULTAT_LOG;
 
@@ -138,7 +169,7 @@ int ouvre_fichiers(ContexteTraitement& c) {
       return s.resultat;
     }
   }
-  return RESULTAT_OK;
+  return ouvre_detail(c, fichier_ini);
 }
 
 void remet_a_zero(ContexteTraitement& c) {
@@ -178,6 +209,7 @@ int verifie_fichiers(ContexteTraitement& c, bool erreur_lecture) {
       {c.fic_err_bloq.get(), &c.FicErrBloq, RESULTAT_ERR_BLOQ},
       {c.fic_err_non_bloq.get(), &c.FicErrNonBloq, RESULTAT_ERR_NON_BLOQ},
       {c.fic_num_sej.get(), &c.FicNumSejNumSeq, RESULTAT_NUM_SEJ},
+      {c.fic_detail.get(), &c.FicDetail, RESULTAT_DETAIL},
   };
   int resultat = RESULTAT_OK;
   if (erreur_lecture) {
@@ -185,6 +217,7 @@ int verifie_fichiers(ContexteTraitement& c, bool erreur_lecture) {
     ecrit_log(c, MESSAGE_LECTURE, c.FicRAPSSent);
   }
   for (const Controle& s : sorties) {
+    if (s.flux == nullptr) continue;
     s.flux->vide();
     if (!s.flux->en_echec()) continue;
     if (resultat == RESULTAT_OK) resultat = s.resultat;
@@ -227,17 +260,25 @@ int lance_traitement(EtatBibliotheque& etat, const char* fichier_ini,
   c.date_debut_periode = borne_periode(date_debut_periode);
   c.date_fin_periode = borne_periode(date_fin_periode);
 
-  const int ouverture = ouvre_fichiers(c);
+  const int ouverture = ouvre_fichiers(c, fichier_ini);
   if (ouverture != RESULTAT_OK) {
     ferme_flux(c);
     return ouverture;
   }
   c.fic_codegeog = ouvre_codegeog(c.RepTab);
   remet_a_zero(c);
+  if (c.fic_detail) {
+    c.detail = std::make_unique<FichierDetail>(*c.fic_detail);
+    c.constats.ajoute_recepteur(c.detail.get());
+  }
+  c.constats.debut_traitement(
+      {c.RepTab, c.date_debut_periode, c.date_fin_periode, c.fic_codegeog != nullptr});
 
   boucle_enregistrements(etat);
   rapport_execution(etat);
 
+  c.constats.retire_recepteurs();
+  c.detail.reset();
   const int resultat = verifie_fichiers(c, c.fic_entree->erreur_lecture());
   ferme_tables(etat.groupage.tables);
   // The files close in the order of the run. A file whose closing fails has
@@ -248,9 +289,10 @@ int lance_traitement(EtatBibliotheque& etat, const char* fichier_ini,
   const std::pair<std::unique_ptr<FluxTexteSortie>*, int> sorties[] = {
       {&c.fic_rapss, RESULTAT_RAPSS},       {&c.fic_diff, RESULTAT_DIFF},
       {&c.fic_err_bloq, RESULTAT_ERR_BLOQ}, {&c.fic_err_non_bloq, RESULTAT_ERR_NON_BLOQ},
-      {&c.fic_num_sej, RESULTAT_NUM_SEJ},
+      {&c.fic_num_sej, RESULTAT_NUM_SEJ},   {&c.fic_detail, RESULTAT_DETAIL},
   };
   for (const auto& [flux, code] : sorties) {
+    if (!*flux) continue;
     if (!(*flux)->ferme() && echec_fermeture == RESULTAT_OK) echec_fermeture = code;
     flux->reset();
   }

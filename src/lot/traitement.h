@@ -17,6 +17,7 @@ inline constexpr int RESULTAT_ERR_BLOQ = 5;
 inline constexpr int RESULTAT_ERR_NON_BLOQ = 6;
 inline constexpr int RESULTAT_INI = 7;
 inline constexpr int RESULTAT_NUM_SEJ = 8;
+inline constexpr int RESULTAT_DETAIL = 9;
 
 // How a run is made beyond what its INI file says. The default is the
 // ordinary run of `genere_rapss`.

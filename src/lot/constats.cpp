@@ -1,0 +1,357 @@
+#include "lot/constats.h"
+
+#include <algorithm>
+#include <optional>
+#include <tuple>
+
+#include "groupage/tables.h"
+#include "plateforme/cp1252.h"
+#include "rapss/code_geo.h"
+#include "rpss/dates.h"
+#include "rpss/enreg_rpss.h"
+#include "rpss/formats.h"
+
+namespace korvane {
+namespace {
+
+constexpr std::string_view SEPARATEUR_CHAMPS = " / ";
+constexpr std::string_view BLANC = "(blanc)";
+constexpr std::string_view FINESS_VIDE = "000000000";
+constexpr std::size_t TAILLE_FINESS = 9;
+// Other FINESS numbers named per field before the run stops naming them.
+constexpr std::size_t NB_MAX_FINESS_SIGNALES = 100;
+// Fewest days from the start of the period to its end that leave a day
+// strictly between them.
+constexpr int ECART_MIN_PERIODE = 2;
+
+std::string_view sans_blancs_a_droite(std::string_view texte) {
+  while (!texte.empty() && texte.back() == ' ') texte.remove_suffix(1);
+  return texte;
+}
+
+// A field's value as the detail shows it: trailing blanks dropped, a blank
+// field said so.
+std::string valeur_de(std::string_view texte) {
+  const std::string_view v = sans_blancs_a_droite(texte);
+  return v.empty() ? std::string(BLANC) : std::string(v);
+}
+
+// DDMMYYYY as DD/MM/YYYY.
+std::string date_lisible(std::string_view date) {
+  std::string texte(date.substr(champ_rpss::jour_de_date.position, 2));
+  texte += '/';
+  texte += date.substr(champ_rpss::mois_de_date.position, 2);
+  texte += '/';
+  texte += date.substr(champ_rpss::annee_de_date.position, 4);
+  return texte;
+}
+
+// The stay, sequence and sub-sequence of a line of `longueur` characters,
+// each only when the line holds the whole field.
+Constat constat_de_ligne(std::int64_t numero, const char* ligne, std::size_t longueur) {
+  Constat constat;
+  constat.numero_ligne = numero;
+  auto champ = [&](Champ c) {
+    if (c.fin() > longueur) return std::string();
+    return std::string(sans_blancs_a_droite(std::string_view(ligne + c.position, c.longueur)));
+  };
+  constat.num_sejour = champ(champ_rpss::num_sejour);
+  constat.num_sequence = champ(champ_rpss::num_sequence);
+  constat.num_sous_sequence = champ(champ_rpss::num_sous_sequence);
+  return constat;
+}
+
+// The field names and values that a record code is about.
+void champs_du_code(Constat& constat, const Libelle& libelle, const VueRpss& r) {
+  for (std::size_t i = 0; i < libelle.nb_champs; ++i) {
+    if (i > 0) {
+      constat.champ += SEPARATEUR_CHAMPS;
+      constat.valeur += SEPARATEUR_CHAMPS;
+    }
+    constat.champ += libelle.champs[i].nom;
+    constat.valeur += valeur_de(r.champ(libelle.champs[i].champ));
+  }
+}
+
+// The first table that does not open from `repertoire`, in the order of the
+// grouping, and whether its file is there at all.
+struct TableEnEchec {
+  std::string_view nom;
+  bool fichier_present = false;
+};
+
+std::optional<TableEnEchec> table_en_echec(std::string_view repertoire) {
+  using Ouverture = int (*)(TablesGroupage&, std::string_view);
+  static constexpr std::pair<std::string_view, Ouverture> OUVERTURES[] = {
+      {NOM_TRANSSTD, ouvre_transstd}, {NOM_HADGHPEC, ouvre_hadghpec},
+      {NOM_TRANSINT, ouvre_transint}, {NOM_REFFGHAD, ouvre_reffghad},
+      {NOM_DIAGCTRL, ouvre_diagctrl},
+  };
+  TablesGroupage essai;
+  for (const auto& [nom, ouvre] : OUVERTURES) {
+    if (ouvre(essai, repertoire) == OUVERTURE_REUSSIE) continue;
+    ferme_tables(essai);
+    return TableEnEchec{nom, ouvre_binaire(std::string(repertoire), std::string(nom)) != nullptr};
+  }
+  ferme_tables(essai);
+  return std::nullopt;
+}
+
+// The carried grouping in words.
+std::string groupage_fourni_en_mots(const char* groupage) {
+  auto dans = [groupage](Champ c) { return std::string_view(groupage + c.position, c.longueur); };
+  std::string texte = "fourni : GHPC ";
+  texte += dans(champ_groupage::ghpc);
+  texte += ", code retour ";
+  texte += dans(champ_groupage::code_retour);
+  const char compte = groupage[champ_groupage::nb_zones.position];
+  const int n = nb_zones_fournies(compte);
+  if (compte == ' ') return texte + ", nombre de zones blanc, lu comme aucune zone";
+  if (!est_chiffre(compte)) {
+    texte += ", nombre de zones « "_cp1252;
+    texte += compte;
+    texte += " » lu comme aucune zone"_cp1252;
+    return texte;
+  }
+  if (n == 0) return texte + ", aucune zone";
+  texte += ", " + std::to_string(n) + (n == 1 ? " zone : " : " zones : ");
+  for (int i = 0; i < n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (i > 0) texte += ", ";
+    texte += "zone ";
+    texte += dans(champ_groupage::dans_zone(k, champ_groupage::zone));
+    texte += " de ";
+    texte += dans(champ_groupage::dans_zone(k, champ_groupage::zone_nb_jours));
+    texte += " jours";
+  }
+  return texte;
+}
+
+// The computed grouping in words, with the dates of each slice.
+std::string groupage_calcule_en_mots(const ResultatGroupage& resultat) {
+  std::string texte("calculé : GHPC "_cp1252);
+  texte += std::string_view(resultat.ghpc.data(), 4);
+  texte += ", code retour ";
+  texte += std::string_view(resultat.code_retour.data(), resultat.code_retour.size());
+  const int n = std::clamp<int>(resultat.nb_zones, 0, NB_MAX_ZONES);
+  if (n == 0) return texte + ", aucune zone";
+  texte += ", " + std::to_string(n) + (n == 1 ? " zone : " : " zones : ");
+  for (int i = 0; i < n; ++i) {
+    const ZoneTarifaire& z = resultat.zones[static_cast<std::size_t>(i)];
+    if (i > 0) texte += ", ";
+    texte += "zone " + texte_nombre(2, z.zone) + " du ";
+    texte += date_lisible(std::string_view(z.date_debut.data(), z.date_debut.size()));
+    texte += " au ";
+    texte += date_lisible(std::string_view(z.date_fin.data(), z.date_fin.size()));
+    texte += " (" + std::to_string(z.nb_jours) + (z.nb_jours == 1 ? " jour)" : " jours)");
+  }
+  return texte;
+}
+
+}  // namespace
+
+std::string_view texte_nature(NatureConstat nature) {
+  switch (nature) {
+    case NatureConstat::bloquante:
+      return "bloquante";
+    case NatureConstat::non_bloquante:
+      return "non bloquante";
+    case NatureConstat::hors_periode:
+      return "hors période"_cp1252;
+    case NatureConstat::ligne_rejetee:
+      return "ligne rejetée"_cp1252;
+    case NatureConstat::fatale:
+      return "fatale";
+    case NatureConstat::execution:
+      break;
+  }
+  return "exécution"_cp1252;
+}
+
+void Constats::envoie(const Constat& constat) {
+  for (RecepteurConstats* recepteur : recepteurs_) recepteur->recoit(constat);
+}
+
+void Constats::debut_traitement(const CadreTraitement& cadre) {
+  cadre_ = cadre;
+  table_signalee_ = false;
+  finess_signales_.clear();
+  if (!actifs()) return;
+
+  if (!cadre.codegeog_present) {
+    Constat constat;
+    constat.libelle = &libelle_execution(ConstatExecution::codegeog_absent);
+    constat.champ = "RepTab";
+    constat.valeur = cadre.repertoire_tables + std::string(NOM_CODEGEOG);
+    envoie(constat);
+  }
+  const std::string_view debut(cadre.date_debut_periode.data(), LONGUEUR_DATE);
+  const std::string_view fin(cadre.date_fin_periode.data(), LONGUEUR_DATE);
+  const bool debut_valide = date_bien_formee_et_valide(debut.data());
+  const bool fin_valide = date_bien_formee_et_valide(fin.data());
+  for (const auto& [valide, nom, borne] : {std::tuple{debut_valide, "date_debut_periode", debut},
+                                           std::tuple{fin_valide, "date_fin_periode", fin}}) {
+    if (valide) continue;
+    Constat constat;
+    constat.libelle = &libelle_execution(ConstatExecution::borne_invalide);
+    constat.champ = nom;
+    constat.valeur = valeur_de(borne);
+    envoie(constat);
+  }
+  if (debut_valide && fin_valide && ecart_jours(debut.data(), fin.data()) < ECART_MIN_PERIODE) {
+    Constat constat;
+    constat.libelle = &libelle_execution(ConstatExecution::periode_inversee);
+    constat.champ = "date_debut_periode / date_fin_periode";
+    constat.valeur = std::string(debut) + std::string(SEPARATEUR_CHAMPS) + std::string(fin);
+    envoie(constat);
+  }
+}
+
+void Constats::ligne_rejetee(std::int64_t numero, const char* ligne, std::size_t longueur,
+                             Rejet rejet) {
+  if (!actifs()) return;
+  Constat constat = constat_de_ligne(numero, ligne, longueur);
+  constat.nature = NatureConstat::ligne_rejetee;
+  constat.libelle = &libelle_rejet(rejet);
+  std::string caracteres = std::to_string(longueur);
+  caracteres += longueur > 1 ? " caractères"_cp1252 : " caractère"_cp1252;
+  if (rejet == Rejet::trop_court) {
+    constat.champ = "longueur";
+    constat.valeur = caracteres;
+  } else if (rejet == Rejet::format) {
+    constat.champ = "format / longueur";
+    constat.valeur =
+        valeur_de(std::string_view(ligne, std::min(longueur, champ_rpss::format.fin())));
+    constat.valeur += SEPARATEUR_CHAMPS;
+    constat.valeur += caracteres;
+  }
+  envoie(constat);
+}
+
+void Constats::groupage_refuse(std::int64_t numero, const char* ligne, std::size_t longueur,
+                               const ListesErreurs& listes) {
+  if (!actifs()) return;
+  const auto debut = listes.erreurs_fatales.begin();
+  const auto fin = debut + std::clamp(listes.nb_erreurs_fatales, 0, NB_MAX_ERREURS_FATALES);
+  if (!table_signalee_ && std::find(debut, fin, code_erreur::FATALE_TABLE) != fin) {
+    table_signalee_ = true;
+    Constat constat;
+    constat.libelle = &libelle_execution(ConstatExecution::table_inutilisable);
+    if (const std::optional<TableEnEchec> table = table_en_echec(cadre_.repertoire_tables)) {
+      constat.champ = std::string(table->nom);
+      constat.valeur = cadre_.repertoire_tables + std::string(table->nom);
+      constat.valeur += table->fichier_present ? ", fichier présent mais inutilisable"_cp1252
+                                               : ", fichier absent ou impossible à ouvrir"_cp1252;
+    } else {
+      constat.champ = "RepTab";
+      constat.valeur = cadre_.repertoire_tables;
+    }
+    envoie(constat);
+  }
+  ligne_rejetee(numero, ligne, longueur, Rejet::groupage);
+  const Constat base = constat_de_ligne(numero, ligne, longueur);
+  for (auto it = debut; it != fin; ++it) {
+    Constat constat = base;
+    constat.nature = NatureConstat::fatale;
+    constat.libelle = libelle_fatal(*it);
+    if (constat.libelle == nullptr) constat.libelle = libelle_controle(*it);
+    if (constat.libelle == nullptr) continue;
+    if (*it == code_erreur::FATALE_TABLE) {
+      constat.champ = "RepTab";
+      constat.valeur = cadre_.repertoire_tables;
+    }
+    envoie(constat);
+  }
+}
+
+void Constats::finess(std::int64_t numero, const char* ligne, std::string_view finess_juridique_lu,
+                      std::string_view finess_etablissement_lu) {
+  if (!actifs()) return;
+  const VueRpss r(ligne);
+  const std::tuple<const char*, std::string_view, std::string_view> champs[] = {
+      {"finess_juridique", r.finess_juridique(), finess_juridique_lu},
+      {"finess_etablissement", r.finess_etablissement(), finess_etablissement_lu},
+  };
+  for (const auto& [nom, lu, rapport] : champs) {
+    if (rapport.size() != TAILLE_FINESS || rapport == FINESS_VIDE) continue;
+    if (lu == FINESS_VIDE || lu == rapport) continue;
+    const std::string cle = std::string(nom) + ":" + std::string(lu);
+    if (finess_signales_.size() >= 2 * NB_MAX_FINESS_SIGNALES ||
+        std::find(finess_signales_.begin(), finess_signales_.end(), cle) !=
+            finess_signales_.end()) {
+      continue;
+    }
+    finess_signales_.push_back(cle);
+    Constat constat = constat_de_ligne(numero, ligne, LONGUEUR_ENREG_RPSS);
+    constat.libelle = &libelle_execution(ConstatExecution::second_finess);
+    constat.champ = nom;
+    constat.valeur = valeur_de(lu) + " (rapport : " + std::string(rapport) + ")";
+    envoie(constat);
+  }
+}
+
+void Constats::enregistrement(std::int64_t numero, const char* enreg_courant,
+                              const ListesErreurs& listes, bool dans_periode) {
+  if (!actifs()) return;
+  const VueRpss r(enreg_courant);
+  const Constat base = constat_de_ligne(numero, enreg_courant, LONGUEUR_ENREG_RPSS);
+  if (!dans_periode) {
+    Constat constat = base;
+    constat.nature = NatureConstat::hors_periode;
+    constat.libelle = libelle_controle(code_erreur::HORS_PERIODE);
+    champs_du_code(constat, *constat.libelle, r);
+    constat.valeur += " (période : après le "_cp1252;
+    constat.valeur += date_lisible({cadre_.date_debut_periode.data(), LONGUEUR_DATE});
+    constat.valeur += " et avant le ";
+    constat.valeur += date_lisible({cadre_.date_fin_periode.data(), LONGUEUR_DATE});
+    constat.valeur += ")";
+    envoie(constat);
+  }
+  const int nb_controle = std::clamp(listes.nb_erreurs_controle, 0, NB_MAX_ERREURS_CONTROLE);
+  for (int i = 0; i < nb_controle; ++i) {
+    const int code = listes.erreurs_controle[static_cast<std::size_t>(i)];
+    Constat constat = base;
+    constat.nature =
+        code < PREMIER_CODE_NON_BLOQUANT ? NatureConstat::bloquante : NatureConstat::non_bloquante;
+    constat.libelle = libelle_controle(code);
+    if (constat.libelle == nullptr) continue;
+    champs_du_code(constat, *constat.libelle, r);
+    envoie(constat);
+  }
+  const int nb_fatales = std::clamp(listes.nb_erreurs_fatales, 0, NB_MAX_ERREURS_FATALES);
+  for (int i = 0; i < nb_fatales; ++i) {
+    const int code = listes.erreurs_fatales[static_cast<std::size_t>(i)];
+    Constat constat = base;
+    constat.nature = NatureConstat::fatale;
+    constat.libelle = libelle_fatal(code);
+    if (constat.libelle == nullptr) constat.libelle = libelle_controle(code);
+    if (constat.libelle == nullptr) continue;
+    envoie(constat);
+  }
+}
+
+void Constats::comparaison(std::int64_t numero, const char* enreg_courant,
+                           const CompteursComparaison& avant, const CompteursComparaison& apres,
+                           const char* groupage_origine, const ResultatGroupage& resultat) {
+  if (!actifs()) return;
+  std::optional<ConstatExecution> ecart;
+  if (apres.nb_ghpc_different != avant.nb_ghpc_different) {
+    ecart = ConstatExecution::ghpc_different;
+  } else if (apres.nb_zones_differentes != avant.nb_zones_differentes) {
+    ecart = ConstatExecution::zones_differentes;
+  } else if (apres.nb_ghpc_et_zones_differents != avant.nb_ghpc_et_zones_differents) {
+    ecart = ConstatExecution::ghpc_et_zones_differents;
+  } else if (apres.nb_code_retour_different != avant.nb_code_retour_different) {
+    ecart = ConstatExecution::code_retour_different;
+  }
+  if (!ecart) return;
+  Constat constat = constat_de_ligne(numero, enreg_courant, LONGUEUR_ENREG_RPSS);
+  constat.libelle = &libelle_execution(*ecart);
+  constat.champ = "groupage_fourni";
+  constat.valeur = groupage_fourni_en_mots(groupage_origine);
+  constat.valeur += " — "_cp1252;
+  constat.valeur += groupage_calcule_en_mots(resultat);
+  envoie(constat);
+}
+
+}  // namespace korvane

@@ -1,0 +1,109 @@
+// Findings of a run: every code of every record, every rejected line, every
+// out-of-period record and what the run finds about itself, as plain data
+// handed to whoever listens (the detail file, or another report). Nothing is
+// built when nobody listens, so a run without listeners writes exactly what
+// it wrote before.
+#ifndef KORVANE_LOT_CONSTATS_H_
+#define KORVANE_LOT_CONSTATS_H_
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "groupage/resultat.h"
+#include "rapss/comparaison.h"
+#include "rpss/erreurs.h"
+#include "rpss/libelles.h"
+
+namespace korvane {
+
+// What a finding is, as the detail file names it.
+enum class NatureConstat {
+  bloquante,
+  non_bloquante,
+  hors_periode,
+  ligne_rejetee,
+  fatale,
+  execution,
+};
+
+// The word of a nature in the detail file (Windows-1252).
+std::string_view texte_nature(NatureConstat nature);
+
+// One finding. Texts are the bytes of the run (Windows-1252), taken from the
+// record as they stand, trailing blanks removed; empty when they do not apply.
+struct Constat {
+  std::int64_t numero_ligne = 0;  // line of the input, 1 for the first; 0: the run
+  std::string num_sejour;
+  std::string num_sequence;
+  std::string num_sous_sequence;
+  NatureConstat nature = NatureConstat::execution;
+  const Libelle* libelle = nullptr;  // never null once handed on
+  std::string champ;                 // the field concerned, by its name in the layout
+  std::string valeur;                // what the field holds, or what the run found
+};
+
+class RecepteurConstats {
+ public:
+  virtual ~RecepteurConstats() = default;
+  virtual void recoit(const Constat& constat) = 0;
+};
+
+// The period and the tables directory, as the run sees them.
+struct CadreTraitement {
+  std::string repertoire_tables;  // normalised, ending with its separator
+  std::array<char, 8> date_debut_periode{};
+  std::array<char, 8> date_fin_periode{};
+  bool codegeog_present = false;
+};
+
+// Turns what the loop sees into findings and hands each to every listener.
+// Every operation does nothing while nobody listens.
+class Constats {
+ public:
+  void ajoute_recepteur(RecepteurConstats* recepteur) { recepteurs_.push_back(recepteur); }
+  void retire_recepteurs() { recepteurs_.clear(); }
+  bool actifs() const { return !recepteurs_.empty(); }
+
+  // At the start of the run: a missing codegeog.tab, bounds that are not
+  // dates or that leave no day between them. Resets what the run remembers.
+  void debut_traitement(const CadreTraitement& cadre);
+
+  // A line that the loop rejects; `ligne` holds `longueur` characters.
+  void ligne_rejetee(std::int64_t numero, const char* ligne, std::size_t longueur, Rejet rejet);
+
+  // A record that the grouping refused: the rejection, then each fatal code.
+  // The first refusal for a table names the table (its path and why).
+  void groupage_refuse(std::int64_t numero, const char* ligne, std::size_t longueur,
+                       const ListesErreurs& listes);
+
+  // A recognised line whose FINESS numbers differ from those of the report:
+  // once per other number.
+  void finess(std::int64_t numero, const char* ligne, std::string_view finess_juridique_lu,
+              std::string_view finess_etablissement_lu);
+
+  // A grouped record: out of the period first when it is, then every control
+  // code in the order raised, then every fatal code.
+  void enregistrement(std::int64_t numero, const char* enreg_courant, const ListesErreurs& listes,
+                      bool dans_periode);
+
+  // A record whose carried grouping the comparison found different (from the
+  // counters before and after it), said in words.
+  void comparaison(std::int64_t numero, const char* enreg_courant,
+                   const CompteursComparaison& avant, const CompteursComparaison& apres,
+                   const char* groupage_origine, const ResultatGroupage& resultat);
+
+ private:
+  void envoie(const Constat& constat);
+
+  std::vector<RecepteurConstats*> recepteurs_;
+  CadreTraitement cadre_;
+  bool table_signalee_ = false;
+  std::vector<std::string> finess_signales_;
+};
+
+}  // namespace korvane
+
+#endif  // KORVANE_LOT_CONSTATS_H_

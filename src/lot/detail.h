@@ -1,0 +1,35 @@
+// The detail file (setting FicDetail): one row per finding of the run,
+// semicolon-separated, Windows-1252 with CR LF line ends like every file of
+// the run, so that a spreadsheet opens it as it stands.
+#ifndef KORVANE_LOT_DETAIL_H_
+#define KORVANE_LOT_DETAIL_H_
+
+#include <string>
+#include <string_view>
+
+#include "lot/constats.h"
+#include "plateforme/plateforme.h"
+
+namespace korvane {
+
+// The header row, line end included.
+extern const std::string_view ENTETE_DETAIL;
+
+// The row of one finding, line end included. A text holding the separator
+// or a double quote is put between double quotes (its quotes doubled); a
+// control character becomes '?', so that a row is always one line.
+std::string ligne_detail(const Constat& constat);
+
+// Writes the header when it is made, then one row per finding received.
+class FichierDetail final : public RecepteurConstats {
+ public:
+  explicit FichierDetail(FluxTexteSortie& flux);
+  void recoit(const Constat& constat) override;
+
+ private:
+  FluxTexteSortie& flux_;
+};
+
+}  // namespace korvane
+
+#endif  // KORVANE_LOT_DETAIL_H_
