@@ -69,6 +69,12 @@ constexpr const char* AIDE =
     "code, Windows-1252, séparateur « ; »), comme le paramètre FicDetail du fichier\n"
     "INI, sans modifier ce fichier.\n"
     "\n"
+    "--explique N passe tout le fichier d'entrée sans écrire aucun fichier et montre\n"
+    "comment la ligne N a été traitée : champs, contrôles, transcodages, recherche du\n"
+    "GHPC, tranches tarifaires, code retour, lignes qui seraient écrites, comparaison\n"
+    "avec le groupage fourni. --sejour NUMERO fait de même pour chaque ligne du\n"
+    "séjour NUMERO ; code de sortie 65 si aucune ligne ne convient.\n"
+    "\n"
     "Code de sortie : 0 traitement terminé, 1 à 9 fichier en échec (voir le message),\n"
     "64 arguments incorrects.\n";
 
