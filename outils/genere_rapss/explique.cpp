@@ -534,7 +534,8 @@ class Explication final : public TraceLot {
     if (nom.size() < 26) nom.resize(26, ' ');
     return nom + cite(valeur) + " (" + std::string(c.description) + ", position " +
            nombre(static_cast<std::int64_t>(c.champ.position)) + ", " +
-           nombre(static_cast<std::int64_t>(c.champ.longueur)) + " caractères)\n";
+           nombre(static_cast<std::int64_t>(c.champ.longueur)) +
+           (c.champ.longueur > 1 ? " caractères)\n" : " caractère)\n");
   }
 
   static void section(std::ostream& o, std::string_view titre, const std::string& texte) {
@@ -545,7 +546,7 @@ class Explication final : public TraceLot {
   void imprime() {
     std::ostream& o = sortie_;
     o << "\n=== Ligne " << numero_ << " du fichier d'entrée (" << ligne_.size()
-      << " caractères sans le dernier) ===\n";
+      << (ligne_.size() > 1 ? " caractères" : " caractère") << " sans le dernier) ===\n";
     o << "  " << cite(ligne_) << "\n";
     o << s_.entete << s_.issue;
     section(o, "Champs", s_.champs);
