@@ -20,8 +20,10 @@
 // (nothing for a blank count, one zone "99" outside the period, else 5 per
 // carried zone), its fixed fields come from where they must, the writer
 // writes that very line with its line end and flushes it, and the
-// comparison counts exactly one outcome (the one that the texts give) and
-// writes a differences line exactly when the grouping differs.
+// comparison counts exactly one outcome (the one that the texts give, each
+// computed number cut to the width of its carried field) and writes a
+// differences line exactly when the grouping differs; and the computed
+// grouping, carried as the line shows it, always agrees with itself.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -55,15 +57,6 @@ void sans_nul(char* debut, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     if (debut[i] == '\0') debut[i] = ' ';
   }
-}
-
-bool dans_alphabets(std::string_view code) {
-  static constexpr std::string_view ALPHABETS[] = {"0123456789", "0123456789ABCDEFGHJ",
-                                                   "0123456789C", "0123456789A", "0123456789A"};
-  for (std::size_t i = 0; i < 5; ++i) {
-    if (ALPHABETS[i].find(code[i]) == std::string_view::npos) return false;
-  }
-  return true;
 }
 
 int total(const CompteursComparaison& k) {
@@ -211,8 +204,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   for (std::size_t i = 0; zones && i < nb_calculees; ++i) {
     const ZoneTarifaire& z = resultat.zones[i];
     zones = i < static_cast<std::size_t>(portees) &&
-            texte_nombre(2, z.zone) == origine.substr(10 + 21 * i, 2) &&
-            texte_nombre(3, z.nb_jours) == origine.substr(28 + 21 * i, 3);
+            texte_nombre(2, z.zone).substr(0, 2) == origine.substr(10 + 21 * i, 2) &&
+            texte_nombre(3, z.nb_jours).substr(0, 3) == origine.substr(28 + 21 * i, 3);
   }
   const bool ghpc =
       std::string_view(origine).substr(5, 4) == std::string_view(resultat.ghpc.data(), 4);
@@ -224,6 +217,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   const bool code_different = std::string_view(origine).substr(2, 3) != code_retour;
   verifie_egal(zones && ghpc && code_different ? 1 : 0, compteurs.nb_code_retour_different,
                "nb_code_retour_different: same grouping, another return code");
+
+  // The computed grouping carried as this very line shows it agrees with
+  // itself, whatever the widths of its numbers.
+  if (nb_calculees < NB_MAX_ZONES) {
+    std::string copie = origine;
+    copie.replace(2, 8, l.substr(queue + 2, 8));
+    for (std::size_t i = 0; i < nb_calculees; ++i) {
+      copie.replace(10 + 21 * i, 2, l.substr(queue + 10 + 5 * i, 2));
+      copie.replace(28 + 21 * i, 3, l.substr(queue + 12 + 5 * i, 3));
+    }
+    SortieMemoire diff_copie;
+    CompteursComparaison compteurs_copie;
+    compare_groupages(l, copie.data(), resultat, diff_copie, compteurs_copie);
+    verifie_egal(1, compteurs_copie.nb_groupage_identique,
+                 "a grouping carried as the RAPSS line shows it is the same grouping");
+    verifie(diff_copie.texte().empty(),
+            "a grouping carried as the line shows it has no differences");
+  }
 
   const std::string& d = fic_diff.texte();
   if (zones && ghpc) {

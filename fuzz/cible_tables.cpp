@@ -328,15 +328,6 @@ void cherche_diagnostics(TablesGroupage& t, const Cles& cles) {
   }
 }
 
-bool dans_alphabets(std::string_view code) {
-  static constexpr std::string_view ALPHABETS[] = {"0123456789", "0123456789ABCDEFGHJ",
-                                                   "0123456789C", "0123456789A", "0123456789A"};
-  for (std::size_t i = 0; i < 5; ++i) {
-    if (ALPHABETS[i].find(code[i]) == std::string_view::npos) return false;
-  }
-  return true;
-}
-
 void cherche_codes_geo(FichierBinaire& fichier, const Cles& cles) {
   static const char* const CODES[] = {"75012", "69003", "75001", "2A004", "2B200", "2a004",
                                       "97400", "99100", "99115", "99999", "96123", "7501 ",

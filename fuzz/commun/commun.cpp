@@ -109,6 +109,16 @@ std::size_t BinaireMemoire::lit(void* destination, std::size_t taille) {
   return n;
 }
 
+bool dans_alphabets(std::string_view code) {
+  static constexpr std::string_view ALPHABETS[] = {"0123456789", "0123456789ABCDEFGHJ",
+                                                   "0123456789C", "0123456789A", "0123456789A"};
+  if (code.size() < 5) return false;
+  for (std::size_t i = 0; i < 5; ++i) {
+    if (ALPHABETS[i].find(code[i]) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
 std::uint64_t empreinte(std::string_view octets) {
   std::uint64_t h = 14695981039346656037ULL;
   for (const char c : octets) {

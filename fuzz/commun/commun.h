@@ -106,6 +106,12 @@ class BinaireMemoire final : public FichierBinaire {
 // fixed tables (the tests' record builder); `met` changes one field.
 using Enregistrement = test::EnregTest;
 
+// True when each of the 5 characters of `code` belongs to the alphabet of its
+// position in a geographic code decoded from codegeog.tab (digits; digits and
+// A to H and J; digits and C; digits and A; digits and A). Written here from
+// the table format, apart from the library's decoder that it checks.
+bool dans_alphabets(std::string_view code);
+
 // FNV-1a of the bytes: a choice drawn from the input that stays the same for
 // the same input.
 std::uint64_t empreinte(std::string_view octets);

@@ -1,5 +1,6 @@
 #include "explique.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "plateforme/cp1252.h"
 #include "plateforme/plateforme.h"
 #include "rapss/comparaison.h"
+#include "rapss/rapss.h"
 #include "rpss/enreg_rpss.h"
 #include "rpss/libelles.h"
 
@@ -66,6 +68,16 @@ std::string reel(double valeur) {
   for (char& c : texte) {
     if (c == '.') c = ',';
   }
+  return texte;
+}
+
+// `texte` (UTF-8) followed by blanks up to `largeur` characters.
+std::string complete(std::string texte, std::size_t largeur) {
+  std::size_t caracteres = 0;
+  for (unsigned char c : texte) {
+    if ((c & 0xC0) != 0x80) ++caracteres;
+  }
+  if (caracteres < largeur) texte.append(largeur - caracteres, ' ');
   return texte;
 }
 
@@ -425,6 +437,29 @@ class Explication final : public TraceLot {
                               : " (sans codegeog.tab : deux premiers caractères et 999)") +
                 "\n";
   }
+  void ligne_rapss(std::string_view ligne, std::size_t debut_groupage_calcule) override {
+    std::string& t = s_.champs_rapss;
+    auto champ = [&](std::string_view nom, std::size_t debut, Champ c) {
+      t += "  " + complete(std::string(nom), 30) +
+           cite(ligne.substr(debut + c.position, c.longueur)) + " (position " +
+           nombre(static_cast<std::int64_t>(debut + c.position)) + ")\n";
+    };
+    for (const ChampRapss& c : CHAMPS_RAPSS) champ(c.nom, 0, c.champ);
+    // The carried zones that the line repeats, then the computed grouping and
+    // its zones, laid out like the carried ones.
+    auto zones = [&](std::string_view quoi, std::size_t debut, std::size_t fin) {
+      int k = 0;
+      for (std::size_t p = debut; p + LONGUEUR_ZONE_RAPSS <= fin; p += LONGUEUR_ZONE_RAPSS) {
+        ++k;
+        for (const ChampRapss& c : CHAMPS_ZONE_RAPSS) {
+          champ(std::string(quoi) + " " + nombre(k) + ", " + std::string(c.nom), p, c.champ);
+        }
+      }
+    };
+    zones("zone fournie", LONGUEUR_FIXE_RAPSS, debut_groupage_calcule);
+    for (const ChampRapss& c : CHAMPS_QUEUE_RAPSS) champ(c.nom, debut_groupage_calcule, c.champ);
+    zones("zone calculée", debut_groupage_calcule + LONGUEUR_QUEUE_RAPSS, ligne.size());
+  }
   void sans_groupage_fourni() override {
     s_.comparaison += "  L'enregistrement ne porte pas de groupage : pas de comparaison.\n";
   }
@@ -479,7 +514,7 @@ class Explication final : public TraceLot {
  private:
   struct Sections {
     std::string entete, champs, controles, diagnostics, transcodages, ghpc, code_retour, zones,
-        periode, rapss, comparaison, issue;
+        periode, rapss, champs_rapss, comparaison, issue;
     std::string ecrit[std::size(FICHIERS)];
   };
   struct LigneCouple {
@@ -530,10 +565,8 @@ class Explication final : public TraceLot {
   }
 
   static std::string ligne_champ(const ChampAffiche& c, std::string_view valeur) {
-    std::string nom(c.nom);
-    if (nom.size() < 26) nom.resize(26, ' ');
-    return nom + cite(valeur) + " (" + std::string(c.description) + ", position " +
-           nombre(static_cast<std::int64_t>(c.champ.position)) + ", " +
+    return complete(std::string(c.nom), 26) + cite(valeur) + " (" + std::string(c.description) +
+           ", position " + nombre(static_cast<std::int64_t>(c.champ.position)) + ", " +
            nombre(static_cast<std::int64_t>(c.champ.longueur)) +
            (c.champ.longueur > 1 ? " caractères)\n" : " caractère)\n");
   }
@@ -557,7 +590,7 @@ class Explication final : public TraceLot {
     section(o, "Code retour du groupage", s_.code_retour);
     section(o, "Zones tarifaires (transint.tab et reffghad.tab)", s_.zones);
     section(o, "Période", s_.periode);
-    section(o, "Ligne RAPSS", s_.rapss);
+    section(o, "Ligne RAPSS, champ par champ", s_.champs_rapss + s_.rapss);
     std::string lignes;
     for (std::size_t i = 0; i < std::size(FICHIERS); ++i) {
       std::string_view texte = s_.ecrit[static_cast<std::size_t>(FICHIERS[i])];

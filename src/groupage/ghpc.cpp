@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "plateforme/binaire.h"
 #include "rpss/enreg_rpss.h"
 #include "rpss/formats.h"
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "rpss/erreurs.h"
 
@@ -11,6 +12,10 @@ namespace korvane {
 
 inline constexpr int NB_MAX_ZONES = 10;
 inline constexpr int ZONE_BLOQUEE = 99;
+// The return code and GHPC that the record loop gives a record whose
+// sub-sequence ends outside the period (code 27).
+inline constexpr std::string_view CODE_RETOUR_HORS_PERIODE = "027";
+inline constexpr std::string_view GHPC_HORS_PERIODE = "9999";
 
 // One tariff-zone slice of the sub-sequence. Character fields carry no
 // terminator.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "plateforme/binaire.h"
+
 namespace korvane {
 namespace {
 

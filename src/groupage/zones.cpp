@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "plateforme/binaire.h"
 #include "rpss/dates.h"
 #include "rpss/enreg_rpss.h"
 #include "rpss/formats.h"

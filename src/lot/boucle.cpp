@@ -14,8 +14,6 @@ namespace korvane {
 namespace {
 
 constexpr std::size_t LONGUEUR_MIN_LIGNE = 3;
-constexpr std::string_view GHPC_HORS_PERIODE = "9999";
-constexpr std::string_view CODE_RETOUR_HORS_PERIODE = "027";
 
 // Copies the characters of `ligne` in `champ` into a capture, stopping at a
 // zero byte (the rest of the capture is then empty), while the capture still

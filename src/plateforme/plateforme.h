@@ -98,24 +98,6 @@ class FichierBinaire {
   virtual std::int64_t taille() = 0;
 };
 
-// Reads exactly `taille` bytes at `position`. False when the position is
-// refused or the file ends first: callers treat it as a record that is not
-// there.
-inline bool lit_exactement(FichierBinaire& fichier, std::int64_t position, void* destination,
-                           std::size_t taille) {
-  return position >= 0 && fichier.positionne(position) &&
-         fichier.lit(destination, taille) == taille;
-}
-
-// Big-endian numbers of the binary files, assembled in unsigned types.
-inline std::uint32_t lit_be16(const unsigned char* p) {
-  return (std::uint32_t{p[0]} << 8) | std::uint32_t{p[1]};
-}
-inline std::uint32_t lit_be32(const unsigned char* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-         std::uint32_t{p[3]};
-}
-
 // Opens `repertoire` + `nom` for binary reading. On POSIX the file name is
 // matched without regard to case when no file has that exact name, as on
 // Windows (tables copied from Windows are often in capitals). Null when it

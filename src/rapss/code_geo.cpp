@@ -14,6 +14,7 @@
 #include <limits>
 #include <string>
 
+#include "plateforme/binaire.h"
 #include "rpss/formats.h"
 
 namespace korvane {
@@ -108,7 +109,6 @@ int numero_prefixe(std::string_view code) {
   if (debut >= DEBUT_PREFIXES_DECALES) prefixe += DECALAGE_PREFIXE;
   return prefixe;
 }
-
 
 std::int16_t lit_entree_index(const unsigned char* p) {
   // Assembled unsigned, then taken as two's complement.

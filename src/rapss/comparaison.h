@@ -29,7 +29,14 @@ struct CompteursComparaison {
 // GHPC or the zones differ. `ligne_rapss` is the RAPSS line just built, from
 // which the numbering fields and the computed zone-count character are read.
 // Nothing happens when the first 10 characters of the carried grouping are
-// blank. `trace`, when given, is told each text compared and the outcome.
+// blank.
+//
+// Zones agree when the zone-count characters are the same and each computed
+// zone's "%02d" zone and "%03d" days, cut to the 2 and 3 characters of the
+// carried fields as on the RAPSS line, equal those fields: a grouping carried
+// as a RAPSS line shows it always agrees. The differences line writes the
+// computed numbers in full. `trace`, when given, is told each text compared
+// and the outcome.
 void compare_groupages(std::string_view ligne_rapss, const char* groupage_origine,
                        const ResultatGroupage& resultat, FluxTexteSortie& fic_diff,
                        CompteursComparaison& compteurs, TraceRapss* trace = nullptr);

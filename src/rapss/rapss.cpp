@@ -1,6 +1,7 @@
 #include "rapss/rapss.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "rapss/code_geo.h"
 #include "rpss/dates.h"
@@ -11,29 +12,26 @@
 namespace korvane {
 namespace {
 
-constexpr std::string_view FORMAT_RAPSS = "H22";
-constexpr std::string_view BLANC_3 = "   ";
-constexpr std::string_view REMPLISSAGE = "         ";  // 9 blanks
 constexpr std::string_view SUFFIXE_INCONNU = "999";
 constexpr std::string_view ZONE_HORS_PERIODE = "99";
-constexpr std::string_view CODE_RETOUR_HORS_PERIODE = "027";
 constexpr std::string_view DATE_VERSION_03 = "01032007";
 constexpr std::string_view VERSION_02 = "02";
 constexpr std::string_view VERSION_03 = "03";
 constexpr int JOURS_PAR_AN = 365;
-constexpr std::size_t LONGUEUR_DIAGNOSTIC_RAPSS = 6;
+constexpr Champ NB_JOURS_ZONE = champ_nomme(CHAMPS_ZONE_RAPSS, "nb_jours");
 
 // Writes a number as "%0<largeur>d", keeping its first `largeur` characters.
 void ajoute_nombre(std::string& ligne, std::size_t largeur, long long valeur) {
   ligne += texte_nombre(largeur, valeur).substr(0, largeur);
 }
 
-// A day count, or three blanks.
-void ajoute_compte(std::string& ligne, bool blanc, int valeur) {
+// A number, or as many blanks as the field is wide.
+void ajoute_nombre_ou_blancs(std::string& ligne, std::size_t largeur, bool blanc,
+                             long long valeur) {
   if (blanc) {
-    ligne += BLANC_3;
+    ligne.append(largeur, ' ');
   } else {
-    ajoute_nombre(ligne, 3, valeur);
+    ajoute_nombre(ligne, largeur, valeur);
   }
 }
 
@@ -47,8 +45,183 @@ void ajoute_diagnostic(std::string& ligne, std::string_view diagnostic) {
   ligne += six;
 }
 
-bool date_fin_sequence_valide(std::string_view date) {
-  return date_valide(date.data()) == 0;
+// What the fields of one line are filled from.
+struct Sources {
+  Sources(const ContexteRapss& c, const char* ligne, int numero, TraceRapss* t)
+      : contexte(c), enreg(c.enreg_courant), lue(ligne), num_sequentiel(numero), trace(t) {
+    age_blanc = erreur(code_erreur::DATE_NAISSANCE) || erreur(code_erreur::DATE_ENTREE);
+    if (!age_blanc) age = calcule_age(enreg.date_entree().data(), enreg.date_naissance().data());
+  }
+
+  bool erreur(int code) const { return code != 0 && erreur_presente(contexte.resultat, code); }
+
+  const ContexteRapss& contexte;
+  VueRpss enreg;  // the grouping's copy of the record
+  VueRpss lue;    // the line as read
+  int num_sequentiel;
+  TraceRapss* trace;
+  bool age_blanc = false;
+  Age age;
+  const ZoneTarifaire* zone = nullptr;  // the computed zone being written
+};
+
+bool exigence_remplie(std::string_view date, ExigenceDate exigence) {
+  switch (exigence) {
+    case ExigenceDate::presente:
+      return !que_des_blancs(date);
+    case ExigenceDate::bien_formee_et_valide:
+      return !que_des_blancs(date) && date_bien_formee_et_valide(date.data());
+    case ExigenceDate::aucune:
+      break;
+  }
+  return true;
+}
+
+void ajoute_compte_jours(std::string& l, const ChampRapss& c, const Sources& s) {
+  const DeuxDates& d = c.dates;
+  const std::string_view premiere = s.enreg.champ(d.premiere);
+  const std::string_view seconde = s.enreg.champ(d.seconde);
+  const bool blanc =
+      s.erreur(d.erreurs[0]) || s.erreur(d.erreurs[1]) || !exigence_remplie(seconde, d.exigence);
+  const int ecart = blanc ? 0 : ecart_jours(premiere.data(), seconde.data());
+  ajoute_nombre_ou_blancs(l, c.champ.longueur, blanc || ecart < 0, ecart + d.ajout);
+}
+
+// Both dates one and the same valid date, and no error on them.
+char indicateur_fin(const DeuxDates& d, const Sources& s) {
+  const std::string_view premiere = s.enreg.champ(d.premiere);
+  const bool fin_commune = premiere == s.enreg.champ(d.seconde) && !que_des_blancs(premiere) &&
+                           date_valide(premiere.data()) == 0 && !s.erreur(d.erreurs[0]);
+  return fin_commune ? '1' : '2';
+}
+
+void ajoute_code_geo(std::string& l, const Sources& s) {
+  const std::string_view code_postal = s.enreg.code_postal();
+  if (s.contexte.fic_codegeog != nullptr) {
+    char code_geo[LONGUEUR_CODE_GEO];
+    code_geographique(*s.contexte.fic_codegeog, code_postal.data(), code_geo);
+    l.append(code_geo, LONGUEUR_CODE_GEO);
+  } else {
+    l += code_postal.substr(0, LONGUEUR_CODE_GEO - SUFFIXE_INCONNU.size());
+    l += SUFFIXE_INCONNU;
+  }
+  if (s.trace != nullptr) {
+    s.trace->code_geographique(code_postal,
+                               std::string_view(l).substr(l.size() - LONGUEUR_CODE_GEO),
+                               s.contexte.fic_codegeog != nullptr);
+  }
+}
+
+// The age in days up to 365 days after the birth, in whole years after that;
+// 000 days on the birth day itself.
+void ajoute_age(std::string& l, const ChampRapss& c, const Sources& s) {
+  const Age& a = s.age;
+  if (c.remplissage == Remplissage::age_annees) {
+    ajoute_nombre_ou_blancs(l, c.champ.longueur, s.age_blanc || a.jours != 0 || a.annees == 0,
+                            a.annees);
+  } else {
+    ajoute_nombre_ou_blancs(l, c.champ.longueur, s.age_blanc || (a.jours == 0 && a.annees != 0),
+                            a.jours);
+  }
+}
+
+// One field, as its table entry says.
+void remplit(std::string& l, const ChampRapss& c, const Sources& s) {
+  const ResultatGroupage& resultat = s.contexte.resultat;
+  const std::size_t largeur = c.champ.longueur;
+  switch (c.remplissage) {
+    case Remplissage::copie:
+      l += s.enreg.champ(c.source);
+      break;
+    case Remplissage::copie_ligne_lue:
+      l += s.lue.champ(c.source);
+      break;
+    case Remplissage::texte:
+      l += c.texte;
+      break;
+    case Remplissage::num_sequentiel:
+      ajoute_nombre(l, largeur, s.num_sequentiel);
+      break;
+    case Remplissage::age_annees:
+    case Remplissage::age_jours:
+      ajoute_age(l, c, s);
+      break;
+    case Remplissage::code_geo:
+      ajoute_code_geo(l, s);
+      break;
+    case Remplissage::compte_jours:
+      ajoute_compte_jours(l, c, s);
+      break;
+    case Remplissage::indicateur_fin:
+      l += indicateur_fin(c.dates, s);
+      break;
+    case Remplissage::diagnostics:
+      for (std::size_t p = 0; p < c.source.longueur; p += champ_rpss::LONGUEUR_DIAGNOSTIC) {
+        ajoute_diagnostic(l,
+                          s.enreg.champ({c.source.position + p, champ_rpss::LONGUEUR_DIAGNOSTIC}));
+      }
+      break;
+    case Remplissage::groupage_origine:
+      l.append(s.contexte.groupage_origine, largeur);
+      break;
+    case Remplissage::version_groupage:
+      l += date_posterieure(DATE_VERSION_03.data(), s.lue.date_fin_sous_sequence().data())
+               ? VERSION_02
+               : VERSION_03;
+      break;
+    case Remplissage::code_retour:
+      l.append(resultat.code_retour.data(), largeur);
+      break;
+    case Remplissage::ghpc:
+      l.append(resultat.ghpc.data(), largeur);
+      break;
+    case Remplissage::nb_zones:
+      ajoute_nombre(l, largeur, resultat.nb_zones);
+      break;
+    case Remplissage::zone:
+      ajoute_nombre(l, largeur, s.zone->zone);
+      break;
+    case Remplissage::nb_jours:
+      ajoute_nombre(l, largeur, s.zone->nb_jours);
+      break;
+  }
+}
+
+// Appends field `c` of the part that starts at `debut`.
+void ajoute_champ(std::string& l, [[maybe_unused]] std::size_t debut, const ChampRapss& c,
+                  const Sources& s) {
+  assert(l.size() == debut + c.champ.position);
+  remplit(l, c, s);
+  assert(l.size() == debut + c.champ.fin());
+}
+
+// The carried zones: none for a blank count; outside the period one zone "99"
+// of their total days; otherwise each zone's number and days as they stand.
+void ajoute_zones_fournies(std::string& l, const Sources& s) {
+  const char* origine = s.contexte.groupage_origine;
+  const char compte = origine[champ_groupage::nb_zones.position];
+  if (compte == ' ') return;
+  const int n = nb_zones_fournies(compte);
+  const ResultatGroupage& resultat = s.contexte.resultat;
+  if (std::string_view(resultat.code_retour.data(), resultat.code_retour.size()) ==
+      CODE_RETOUR_HORS_PERIODE) {
+    long long somme = 0;
+    for (int i = 0; i < n; ++i) {
+      const Champ jours =
+          champ_groupage::dans_zone(static_cast<std::size_t>(i), champ_groupage::zone_nb_jours);
+      somme += lit_entier(std::string_view(origine + jours.position, jours.longueur));
+    }
+    l += ZONE_HORS_PERIODE;
+    ajoute_nombre(l, NB_JOURS_ZONE.longueur, somme);
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    for (const Champ c : {champ_groupage::zone, champ_groupage::zone_nb_jours}) {
+      const Champ champ = champ_groupage::dans_zone(k, c);
+      l.append(origine + champ.position, champ.longueur);
+    }
+  }
 }
 
 }  // namespace
@@ -74,157 +247,21 @@ Age calcule_age(const char* date_entree, const char* date_naissance) {
 
 std::string construit_ligne_rapss(const ContexteRapss& contexte, const char* ligne,
                                   int num_sequentiel, TraceRapss* trace) {
-  const VueRpss r(contexte.enreg_courant);
-  const VueRpss lue(ligne);
-  const ResultatGroupage& resultat = contexte.resultat;
-  auto erreur = [&resultat](int code) { return erreur_presente(resultat, code) == 1; };
-
+  Sources s(contexte, ligne, num_sequentiel, trace);
   std::string l;
-  l.reserve(LONGUEUR_FIXE_RAPSS + 64 + 5 * NB_MAX_ZONES);
-  l += r.finess_juridique();
-  l += FORMAT_RAPSS;
-  l += r.finess_etablissement();
-  ajoute_nombre(l, 5, num_sequentiel);
-
-  // Age at entry.
-  if (erreur(code_erreur::DATE_NAISSANCE) || erreur(code_erreur::DATE_ENTREE)) {
-    l += BLANC_3;
-    l += BLANC_3;
-  } else {
-    const Age age = calcule_age(r.date_entree().data(), r.date_naissance().data());
-    if (age.jours != 0) {
-      l += BLANC_3;
-      ajoute_nombre(l, 3, age.jours);
-    } else if (age.annees != 0) {
-      ajoute_nombre(l, 3, age.annees);
-      l += BLANC_3;
-    } else {
-      l += BLANC_3;
-      ajoute_nombre(l, 3, 0);
-    }
-  }
-
-  l += r.sexe();
-  if (contexte.fic_codegeog != nullptr) {
-    char code_geo[LONGUEUR_CODE_GEO];
-    code_geographique(*contexte.fic_codegeog, r.code_postal().data(), code_geo);
-    l.append(code_geo, LONGUEUR_CODE_GEO);
-  } else {
-    l += r.code_postal().substr(0, 2);
-    l += SUFFIXE_INCONNU;
-  }
-  if (trace != nullptr) {
-    trace->code_geographique(r.code_postal(),
-                             std::string_view(l).substr(l.size() - LONGUEUR_CODE_GEO),
-                             contexte.fic_codegeog != nullptr);
-  }
-  l += r.indicateur_1_2();
-  l += REMPLISSAGE;
-
-  const char* entree = r.date_entree().data();
-  const char* sortie = r.date_sortie().data();
-  const char* debut_seq = r.date_debut_sequence().data();
-  const char* fin_seq = r.date_fin_sequence().data();
-  const char* debut_ss = r.date_debut_sous_sequence().data();
-  const char* fin_ss = r.date_fin_sous_sequence().data();
-  const bool sortie_absente = que_des_blancs(r.date_sortie());
-  const bool fin_seq_absente = que_des_blancs(r.date_fin_sequence());
-
-  {
-    const bool blanc =
-        erreur(code_erreur::DATE_ENTREE) || sortie_absente || erreur(code_erreur::DATE_SORTIE);
-    const int ecart = blanc ? 0 : ecart_jours(entree, sortie);
-    ajoute_compte(l, blanc || ecart < 0, ecart + 1);
-  }
-  l += r.mode_entree();
-  l += r.provenance();
-  l += r.mode_sortie();
-  l += r.destination();
-  l += r.num_sequence();
-  {
-    const bool blanc = erreur(code_erreur::DATE_ENTREE) || erreur(code_erreur::DATE_DEBUT_SEQUENCE);
-    const int ecart = blanc ? 0 : ecart_jours(entree, debut_seq);
-    ajoute_compte(l, blanc || ecart < 0, ecart);
-  }
-  {
-    const bool blanc = erreur(code_erreur::DATE_DEBUT_SEQUENCE) || fin_seq_absente ||
-                       !date_bien_formee_et_valide(fin_seq);
-    const int ecart = blanc ? 0 : ecart_jours(debut_seq, fin_seq);
-    ajoute_compte(l, blanc || ecart < 0, ecart + 1);
-  }
-  const bool fin_de_sejour =
-      !sortie_absente && !fin_seq_absente && !erreur(code_erreur::DATE_SORTIE) &&
-      date_fin_sequence_valide(r.date_fin_sequence()) && r.date_sortie() == r.date_fin_sequence();
-  l += fin_de_sejour ? '1' : '2';
-
-  l += r.mpp();
-  l += r.mpa();
-  l += r.codes_complementaires();
-  l += r.indice_karnofsky();
-  ajoute_diagnostic(l, r.dp());
-  for (std::size_t k = 0; k < NB_DAS; ++k) ajoute_diagnostic(l, r.das(k));
-  l += r.dependances();
-  l += r.num_sous_sequence();
-  l += r.date_fin_sous_sequence().substr(champ_rpss::mois_de_date.position, 2);
-  l += r.date_fin_sous_sequence().substr(champ_rpss::annee_de_date.position, 4);
-  {
-    const bool blanc =
-        erreur(code_erreur::DATE_DEBUT_SEQUENCE) || erreur(code_erreur::DATE_DEBUT_SOUS_SEQUENCE);
-    const int ecart = blanc ? 0 : ecart_jours(debut_seq, debut_ss);
-    ajoute_compte(l, blanc || ecart < 0, ecart);
-  }
-  {
-    const bool blanc = erreur(code_erreur::DATE_DEBUT_SOUS_SEQUENCE) ||
-                       erreur(code_erreur::DATE_FIN_SOUS_SEQUENCE);
-    const int ecart = blanc ? 0 : ecart_jours(debut_ss, fin_ss);
-    ajoute_compte(l, blanc || ecart < 0, ecart + 1);
-  }
-  const bool fin_de_sequence = !fin_seq_absente && !que_des_blancs(r.date_fin_sous_sequence()) &&
-                               date_fin_sequence_valide(r.date_fin_sequence()) &&
-                               !erreur(code_erreur::DATE_FIN_SOUS_SEQUENCE) &&
-                               r.date_fin_sequence() == r.date_fin_sous_sequence();
-  l += fin_de_sequence ? '1' : '2';
-
-  l += lue.format();
-  const char* origine = contexte.groupage_origine;
-  l.append(origine, champ_groupage::entete.longueur);
-
-  // Carried zones.
-  const char compte = origine[champ_groupage::nb_zones.position];
-  if (compte != ' ') {
-    const int n = nb_zones_fournies(compte);
-    const std::string_view code_retour(resultat.code_retour.data(), resultat.code_retour.size());
-    if (code_retour == CODE_RETOUR_HORS_PERIODE) {
-      long long somme = 0;
-      for (int i = 0; i < n; ++i) {
-        const Champ jours =
-            champ_groupage::dans_zone(static_cast<std::size_t>(i), champ_groupage::zone_nb_jours);
-        somme += lit_entier(std::string_view(origine + jours.position, jours.longueur));
-      }
-      l += ZONE_HORS_PERIODE;
-      ajoute_nombre(l, 3, somme);
-    } else {
-      for (int i = 0; i < n; ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        const Champ zone = champ_groupage::dans_zone(k, champ_groupage::zone);
-        const Champ jours = champ_groupage::dans_zone(k, champ_groupage::zone_nb_jours);
-        l.append(origine + zone.position, zone.longueur);
-        l.append(origine + jours.position, jours.longueur);
-      }
-    }
-  }
-
-  l += date_posterieure(DATE_VERSION_03.data(), lue.date_fin_sous_sequence().data()) ? VERSION_02
-                                                                                     : VERSION_03;
-  l.append(resultat.code_retour.data(), resultat.code_retour.size());
-  l.append(resultat.ghpc.data(), 4);
-  const int nb_zones = std::clamp<int>(resultat.nb_zones, 0, NB_MAX_ZONES);
-  ajoute_nombre(l, 1, resultat.nb_zones);
+  l.reserve(LONGUEUR_MAX_RAPSS);
+  for (const ChampRapss& c : CHAMPS_RAPSS) ajoute_champ(l, 0, c, s);
+  ajoute_zones_fournies(l, s);
+  const std::size_t queue = l.size();
+  for (const ChampRapss& c : CHAMPS_QUEUE_RAPSS) ajoute_champ(l, queue, c, s);
+  const int nb_zones = std::clamp<int>(contexte.resultat.nb_zones, 0, NB_MAX_ZONES);
   for (int i = 0; i < nb_zones; ++i) {
-    const ZoneTarifaire& z = resultat.zones[static_cast<std::size_t>(i)];
-    ajoute_nombre(l, 2, z.zone);
-    ajoute_nombre(l, 3, z.nb_jours);
+    s.zone = &contexte.resultat.zones[static_cast<std::size_t>(i)];
+    const std::size_t debut = l.size();
+    for (const ChampRapss& c : CHAMPS_ZONE_RAPSS) ajoute_champ(l, debut, c, s);
   }
+  assert(l.size() <= LONGUEUR_MAX_RAPSS);
+  if (trace != nullptr) trace->ligne_rapss(l, queue);
   return l;
 }
 

@@ -5,6 +5,8 @@
 #ifndef KORVANE_RAPSS_RAPSS_H_
 #define KORVANE_RAPSS_RAPSS_H_
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,19 +15,228 @@
 #include "plateforme/plateforme.h"
 #include "rapss/comparaison.h"
 #include "rapss/trace.h"
+#include "rpss/enreg_rpss.h"
+#include "rpss/erreurs.h"
 
 namespace korvane {
 
-// Fixed part of the line, up to and including the carried zone-count character.
-inline constexpr std::size_t LONGUEUR_FIXE_RAPSS = 164;
+// A diagnosis on the line: the first 6 of its 8 characters.
+inline constexpr std::size_t LONGUEUR_DIAGNOSTIC_RAPSS = 6;
 
-// Positions of the RAPSS line that the comparison reads back.
-namespace champ_rapss {
-inline constexpr std::size_t NUM_SEQUENTIEL = 21;
-inline constexpr std::size_t NUM_SEQUENCE = 55;
-inline constexpr std::size_t NUM_SOUS_SEQUENCE = 135;
-inline constexpr std::size_t COMPTE_ZONES_FOURNIES = 163;
-}  // namespace champ_rapss
+// How a field of the RAPSS line is filled.
+enum class Remplissage {
+  copie,             // the record's field `source` as the grouping copied it
+  copie_ligne_lue,   // the field `source` of the line as read (its own kind)
+  texte,             // the fixed text `texte`
+  num_sequentiel,    // the sequential stay number, "%05d"
+  age_annees,        // the age at entry in whole years, or blanks
+  age_jours,         // the age at entry in days, or blanks
+  code_geo,          // the geographic code of `code_postal`
+  compte_jours,      // the days between the two dates of `dates`, or blanks
+  indicateur_fin,    // '1' when the two dates of `dates` end together, else '2'
+  diagnostics,       // each 8-character diagnosis of `source` cut to 6
+  groupage_origine,  // the first 10 characters of the carried grouping
+  version_groupage,  // "02" for a sub-sequence ending before 1 March 2007, else "03"
+  code_retour,       // the computed return code
+  ghpc,              // the computed GHPC
+  nb_zones,          // the computed zone count, "%1d"
+  zone,              // a computed zone's number, "%02d"
+  nb_jours,          // a computed zone's days, "%03d"
+};
+
+// What a day count asks of its second date besides the control codes.
+enum class ExigenceDate { aucune, presente, bien_formee_et_valide };
+
+// The two record dates of a day count or of an end flag, and what blanks the
+// count or lowers the flag.
+//
+// A count is `ecart_jours` (premiere, seconde) + `ajout`; it is three blanks
+// when one of `erreurs` is in the control list, when `seconde` does not meet
+// `exigence`, or when the days, before the `ajout`, are negative.
+//
+// A flag is '1' when both dates are the same text, not blank, a valid date,
+// and `erreurs[0]` is not in the control list; '2' otherwise.
+struct DeuxDates {
+  Champ premiere{};
+  Champ seconde{};
+  int ajout = 0;
+  std::array<int, 2> erreurs{};  // 0: no code
+  ExigenceDate exigence = ExigenceDate::aucune;
+};
+
+// One field of the RAPSS line: its name, where it lies and how it is filled.
+struct ChampRapss {
+  std::string_view nom;
+  Champ champ;
+  Remplissage remplissage;
+  Champ source{};            // copie, copie_ligne_lue, diagnostics
+  std::string_view texte{};  // texte
+  DeuxDates dates{};         // compte_jours, indicateur_fin
+};
+
+// The fixed part of the line, written in this order: everything up to and
+// including the carried zone-count character.
+inline constexpr ChampRapss CHAMPS_RAPSS[] = {
+    {"finess_juridique", {0, 9}, Remplissage::copie, champ_rpss::finess_juridique},
+    {"format", {9, 3}, Remplissage::texte, {}, "H22"},
+    {"finess_etablissement", {12, 9}, Remplissage::copie, champ_rpss::finess_etablissement},
+    {"num_sequentiel", {21, 5}, Remplissage::num_sequentiel},
+    {"age_annees", {26, 3}, Remplissage::age_annees},
+    {"age_jours", {29, 3}, Remplissage::age_jours},
+    {"sexe", {32, 1}, Remplissage::copie, champ_rpss::sexe},
+    {"code_geo", {33, 5}, Remplissage::code_geo},
+    {"indicateur_1_2", {38, 1}, Remplissage::copie, champ_rpss::indicateur_1_2},
+    {"remplissage", {39, 9}, Remplissage::texte, {}, "         "},
+    {.nom = "duree_sejour",
+     .champ = {48, 3},
+     .remplissage = Remplissage::compte_jours,
+     .dates = {champ_rpss::date_entree,
+               champ_rpss::date_sortie,
+               1,
+               {code_erreur::DATE_ENTREE, code_erreur::DATE_SORTIE},
+               ExigenceDate::presente}},
+    {"mode_entree", {51, 1}, Remplissage::copie, champ_rpss::mode_entree},
+    {"provenance", {52, 1}, Remplissage::copie, champ_rpss::provenance},
+    {"mode_sortie", {53, 1}, Remplissage::copie, champ_rpss::mode_sortie},
+    {"destination", {54, 1}, Remplissage::copie, champ_rpss::destination},
+    {"num_sequence", {55, 2}, Remplissage::copie, champ_rpss::num_sequence},
+    {.nom = "delai_debut_sequence",
+     .champ = {57, 3},
+     .remplissage = Remplissage::compte_jours,
+     .dates = {champ_rpss::date_entree,
+               champ_rpss::date_debut_sequence,
+               0,
+               {code_erreur::DATE_ENTREE, code_erreur::DATE_DEBUT_SEQUENCE}}},
+    {.nom = "duree_sequence",
+     .champ = {60, 3},
+     .remplissage = Remplissage::compte_jours,
+     .dates = {champ_rpss::date_debut_sequence,
+               champ_rpss::date_fin_sequence,
+               1,
+               {code_erreur::DATE_DEBUT_SEQUENCE, 0},
+               ExigenceDate::bien_formee_et_valide}},
+    {.nom = "fin_de_sejour",
+     .champ = {63, 1},
+     .remplissage = Remplissage::indicateur_fin,
+     .dates = {champ_rpss::date_sortie,
+               champ_rpss::date_fin_sequence,
+               0,
+               {code_erreur::DATE_SORTIE, 0}}},
+    {"mpp", {64, 2}, Remplissage::copie, champ_rpss::mpp},
+    {"mpa", {66, 2}, Remplissage::copie, champ_rpss::mpa},
+    {"codes_complementaires", {68, 10}, Remplissage::copie, champ_rpss::codes_complementaires},
+    {"indice_karnofsky", {78, 3}, Remplissage::copie, champ_rpss::indice_karnofsky},
+    {"dp", {81, 6}, Remplissage::diagnostics, champ_rpss::dp},
+    {"das", {87, 42}, Remplissage::diagnostics, champ_rpss::das},
+    {"dependances", {129, 6}, Remplissage::copie, champ_rpss::dependances},
+    {"num_sous_sequence", {135, 3}, Remplissage::copie, champ_rpss::num_sous_sequence},
+    {"mois_fin_sous_sequence",
+     {138, 2},
+     Remplissage::copie,
+     champ_rpss::dans_date(champ_rpss::date_fin_sous_sequence, champ_rpss::mois_de_date)},
+    {"annee_fin_sous_sequence",
+     {140, 4},
+     Remplissage::copie,
+     champ_rpss::dans_date(champ_rpss::date_fin_sous_sequence, champ_rpss::annee_de_date)},
+    {.nom = "delai_debut_sous_sequence",
+     .champ = {144, 3},
+     .remplissage = Remplissage::compte_jours,
+     .dates = {champ_rpss::date_debut_sequence,
+               champ_rpss::date_debut_sous_sequence,
+               0,
+               {code_erreur::DATE_DEBUT_SEQUENCE, code_erreur::DATE_DEBUT_SOUS_SEQUENCE}}},
+    {.nom = "duree_sous_sequence",
+     .champ = {147, 3},
+     .remplissage = Remplissage::compte_jours,
+     .dates = {champ_rpss::date_debut_sous_sequence,
+               champ_rpss::date_fin_sous_sequence,
+               1,
+               {code_erreur::DATE_DEBUT_SOUS_SEQUENCE, code_erreur::DATE_FIN_SOUS_SEQUENCE}}},
+    {.nom = "fin_de_sequence",
+     .champ = {150, 1},
+     .remplissage = Remplissage::indicateur_fin,
+     .dates = {champ_rpss::date_fin_sequence,
+               champ_rpss::date_fin_sous_sequence,
+               0,
+               {code_erreur::DATE_FIN_SOUS_SEQUENCE, 0}}},
+    {"format_origine", {151, 3}, Remplissage::copie_ligne_lue, champ_rpss::format},
+    {"groupage_origine", {154, 10}, Remplissage::groupage_origine},
+};
+
+// Then the carried zones (see `ecrit_rapss`), then the computed grouping,
+// positions counted from its start...
+inline constexpr ChampRapss CHAMPS_QUEUE_RAPSS[] = {
+    {"version_groupage", {0, 2}, Remplissage::version_groupage},
+    {"code_retour", {2, 3}, Remplissage::code_retour},
+    {"ghpc", {5, 4}, Remplissage::ghpc},
+    {"nb_zones", {9, 1}, Remplissage::nb_zones},
+};
+
+// ...then each computed zone, positions counted from the zone's start. A
+// carried zone on the line has the same layout.
+inline constexpr ChampRapss CHAMPS_ZONE_RAPSS[] = {
+    {"zone", {0, 2}, Remplissage::zone},
+    {"nb_jours", {2, 3}, Remplissage::nb_jours},
+};
+
+// Length of a part: the end of its last field.
+template <std::size_t N>
+constexpr std::size_t longueur_partie(const ChampRapss (&champs)[N]) {
+  return champs[N - 1].champ.fin();
+}
+inline constexpr std::size_t LONGUEUR_FIXE_RAPSS = longueur_partie(CHAMPS_RAPSS);
+inline constexpr std::size_t LONGUEUR_QUEUE_RAPSS = longueur_partie(CHAMPS_QUEUE_RAPSS);
+inline constexpr std::size_t LONGUEUR_ZONE_RAPSS = longueur_partie(CHAMPS_ZONE_RAPSS);
+// The longest line: every carried and computed zone there can be.
+inline constexpr std::size_t LONGUEUR_MAX_RAPSS =
+    LONGUEUR_FIXE_RAPSS + LONGUEUR_ZONE_RAPSS * champ_groupage::NB_MAX_ZONES_FOURNIES +
+    LONGUEUR_QUEUE_RAPSS + LONGUEUR_ZONE_RAPSS * NB_MAX_ZONES;
+
+// Position and width of the field `nom` of a part; a name that is not there
+// stops the build.
+template <std::size_t N>
+constexpr Champ champ_nomme(const ChampRapss (&champs)[N], std::string_view nom) {
+  for (const ChampRapss& c : champs) {
+    if (c.nom == nom) return c.champ;
+  }
+  throw "no RAPSS field of that name";
+}
+
+// Each part's fields follow one another without gap or overlap, and each one
+// is as wide as what fills it.
+template <std::size_t N>
+constexpr bool partie_bien_formee(const ChampRapss (&champs)[N]) {
+  std::size_t position = 0;
+  for (const ChampRapss& c : champs) {
+    if (c.champ.position != position || c.champ.longueur == 0) return false;
+    position = c.champ.fin();
+    switch (c.remplissage) {
+      case Remplissage::copie:
+      case Remplissage::copie_ligne_lue:
+        if (c.source.longueur != c.champ.longueur) return false;
+        break;
+      case Remplissage::texte:
+        if (c.texte.size() != c.champ.longueur) return false;
+        break;
+      case Remplissage::diagnostics:
+        if (c.source.longueur % champ_rpss::LONGUEUR_DIAGNOSTIC != 0 ||
+            c.source.longueur / champ_rpss::LONGUEUR_DIAGNOSTIC * LONGUEUR_DIAGNOSTIC_RAPSS !=
+                c.champ.longueur) {
+          return false;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+static_assert(partie_bien_formee(CHAMPS_RAPSS));
+static_assert(partie_bien_formee(CHAMPS_QUEUE_RAPSS));
+static_assert(partie_bien_formee(CHAMPS_ZONE_RAPSS));
+static_assert(LONGUEUR_FIXE_RAPSS == 164 && LONGUEUR_QUEUE_RAPSS == 10 && LONGUEUR_ZONE_RAPSS == 5);
+static_assert(champ_nomme(CHAMPS_RAPSS, "groupage_origine").longueur ==
+              champ_groupage::entete.longueur);
 
 // Age at entry: whole years and days.
 struct Age {

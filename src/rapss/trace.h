@@ -3,6 +3,7 @@
 #ifndef KORVANE_RAPSS_TRACE_H_
 #define KORVANE_RAPSS_TRACE_H_
 
+#include <cstddef>
 #include <string_view>
 
 #include "groupage/trace.h"
@@ -15,6 +16,10 @@ class TraceRapss : public TraceGroupage {
   // gave it (false: the fallback, without the table).
   virtual void code_geographique(std::string_view /*code_postal*/, std::string_view /*code_geo*/,
                                  bool /*par_la_table*/) {}
+
+  // The RAPSS line built, and where its computed grouping starts (after the
+  // fixed part and the carried zones that it repeats).
+  virtual void ligne_rapss(std::string_view /*ligne*/, std::size_t /*debut_groupage_calcule*/) {}
 
   // The comparison with the carried grouping: the record carries none.
   virtual void sans_groupage_fourni() {}

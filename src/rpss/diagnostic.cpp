@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "plateforme/binaire.h"
 #include "rpss/formats.h"
 
 namespace korvane {

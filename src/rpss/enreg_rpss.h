@@ -66,6 +66,11 @@ inline constexpr Champ jour_de_date{0, 2};
 inline constexpr Champ mois_de_date{2, 2};
 inline constexpr Champ annee_de_date{4, 4};
 
+// A part of the date field `date`.
+constexpr Champ dans_date(Champ date, Champ partie) {
+  return {date.position + partie.position, partie.longueur};
+}
+
 inline constexpr std::size_t LONGUEUR_DIAGNOSTIC = 8;
 inline constexpr std::size_t LONGUEUR_CODE_COMPLEMENTAIRE = 2;
 

@@ -11,6 +11,7 @@
 #include "groupage/groupage.h"
 #include "groupage/tables.h"
 #include "groupage/zones.h"
+#include "plateforme/binaire.h"
 #include "tables_communes.h"
 #include "tables_test.h"
 

@@ -302,6 +302,54 @@ TEST_F(Traitement, ChaqueAllocationRefuseeUneAUne) {
   EXPECT_FALSE(une_a_echoue) << "more allocations than expected in a three-record run";
 }
 
+TEST_F(Traitement, UnSeulCode500VaAuFichierNonBloquant) {
+  // Entry after today (500) is the record's only code.
+  fixe_date_du_jour("20061231");
+  entree({EnregTest().met(champ_rpss::date_sortie, "").texte()});
+  EXPECT_EQ(lance(), RESULTAT_OK);
+  EXPECT_EQ(test::lit_fichier(parametres_["FicErrNonBloq"]), "SEJ0001             ;01;001;500\r\n");
+  EXPECT_EQ(test::lit_fichier(parametres_["FicErrBloq"]), "");
+  EXPECT_NE(log().find("      1 enregistrements avec erreurs non bloquantes"), std::string::npos)
+      << log();
+}
+
+// A log held in memory, for the report alone.
+class LogMemoire final : public FluxTexteSortie {
+ public:
+  explicit LogMemoire(std::string& texte) : texte_(texte) {}
+  void ecrit(std::string_view texte) override { texte_ += texte; }
+  void vide() override {}
+  bool ferme() override { return true; }
+  bool en_echec() const override { return false; }
+
+ private:
+  std::string& texte_;
+};
+
+TEST(Rapport, PourcentageArrondiALaCentaine) {
+  // counter x 100 / lines read: 23 of 160 is exactly 14.375, printed 14.38;
+  // 23 / 160 x 100 would fall just below and print 14.37.
+  struct Cas {
+    std::int32_t valeur, nb_lus;
+    const char* ligne;
+  };
+  const Cas cas[] = {
+      {23, 160, "     23 RPSS ( 14.38%) group"},
+      {160, 160, "    160 RPSS (100.00%) group"},
+      {3, 1000, "      3 RPSS (  0.30%) group"},
+  };
+  for (const Cas& k : cas) {
+    EtatBibliotheque etat;
+    std::string texte;
+    etat.contexte.fic_log = std::make_unique<LogMemoire>(texte);
+    etat.contexte.nb_lus = k.nb_lus;
+    etat.contexte.nb_h12 = 1;
+    etat.contexte.comparaison.nb_groupage_identique = k.valeur;
+    rapport_execution(etat);
+    EXPECT_NE(texte.find(k.ligne), std::string::npos) << texte;
+  }
+}
+
 #ifndef _WIN32
 TEST_F(Traitement, UnFichierPleinNEstPasUnSucces) {
   const std::string rapss = parametres_["FicRAPSSsor"];

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "enreg_test.h"
 #include "rapss/comparaison.h"
@@ -33,6 +34,17 @@ class LigneRapss : public ::testing::Test {
     resultat_.zones[0].zone = 2;
     resultat_.zones[0].nb_jours = 31;
     std::memset(origine_, ' ', sizeof origine_);
+  }
+  // A carried grouping "12", `code`, `ghpc`, its zone count, then per zone
+  // its number, two dates and its days.
+  struct ZonePortee {
+    std::string zone, nb_jours;
+  };
+  void porte(const char* code, const char* ghpc, const std::vector<ZonePortee>& zones) {
+    std::string g = std::string("12") + code + ghpc + std::to_string(zones.size());
+    for (const ZonePortee& z : zones) g += z.zone + "0101200731012007" + z.nb_jours;
+    std::memset(origine_, ' ', sizeof origine_);
+    std::memcpy(origine_, g.data(), g.size());
   }
   std::string ligne(const EnregTest& e) {
     ContexteRapss ctx{rapss_, diff_, nullptr, e.c_str(), resultat_, origine_, compteurs_, ecrits_};
@@ -130,6 +142,113 @@ TEST_F(LigneRapss, EcritureCompteEtComparaison) {
   EXPECT_EQ(compteurs_.nb_groupage_identique + compteurs_.nb_zones_differentes +
                 compteurs_.nb_ghpc_different + compteurs_.nb_ghpc_et_zones_differents,
             0);
+}
+
+// Each computed zone is compared with its carried fields on their width: the
+// first 2 characters of "%02d" and the first 3 of "%03d", as the RAPSS line
+// keeps them. The differences line writes the computed numbers in full.
+TEST_F(LigneRapss, ComparaisonDesZonesSurLaLargeurDesChamps) {
+  struct Cas {
+    std::vector<ZoneTarifaire> calculees;
+    std::vector<ZonePortee> portees;
+    const char* difference;  // the differences line, or null for the same grouping
+  };
+  const Cas cas[] = {
+      {{{2, {}, {}, 30}, {2, {}, {}, 1}}, {{"02", "030"}, {"02", "001"}}, nullptr},
+      // Right zone numbers, one wrong day count.
+      {{{2, {}, {}, 30}, {2, {}, {}, 1}},
+       {{"02", "031"}, {"02", "001"}},
+       "00001"
+       "01"
+       "001"
+       "00000542"
+       "02031"
+       "02001"
+       "00000542"
+       "02030"
+       "02001\n"},
+      {{{2, {}, {}, 30}},
+       {{"03", "030"}},
+       "00001"
+       "01"
+       "001"
+       "00000541"
+       "03030"
+       "00000541"
+       "02030\n"},
+      // Days of -100 or less: "-361" is carried as "-36".
+      {{{2, {}, {}, -361}}, {{"02", "-36"}}, nullptr},
+      {{{2, {}, {}, -36}}, {{"02", "-36"}}, nullptr},
+      {{{2, {}, {}, -5}}, {{"02", "-05"}}, nullptr},
+      {{{2, {}, {}, -361}},
+       {{"02", "-37"}},
+       "00001"
+       "01"
+       "001"
+       "00000541"
+       "02-37"
+       "00000541"
+       "02-361\n"},
+      // Zones of 100 or more: 105 is carried as "10".
+      {{{105, {}, {}, 30}}, {{"10", "030"}}, nullptr},
+      {{{10, {}, {}, 30}}, {{"10", "030"}}, nullptr},
+      {{{105, {}, {}, 30}},
+       {{"11", "030"}},
+       "00001"
+       "01"
+       "001"
+       "00000541"
+       "11030"
+       "00000541"
+       "105030\n"},
+  };
+  for (const Cas& k : cas) {
+    const std::string detail = k.difference ? k.difference : "same grouping";
+    resultat_.nb_zones = static_cast<std::int32_t>(k.calculees.size());
+    for (std::size_t i = 0; i < k.calculees.size(); ++i) resultat_.zones[i] = k.calculees[i];
+    porte("000", "0054", k.portees);
+    compteurs_ = {};
+    diff_.contenu.clear();
+    EnregTest e;
+    e.met(c::format, "H12");
+    ContexteRapss ctx{rapss_, diff_, nullptr, e.c_str(), resultat_, origine_, compteurs_, ecrits_};
+    ecrit_rapss(ctx, e.c_str(), 1);
+    if (k.difference == nullptr) {
+      EXPECT_EQ(compteurs_.nb_groupage_identique, 1) << detail;
+      EXPECT_EQ(compteurs_.nb_zones_differentes, 0) << detail;
+      EXPECT_EQ(diff_.contenu, "") << detail;
+    } else {
+      EXPECT_EQ(compteurs_.nb_groupage_identique, 0) << detail;
+      EXPECT_EQ(compteurs_.nb_zones_differentes, 1) << detail;
+      EXPECT_EQ(diff_.contenu, k.difference);
+    }
+    EXPECT_EQ(compteurs_.nb_code_retour_different + compteurs_.nb_ghpc_different +
+                  compteurs_.nb_ghpc_et_zones_differents,
+              0)
+        << detail;
+  }
+}
+
+// A grouping carried exactly as a RAPSS line shows the computed one agrees
+// with it, whatever the widths of the numbers.
+TEST_F(LigneRapss, GroupageRecopieDUneLigneRapssIdentique) {
+  resultat_.nb_zones = 3;
+  resultat_.zones[0] = ZoneTarifaire{105, {}, {}, -361};
+  resultat_.zones[1] = ZoneTarifaire{-7, {}, {}, 1234};
+  resultat_.zones[2] = ZoneTarifaire{2, {}, {}, 30};
+  EnregTest e;
+  const std::string calculee = ligne(e);
+  const std::string zones = calculee.substr(calculee.size() - 15);
+  EXPECT_EQ(zones, "10-36-712302030");
+  porte("000", "0054",
+        {{zones.substr(0, 2), zones.substr(2, 3)},
+         {zones.substr(5, 2), zones.substr(7, 3)},
+         {zones.substr(10, 2), zones.substr(12, 3)}});
+  e.met(c::format, "H12");
+  ContexteRapss ctx{rapss_, diff_, nullptr, e.c_str(), resultat_, origine_, compteurs_, ecrits_};
+  ecrit_rapss(ctx, e.c_str(), 1);
+  EXPECT_EQ(compteurs_.nb_groupage_identique, 1);
+  EXPECT_EQ(diff_.contenu, "");
 }
 
 }  // namespace

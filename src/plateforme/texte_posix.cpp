@@ -1,5 +1,5 @@
-// Text streams with the rules of the Windows C runtime's text mode, for the
-// systems that have no such mode. Files are read and written as bytes; the
+// The POSIX text streams: the rules of the Windows C runtime's text mode,
+// which POSIX systems do not have. Files are read and written as bytes; the
 // translation happens here, so that a run reads the same lines and writes the
 // same bytes as on Windows.
 //
