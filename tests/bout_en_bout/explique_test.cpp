@@ -91,6 +91,8 @@ TEST_F(Explique, CeQuiEstMontrePourChaqueEtapeDuGroupage) {
         "produit ((pondération × IK) × MPA) × MPP = 1,1",
         "seuils 100 ≤ y < 121 → zone 03",
         "Code retour de l'enregistrement : 000",
+        "zone fournie 2, nb_jours      « 001 » (position 171)",
+        "zone calculée 2, zone         « 03 » (position 189)",
         "zone 2, nb_jours : fourni « 001 », calculé « 001 » : identiques",
         "compté dans nb_groupage_identique",
         "« B0002               0000201012007 »",
