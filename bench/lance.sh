@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # Long runs: the batch on generated inputs of increasing size over tables of a
-# realistic size, with the wall time and the peak resident memory of each run
-# as /usr/bin/time -v measures them. Each size is run REPETITIONS times
-# (default 3) by two programs, and the medians are printed with the time per
-# line read:
+# realistic size, with the wall time of each run (a monotonic clock read
+# around it) and its peak resident memory as /usr/bin/time -v measures it.
+# Each size is run REPETITIONS times (default 3) by three programs, one after
+# the other within each repetition, so that a drift of the machine touches
+# them alike:
 #   hote          bench/hote.c, a host that calls genere_rapss once and does
 #                 nothing else: the figures of the library in its host;
+#   plancher      bench/plancher.c, the I/O floor: the input read line by line
+#                 as the batch reads it, every line written with CR LF to a
+#                 file flushed after each line, and nothing else;
 #   genere_rapss  the command (build/bin/genere_rapss), which after the run
 #                 also reads the log back to print the report.
+# The medians are printed with the time per line read, the floor's median and
+# the ratio of each program's median to it.
 # A benchmark, not a test: nothing is judged here, and ctest does not run it.
 #
 #   bench/lance.sh [TAILLE...]        default: 10000 100000 1000000
@@ -30,13 +36,15 @@ done
 travail=build-bench
 mkdir -p "$travail"
 
-# The library and its two commands, as the project builds them.
+# The library and its two commands, as the project builds them; the host and
+# the floor beside them.
 generateur=()
 if [ ! -f build/CMakeCache.txt ] && command -v ninja >/dev/null; then generateur=(-G Ninja); fi
 cmake -S . -B build "${generateur[@]}" >/dev/null
 cmake --build build --target korvane genere_rapss korvane-tables >/dev/null
 cc -std=c11 -O2 -Wall -Wextra -Werror -Iinclude bench/hote.c -Lbuild/lib -lkorvane \
   -Wl,-rpath,"$racine/build/lib" -o "$travail/hote"
+cc -std=c11 -O2 -Wall -Wextra -Werror bench/plancher.c -o "$travail/plancher"
 
 # Tables of a realistic size, made up.
 python3 bench/genere_tables.py "$travail/tables"
@@ -47,10 +55,11 @@ mediane() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 resultats="$travail/resultats.txt"
 {
   echo "# $(date -u +%Y-%m-%d) $(nproc) processors, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)"
-  printf '%-13s %10s %12s %10s %14s %12s\n' program lines input_bytes wall_s peak_rss_kib \
-    us_per_line
+  printf '%-13s %10s %12s %10s %10s %7s %14s %12s\n' program lines input_bytes wall_s floor_s ratio \
+    peak_rss_kib us_per_line
 } | tee "$resultats"
 
+programmes=(hote plancher genere_rapss)
 for n in "${tailles[@]}"; do
   entree="$racine/$travail/entree-$n.rpss"
   if [ ! -f "$entree" ]; then
@@ -61,7 +70,7 @@ for n in "${tailles[@]}"; do
   sortie="$racine/$travail/sortie-$n"
   mkdir -p "$sortie"
   ini="$sortie/korvane.ini"
-  cat >"$ini" <<EOF
+  cat >"$ini" <<FIN_INI
 [KORVANE]
 FicRPSSorig=entree-$n.rpss
 FicRAPSSent=$entree
@@ -72,39 +81,49 @@ RepTab=$racine/$travail/tables
 FicErrBloq=$sortie/erreurs_bloquantes.txt
 FicErrNonBloq=$sortie/erreurs_non_bloquantes.txt
 FicNumSejNumSeq=$sortie/num_sejours.txt
-EOF
-  for programme in hote genere_rapss; do
-    commande="$travail/hote"
-    [ "$programme" = hote ] || commande=build/bin/genere_rapss
-    murs=()
-    pics=()
-    for ((r = 1; r <= repetitions; r++)); do
+FIN_INI
+  declare -A murs=() pics=()
+  for ((r = 1; r <= repetitions; r++)); do
+    for programme in "${programmes[@]}"; do
+      case "$programme" in
+        hote) commande=("$travail/hote" "$ini" 01012006 01012009) ;;
+        plancher) commande=("$travail/plancher" "$entree" "$sortie/plancher.txt") ;;
+        *) commande=(build/bin/genere_rapss "$ini" 01012006 01012009) ;;
+      esac
       mesure="$sortie/time-$programme-$r.txt"
       code=0
-      /usr/bin/time -v -o "$mesure" "$commande" "$ini" 01012006 01012009 >/dev/null || code=$?
+      debut=$(date +%s%N)
+      /usr/bin/time -v -o "$mesure" "${commande[@]}" >/dev/null || code=$?
+      fin=$(date +%s%N)
       if [ "$code" -ne 0 ]; then
         echo "lance.sh: $programme on $n lines returned $code" >&2
         exit 1
       fi
-      # Elapsed is h:mm:ss.cc or m:ss.cc.
-      murs+=("$(sed -n 's/^[[:space:]]*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$mesure" |
-        awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; printf "%.2f\n", s }')")
-      pics+=("$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$mesure")")
+      murs[$programme]+="$(awk -v d="$debut" -v f="$fin" 'BEGIN { printf "%.3f", (f - d) / 1e9 }') "
+      pics[$programme]+="$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$mesure") "
     done
-    # The run read every line and wrote a RAPSS line for each one it did not ignore.
-    lus=$(iconv -f cp1252 -t utf-8 "$sortie/korvane.log" |
-      sed -n 's/^ *\([0-9]*\) enregistrements lus dans.*/\1/p')
-    ignores=$(iconv -f cp1252 -t utf-8 "$sortie/korvane.log" |
-      sed -n 's/^ *\([0-9]*\) enregistrements ignorés.*/\1/p')
-    lignes_rapss=$(wc -l <"$sortie/rapss.txt")
-    if [ "$lus" != "$n" ] || [ "$lignes_rapss" -ne $((n - ${ignores:-0})) ]; then
-      echo "lance.sh: $n lines: $lus read, $lignes_rapss RAPSS lines, ${ignores:-0} ignored" >&2
-      exit 1
-    fi
-    mur=$(printf '%s\n' "${murs[@]}" | mediane)
-    pic=$(printf '%s\n' "${pics[@]}" | mediane)
-    printf '%-13s %10d %12d %10.2f %14d %12.2f\n' "$programme" "$n" "$(stat -c %s "$entree")" \
-      "$mur" "$pic" "$(awk -v m="$mur" -v n="$n" 'BEGIN { print m * 1e6 / n }')" |
-      tee -a "$resultats"
   done
+  # The run read every line and wrote a RAPSS line for each one it did not ignore.
+  lus=$(iconv -f cp1252 -t utf-8 "$sortie/korvane.log" |
+    sed -n 's/^ *\([0-9]*\) enregistrements lus dans.*/\1/p')
+  ignores=$(iconv -f cp1252 -t utf-8 "$sortie/korvane.log" |
+    sed -n 's/^ *\([0-9]*\) enregistrements ignorés.*/\1/p')
+  lignes_rapss=$(wc -l <"$sortie/rapss.txt")
+  if [ "$lus" != "$n" ] || [ "$lignes_rapss" -ne $((n - ${ignores:-0})) ]; then
+    echo "lance.sh: $n lines: $lus read, $lignes_rapss RAPSS lines, ${ignores:-0} ignored" >&2
+    exit 1
+  fi
+  # shellcheck disable=SC2086 # the lists are words
+  plancher=$(printf '%s\n' ${murs[plancher]} | mediane)
+  for programme in "${programmes[@]}"; do
+    # shellcheck disable=SC2086
+    mur=$(printf '%s\n' ${murs[$programme]} | mediane)
+    # shellcheck disable=SC2086
+    pic=$(printf '%s\n' ${pics[$programme]} | mediane)
+    printf '%-13s %10d %12d %10.3f %10.3f %7.2f %14d %12.2f\n' "$programme" "$n" \
+      "$(stat -c %s "$entree")" "$mur" "$plancher" \
+      "$(awk -v m="$mur" -v p="$plancher" 'BEGIN { print (p > 0 ? m / p : 0) }')" "$pic" \
+      "$(awk -v m="$mur" -v n="$n" 'BEGIN { print m * 1e6 / n }')" | tee -a "$resultats"
+  done
+  unset murs pics
 done

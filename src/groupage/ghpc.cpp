@@ -9,8 +9,6 @@
 namespace korvane {
 namespace {
 
-constexpr std::size_t TAILLE_ENREG_TRANSCODAGE = 4;
-constexpr std::size_t TAILLE_ENREG_GHPC = 6;
 constexpr std::string_view MOTIF_CODE_2 = "99";
 constexpr std::string_view MOTIF_CODE_3 = "999";
 constexpr std::uint32_t FACTEUR_MPP = 1'000'000;
@@ -31,6 +29,12 @@ int transcode(TablesGroupage& tables, int table, const char* champ, TraceGroupag
     return issue(IssueTranscodage::non_numerique, -1, CODE_INCONNU);
   }
   const auto cle = static_cast<std::uint32_t>(lit_entier(texte));
+  const TranscodageIndexe& index = tables.transcodages[static_cast<std::size_t>(table - 1)];
+  if (index.pret && cle < NB_CLES_TRANSCODAGE) {
+    const int code = index.codes[cle];
+    return issue(code == CODE_INCONNU ? IssueTranscodage::absent : IssueTranscodage::trouve, cle,
+                 code);
+  }
 
   ParcoursSection parcours(*tables.transstd,
                            tables.sections_transstd[static_cast<std::size_t>(table - 1)],
@@ -65,45 +69,130 @@ int calcule_ghpc(TablesGroupage& tables, const char* enreg, int* code_mpp, int* 
   return cherche_ghpc(tables, *code_mpp, code_mpa, code_ik, listes, trace);
 }
 
-int cherche_ghpc(TablesGroupage& tables, int code_mpp, int* code_mpa, int* code_ik,
-                 ListesErreurs& listes, TraceGroupage* trace) {
+namespace {
+
+// What a lookup of the pair (MPP, MPA) found: the GHPC of the wanted IK code,
+// or how the IK codes listed for the pair stand against it.
+struct IssueCouple {
+  int ghpc = -1;  // -1 when the IK code is not listed for the pair
   bool couple_trouve = false;
   bool tous_inferieurs = true;
-  int dernier_ik_inferieur = *code_ik;
+  int dernier_ik_inferieur = 0;
+};
 
-  if (tables.hadghpec) {
-    ParcoursSection parcours(*tables.hadghpec, tables.section_hadghpec, TAILLE_ENREG_GHPC);
-    while (const unsigned char* enreg = parcours.suivant()) {
-      const std::uint32_t cle = lit_be32(enreg);
-      // A ten-digit key is no valid entry: it sorts after every valid key.
-      if (cle > CLE_COMBINEE_MAX) break;
-      const int mpp = static_cast<int>(cle / FACTEUR_MPP);
-      const int mpa = static_cast<int>(cle / FACTEUR_MPA % 1000);
-      const int ik = static_cast<int>(cle % 1000);
-      if (mpp == code_mpp && mpa == *code_mpa) {
-        couple_trouve = true;
-        const auto ghpc = static_cast<int>(lit_be16(enreg + 4));
-        if (trace != nullptr) trace->ligne_du_couple(ik, ghpc);
-        if (ik == *code_ik) {
-          if (trace != nullptr) trace->resultat_ghpc(ghpc, 0, *code_mpa, *code_ik);
-          return ghpc;
-        }
-        if (ik < *code_ik) {
-          dernier_ik_inferieur = ik;
-        } else {
-          tous_inferieurs = false;
-        }
+// The scan, record after record in file order, stopping as soon as the order
+// of the keys shows that the pair cannot come later.
+IssueCouple parcourt_couple(FichierTable& hadghpec, const Section& section, int code_mpp,
+                            int code_mpa, int code_ik, TraceGroupage* trace) {
+  IssueCouple issue;
+  issue.dernier_ik_inferieur = code_ik;
+  ParcoursSection parcours(hadghpec, section, TAILLE_ENREG_GHPC);
+  while (const unsigned char* enreg = parcours.suivant()) {
+    const std::uint32_t cle = lit_be32(enreg);
+    // A ten-digit key is no valid entry: it sorts after every valid key.
+    if (cle > CLE_COMBINEE_MAX) break;
+    const int mpp = static_cast<int>(cle / FACTEUR_MPP);
+    const int mpa = static_cast<int>(cle / FACTEUR_MPA % 1000);
+    const int ik = static_cast<int>(cle % 1000);
+    if (mpp == code_mpp && mpa == code_mpa) {
+      issue.couple_trouve = true;
+      if (trace != nullptr) trace->ligne_du_couple(ik, static_cast<int>(lit_be16(enreg + 4)));
+      if (ik == code_ik) {
+        issue.ghpc = static_cast<int>(lit_be16(enreg + 4));
+        return issue;
       }
-      if (mpp > code_mpp || (mpp == code_mpp && mpa > *code_mpa)) break;
+      if (ik < code_ik) {
+        issue.dernier_ik_inferieur = ik;
+      } else {
+        issue.tous_inferieurs = false;
+      }
     }
+    if (mpp > code_mpp || (mpp == code_mpp && mpa > code_mpa)) break;
+  }
+  return issue;
+}
+
+// Index of the first record whose combined key is `cle` or more.
+std::size_t premier_a_partir_de(std::span<const unsigned char> enregs, std::uint64_t cle) {
+  std::size_t bas = 0;
+  std::size_t haut = enregs.size() / TAILLE_ENREG_GHPC;
+  while (bas < haut) {
+    const std::size_t milieu = bas + (haut - bas) / 2;
+    if (lit_be32(enregs.data() + milieu * TAILLE_ENREG_GHPC) < cle) {
+      bas = milieu + 1;
+    } else {
+      haut = milieu;
+    }
+  }
+  return bas;
+}
+
+// The same answer from records whose keys never decrease. The scan then reads
+// the records below the pair, the pair's records in IK order, and stops at the
+// first key above the pair (ten-digit keys come last and are never reached):
+// the pair is the range of keys [pair x 1000, pair x 1000 + 1000), the wanted
+// IK code the first of the range at or above it.
+IssueCouple cherche_couple(std::span<const unsigned char> enregs, int code_mpp, int code_mpa,
+                           int code_ik, TraceGroupage* trace) {
+  IssueCouple issue;
+  issue.dernier_ik_inferieur = code_ik;
+  constexpr int CODE_MAX = 999;
+  // A code of more than three digits, or below 0, is never that of a record.
+  if (code_mpp < 0 || code_mpp > CODE_MAX || code_mpa < 0 || code_mpa > CODE_MAX) return issue;
+  const std::uint64_t base =
+      std::uint64_t(code_mpp) * FACTEUR_MPP + std::uint64_t(code_mpa) * FACTEUR_MPA;
+  const std::size_t debut = premier_a_partir_de(enregs, base);
+  const std::size_t fin = premier_a_partir_de(enregs, base + FACTEUR_MPA);
+  if (debut == fin) return issue;
+  issue.couple_trouve = true;
+  std::size_t position = debut;
+  if (code_ik > CODE_MAX) {
+    position = fin;
+  } else if (code_ik > 0) {
+    position = premier_a_partir_de(enregs, base + std::uint64_t(code_ik));
+  }
+  auto ik_de = [&enregs](std::size_t k) {
+    return static_cast<int>(lit_be32(enregs.data() + k * TAILLE_ENREG_GHPC) % FACTEUR_MPA);
+  };
+  if (trace != nullptr) {
+    for (std::size_t k = debut; k < fin; ++k) {
+      trace->ligne_du_couple(ik_de(k),
+                             static_cast<int>(lit_be16(enregs.data() + k * TAILLE_ENREG_GHPC + 4)));
+    }
+  }
+  if (position < fin && ik_de(position) == code_ik) {
+    issue.ghpc = static_cast<int>(lit_be16(enregs.data() + position * TAILLE_ENREG_GHPC + 4));
+  } else if (position == fin) {
+    issue.dernier_ik_inferieur = ik_de(fin - 1);
+  } else {
+    issue.tous_inferieurs = false;
+  }
+  return issue;
+}
+
+}  // namespace
+
+int cherche_ghpc(TablesGroupage& tables, int code_mpp, int* code_mpa, int* code_ik,
+                 ListesErreurs& listes, TraceGroupage* trace) {
+  IssueCouple issue;
+  issue.dernier_ik_inferieur = *code_ik;
+  if (tables.hadghpec && tables.ghpc_indexe) {
+    issue = cherche_couple(tables.ghpc_ordonnes, code_mpp, *code_mpa, *code_ik, trace);
+  } else if (tables.hadghpec) {
+    issue = parcourt_couple(*tables.hadghpec, tables.section_hadghpec, code_mpp, *code_mpa,
+                            *code_ik, trace);
+  }
+  if (issue.ghpc >= 0) {
+    if (trace != nullptr) trace->resultat_ghpc(issue.ghpc, 0, *code_mpa, *code_ik);
+    return issue.ghpc;
   }
 
   int erreur = code_erreur::IK_NON_LISTE;
-  if (!couple_trouve) {
+  if (!issue.couple_trouve) {
     *code_mpa = CODE_INCONNU;
     erreur = code_erreur::COUPLE_MPP_MPA_INCONNU;
-  } else if (tous_inferieurs) {
-    *code_ik = dernier_ik_inferieur;
+  } else if (issue.tous_inferieurs) {
+    *code_ik = issue.dernier_ik_inferieur;
     erreur = code_erreur::IK_SUPERIEUR_AU_COUPLE;
   }
   ajoute_erreur(listes, ERREUR_CONTROLE, erreur);

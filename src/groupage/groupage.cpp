@@ -26,10 +26,14 @@ class ReferentielTables final : public ReferentielControle {
     return korvane::transcode(tables_, table, champ, trace_);
   }
   int diagnostic_connu(const char* diagnostic) override {
-    const int connu = tables_.diagctrl
-                          ? korvane::diagnostic_connu(*tables_.diagctrl, tables_.debut_diagctrl,
-                                                      diagnostic, listes_)
-                          : 0;
+    int connu = 0;
+    if (tables_.diagctrl && tables_.diagctrl->en_memoire()) {
+      connu =
+          korvane::diagnostic_connu(tables_.diagctrl->image(), tables_.debut_diagctrl, diagnostic);
+    } else if (tables_.diagctrl) {
+      connu =
+          korvane::diagnostic_connu(*tables_.diagctrl, tables_.debut_diagctrl, diagnostic, listes_);
+    }
     if (trace_ != nullptr) trace_->diagnostic(std::string_view(diagnostic, 8), connu);
     return connu;
   }
@@ -65,10 +69,14 @@ bool ouvre_tables_absentes(EtatGroupage& etat, std::string_view repertoire,
   return false;
 }
 
-// Smallest code of the list within [bas, haut), or 9999.
+// Smallest code of the list within [bas, haut) (bas above 0), or 9999. The
+// entries past the codes added are 0 and never count.
 int plus_petit_code(const ListesErreurs& listes, int bas, int haut) {
   int plus_petit = AUCUN_CODE;
-  for (std::int32_t code : listes.erreurs_controle) {
+  const auto nb = static_cast<std::size_t>(
+      std::clamp<std::int32_t>(listes.nb_erreurs_controle, 0, NB_MAX_ERREURS_CONTROLE));
+  for (std::size_t i = 0; i < nb; ++i) {
+    const std::int32_t code = listes.erreurs_controle[i];
     if (code >= bas && code < haut && code < plus_petit) plus_petit = code;
   }
   return plus_petit;

@@ -1,6 +1,8 @@
 #include "groupage/tables.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 #include <string>
 
 #include "plateforme/binaire.h"
@@ -8,18 +10,14 @@
 namespace korvane {
 namespace {
 
-std::unique_ptr<FichierBinaire> ouvre(std::string_view repertoire, std::string_view nom) {
-  return ouvre_binaire(std::string(repertoire), std::string(nom));
-}
-
 using Entete = std::array<unsigned char, TAILLE_ENTETE_TABLE>;
 
 // Opens the table into `fichier` and reads its header. 0, or 9 when the file
 // is not there (the table stays absent) or is shorter than its header (the
 // table stays open, for ferme_tables to close).
-int ouvre_avec_entete(std::unique_ptr<FichierBinaire>& fichier, std::string_view repertoire,
-                      std::string_view nom, Entete& entete) {
-  fichier = ouvre(repertoire, nom);
+int ouvre_avec_entete(const TablesGroupage& tables, std::unique_ptr<FichierTable>& fichier,
+                      std::string_view repertoire, std::string_view nom, Entete& entete) {
+  fichier = ouvre_table(repertoire, nom, tables.taille_max_image);
   if (!fichier) return ECHEC_OUVERTURE_TABLE;
   if (!lit_exactement(*fichier, 0, entete.data(), entete.size())) return ECHEC_OUVERTURE_TABLE;
   return OUVERTURE_REUSSIE;
@@ -39,8 +37,105 @@ int lit_sections_comptees(FichierBinaire& fichier, std::array<Section, N>& secti
   return OUVERTURE_REUSSIE;
 }
 
+// The transcoding scan of a key k stops at the first record whose key is k or
+// more, and answers with its code when that key is k, else -1. A record is
+// that first record for the keys above every key before it, up to its own:
+// one pass in file order, keeping the highest key seen, gives the answer of
+// every key, whatever the order of the section.
+void prepare_transcodage(std::span<const unsigned char> enregs, TranscodageIndexe& index) {
+  index.codes.fill(-1);
+  std::int64_t plus_haute = -1;
+  for (std::size_t k = 0; k + TAILLE_ENREG_TRANSCODAGE <= enregs.size();
+       k += TAILLE_ENREG_TRANSCODAGE) {
+    const std::int64_t cle = lit_be16(enregs.data() + k);
+    if (cle <= plus_haute) continue;
+    if (cle < static_cast<std::int64_t>(NB_CLES_TRANSCODAGE)) {
+      index.codes[static_cast<std::size_t>(cle)] =
+          static_cast<std::int32_t>(lit_be16(enregs.data() + k + 2));
+    }
+    plus_haute = cle;
+    // Every key that can be asked is decided.
+    if (plus_haute >= static_cast<std::int64_t>(NB_CLES_TRANSCODAGE) - 1) break;
+  }
+  index.pret = true;
+}
+
+// The GHPC records in the image when their combined keys never decrease.
+bool ghpc_ordonnes(std::span<const unsigned char> enregs) {
+  for (std::size_t k = TAILLE_ENREG_GHPC; k + TAILLE_ENREG_GHPC <= enregs.size();
+       k += TAILLE_ENREG_GHPC) {
+    if (lit_be32(enregs.data() + k) < lit_be32(enregs.data() + k - TAILLE_ENREG_GHPC)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
+FichierTable::FichierTable(std::unique_ptr<FichierBinaire> fichier, std::int64_t taille_max_image)
+    : fichier_(std::move(fichier)) {
+  const std::int64_t taille = fichier_->taille();
+  if (taille < 0 || taille > taille_max_image) return;
+  const auto n = static_cast<std::size_t>(taille);
+  // Not through alloue_caracteres: a table that cannot be held in memory is
+  // read from its file, with the same answers, and takes no part in the
+  // allocation failures that tests inject.
+  std::unique_ptr<unsigned char[]> image(new (std::nothrow) unsigned char[n == 0 ? 1 : n]);
+  if (!image) return;
+  if (n > 0 && !lit_exactement(*fichier_, 0, image.get(), n)) return;
+  // The whole file, and nothing more: a file that grew meanwhile is read as it
+  // was measured.
+  image_ = std::move(image);
+  taille_image_ = n;
+  fichier_.reset();
+}
+
+bool FichierTable::positionne(std::int64_t position) {
+  if (!en_memoire()) return fichier_->positionne(position);
+  if (position < 0) return false;
+  position_ = position;
+  return true;
+}
+
+std::int64_t FichierTable::position() {
+  return en_memoire() ? position_ : fichier_->position();
+}
+
+std::size_t FichierTable::lit(void* destination, std::size_t taille) {
+  if (!en_memoire()) return fichier_->lit(destination, taille);
+  if (destination == nullptr) return 0;
+  const auto fin = static_cast<std::int64_t>(taille_image_);
+  if (position_ >= fin) return 0;
+  const std::size_t n = std::min(taille, static_cast<std::size_t>(fin - position_));
+  if (n > 0) std::memcpy(destination, image_.get() + position_, n);
+  position_ += static_cast<std::int64_t>(n);
+  return n;
+}
+
+std::int64_t FichierTable::taille() {
+  return en_memoire() ? static_cast<std::int64_t>(taille_image_) : fichier_->taille();
+}
+
+std::unique_ptr<FichierTable> ouvre_table(std::string_view repertoire, std::string_view nom,
+                                          std::int64_t taille_max_image) {
+  std::unique_ptr<FichierBinaire> fichier =
+      ouvre_binaire(std::string(repertoire), std::string(nom));
+  if (!fichier) return nullptr;
+  return std::make_unique<FichierTable>(std::move(fichier), taille_max_image);
+}
+
+std::span<const unsigned char> enregistrements(std::span<const unsigned char> image,
+                                               const Section& section, std::size_t taille_enreg) {
+  const auto taille = static_cast<std::int64_t>(image.size());
+  if (taille_enreg == 0 || section.nb_enreg <= 0 || section.debut < 0 || section.debut > taille) {
+    return {};
+  }
+  const std::int64_t tiennent = (taille - section.debut) / static_cast<std::int64_t>(taille_enreg);
+  const std::int64_t n = std::min(section.nb_enreg, tiennent);
+  return image.subspan(static_cast<std::size_t>(section.debut),
+                       static_cast<std::size_t>(n) * taille_enreg);
+}
 
 bool lit_descripteur(FichierBinaire& fichier, DescripteurSection* descripteur) {
   unsigned char octets[TAILLE_DESCRIPTEUR];
@@ -52,16 +147,26 @@ bool lit_descripteur(FichierBinaire& fichier, DescripteurSection* descripteur) {
 }
 
 int ouvre_transstd(TablesGroupage& tables, std::string_view repertoire) {
+  for (TranscodageIndexe& index : tables.transcodages) index.pret = false;
   Entete entete;
-  if (ouvre_avec_entete(tables.transstd, repertoire, NOM_TRANSSTD, entete) != 0) {
+  if (ouvre_avec_entete(tables, tables.transstd, repertoire, NOM_TRANSSTD, entete) != 0) {
     return ECHEC_OUVERTURE_TABLE;
   }
-  return lit_sections_comptees(*tables.transstd, tables.sections_transstd);
+  const int resultat = lit_sections_comptees(*tables.transstd, tables.sections_transstd);
+  if (resultat != OUVERTURE_REUSSIE || !tables.transstd->en_memoire()) return resultat;
+  for (std::size_t k = 0; k < tables.transcodages.size(); ++k) {
+    prepare_transcodage(enregistrements(tables.transstd->image(), tables.sections_transstd[k],
+                                        TAILLE_ENREG_TRANSCODAGE),
+                        tables.transcodages[k]);
+  }
+  return resultat;
 }
 
 int ouvre_hadghpec(TablesGroupage& tables, std::string_view repertoire) {
+  tables.ghpc_indexe = false;
+  tables.ghpc_ordonnes = {};
   Entete entete;
-  if (ouvre_avec_entete(tables.hadghpec, repertoire, NOM_HADGHPEC, entete) != 0) {
+  if (ouvre_avec_entete(tables, tables.hadghpec, repertoire, NOM_HADGHPEC, entete) != 0) {
     return ECHEC_OUVERTURE_TABLE;
   }
   tables.version_classification[0] = static_cast<char>(entete[POSITION_VERSION_CLASSIFICATION]);
@@ -69,20 +174,43 @@ int ouvre_hadghpec(TablesGroupage& tables, std::string_view repertoire) {
   std::array<Section, NB_SECTIONS_HADGHPEC> sections{};
   const int resultat = lit_sections_comptees(*tables.hadghpec, sections);
   tables.section_hadghpec = sections[0];
+  if (resultat != OUVERTURE_REUSSIE || !tables.hadghpec->en_memoire()) return resultat;
+  const std::span<const unsigned char> enregs =
+      enregistrements(tables.hadghpec->image(), tables.section_hadghpec, TAILLE_ENREG_GHPC);
+  if (ghpc_ordonnes(enregs)) {
+    tables.ghpc_ordonnes = enregs;
+    tables.ghpc_indexe = true;
+  }
   return resultat;
 }
 
 int ouvre_transint(TablesGroupage& tables, std::string_view repertoire) {
+  tables.seuils.prets = false;
   Entete entete;
-  if (ouvre_avec_entete(tables.transint, repertoire, NOM_TRANSINT, entete) != 0) {
+  if (ouvre_avec_entete(tables, tables.transint, repertoire, NOM_TRANSINT, entete) != 0) {
     return ECHEC_OUVERTURE_TABLE;
   }
-  return lit_sections_comptees(*tables.transint, tables.sections_transint);
+  const int resultat = lit_sections_comptees(*tables.transint, tables.sections_transint);
+  if (resultat != OUVERTURE_REUSSIE || !tables.transint->en_memoire()) return resultat;
+  const std::span<const unsigned char> enregs =
+      enregistrements(tables.transint->image(), tables.sections_transint[SECTION_SEUILS_TRANSINT],
+                      TAILLE_ENREG_TRANSINT);
+  const std::size_t nb = enregs.size() / TAILLE_ENREG_TRANSINT;
+  if (nb > NB_MAX_SEUILS_INDEXES) return resultat;
+  for (std::size_t k = 0; k < nb; ++k) {
+    const unsigned char* e = enregs.data() + k * TAILLE_ENREG_TRANSINT;
+    tables.seuils.seuils[k] = {static_cast<double>(lit_be16(e)),
+                               static_cast<double>(lit_be32(e + 2)),
+                               static_cast<int>(lit_be16(e + 6))};
+  }
+  tables.seuils.nb = nb;
+  tables.seuils.prets = true;
+  return resultat;
 }
 
 int ouvre_reffghad(TablesGroupage& tables, std::string_view repertoire) {
   Entete entete;
-  if (ouvre_avec_entete(tables.reffghad, repertoire, NOM_REFFGHAD, entete) != 0) {
+  if (ouvre_avec_entete(tables, tables.reffghad, repertoire, NOM_REFFGHAD, entete) != 0) {
     return ECHEC_OUVERTURE_TABLE;
   }
   // Every descriptor overwrites the common record length: the fifth one rules.
@@ -97,7 +225,7 @@ int ouvre_reffghad(TablesGroupage& tables, std::string_view repertoire) {
 
 int ouvre_diagctrl(TablesGroupage& tables, std::string_view repertoire) {
   Entete entete;
-  if (ouvre_avec_entete(tables.diagctrl, repertoire, NOM_DIAGCTRL, entete) != 0) {
+  if (ouvre_avec_entete(tables, tables.diagctrl, repertoire, NOM_DIAGCTRL, entete) != 0) {
     return ECHEC_OUVERTURE_TABLE;
   }
   DescripteurSection d;
@@ -106,13 +234,26 @@ int ouvre_diagctrl(TablesGroupage& tables, std::string_view repertoire) {
   return OUVERTURE_REUSSIE;
 }
 
-const unsigned char* ParcoursSection::suivant() {
+ParcoursSection::ParcoursSection(FichierTable& table, const Section& section,
+                                 std::size_t taille_enreg)
+    : ParcoursSection(static_cast<FichierBinaire&>(table), section, taille_enreg) {
+  if (!table.en_memoire()) return;
+  // A record longer than a block is never given, from memory or from a file.
+  if (taille_enreg > TAILLE_BLOC) taille_enreg = 0;
+  const std::span<const unsigned char> enregs =
+      enregistrements(table.image(), section, taille_enreg);
+  en_memoire_ = true;
+  memoire_ = enregs.data();
+  remplis_ = enregs.size();
+}
+
+const unsigned char* ParcoursSection::suivant_du_fichier() {
   if (restants_ <= 0 || taille_enreg_ == 0 || taille_enreg_ > bloc_.size()) return nullptr;
   if (remplis_ - lu_ < taille_enreg_) {
     if (fin_de_fichier_ || prochain_ < 0) return nullptr;
     const std::int64_t par_bloc = static_cast<std::int64_t>(bloc_.size() / taille_enreg_);
     const auto demandes = static_cast<std::size_t>(std::min(restants_, par_bloc)) * taille_enreg_;
-    remplis_ = fichier_.positionne(prochain_) ? fichier_.lit(bloc_.data(), demandes) : 0;
+    remplis_ = fichier_->positionne(prochain_) ? fichier_->lit(bloc_.data(), demandes) : 0;
     lu_ = 0;
     fin_de_fichier_ = remplis_ < demandes;
     prochain_ += static_cast<std::int64_t>(remplis_);
@@ -125,6 +266,10 @@ const unsigned char* ParcoursSection::suivant() {
 }
 
 void ferme_tables(TablesGroupage& tables) {
+  for (TranscodageIndexe& index : tables.transcodages) index.pret = false;
+  tables.seuils.prets = false;
+  tables.ghpc_indexe = false;
+  tables.ghpc_ordonnes = {};
   tables.transstd.reset();
   tables.hadghpec.reset();
   tables.transint.reset();

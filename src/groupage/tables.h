@@ -1,7 +1,10 @@
 // The binary reference tables of the grouping. Each file is a 32-byte header,
 // one 32-byte descriptor per section, then the sections: runs of fixed-length
-// records whose numbers are big-endian. Tables are opened once per run and
-// never loaded: every lookup seeks into the open file and reads its records.
+// records whose numbers are big-endian. Tables are opened once per run; at
+// opening each file is read whole into an immutable image that every lookup of
+// the run reads (see `FichierTable`), and the lookups that scan a section in
+// key order are answered through an index built from the image when the
+// section's keys are in that order.
 #ifndef KORVANE_GROUPAGE_TABLES_H_
 #define KORVANE_GROUPAGE_TABLES_H_
 
@@ -9,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "plateforme/plateforme.h"
@@ -37,6 +41,14 @@ inline constexpr int NB_SECTIONS_TRANSINT = 2;
 inline constexpr int NB_SECTIONS_REFFGHAD = 5;
 inline constexpr int NB_SECTIONS_DIAGCTRL = 1;
 
+// Record lengths of the sections that the lookups scan.
+inline constexpr std::size_t TAILLE_ENREG_TRANSCODAGE = 4;
+inline constexpr std::size_t TAILLE_ENREG_GHPC = 6;
+inline constexpr std::size_t TAILLE_ENREG_TRANSINT = 8;
+// Sections of transint.tab, from 0: the day intervals, the zone thresholds.
+inline constexpr std::size_t SECTION_INTERVALLES_TRANSINT = 0;
+inline constexpr std::size_t SECTION_SEUILS_TRANSINT = 1;
+
 // Result of the openings.
 inline constexpr int OUVERTURE_REUSSIE = 0;
 inline constexpr int ECHEC_OUVERTURE_TABLE = 9;
@@ -54,25 +66,102 @@ struct Section {
   std::int64_t nb_enreg = 0;
 };
 
+// Largest table file held in memory: 8 MiB. Real tables are a few hundred KiB
+// at most. A larger file (a damaged or foreign file of gigabytes) is not
+// loaded but read from the file at each lookup, with the same answers, so that
+// a 32-bit host never runs out of address space.
+inline constexpr std::int64_t TAILLE_MAX_IMAGE = 8 * 1024 * 1024;
+
+// An open table file. At opening its bytes are read once into an immutable
+// image and the file is closed; every read then comes from the image. A file
+// above the size bound, whose size is unknown, or whose image cannot be had or
+// read whole stays open and is read as a file. Either way it answers reads
+// exactly as the file would.
+class FichierTable final : public FichierBinaire {
+ public:
+  FichierTable(std::unique_ptr<FichierBinaire> fichier, std::int64_t taille_max_image);
+
+  bool positionne(std::int64_t position) override;
+  std::int64_t position() override;
+  std::size_t lit(void* destination, std::size_t taille) override;
+  std::int64_t taille() override;
+
+  bool en_memoire() const { return image_ != nullptr; }
+  // The whole file when it is in memory, else empty.
+  std::span<const unsigned char> image() const { return {image_.get(), taille_image_}; }
+
+ private:
+  std::unique_ptr<FichierBinaire> fichier_;  // null once the image is taken
+  std::unique_ptr<unsigned char[]> image_;
+  std::size_t taille_image_ = 0;
+  std::int64_t position_ = 0;
+};
+
+// Opens `repertoire` + `nom` as a table, in memory when it is at most
+// `taille_max_image` bytes. Null when it cannot be opened.
+std::unique_ptr<FichierTable> ouvre_table(std::string_view repertoire, std::string_view nom,
+                                          std::int64_t taille_max_image = TAILLE_MAX_IMAGE);
+
+// The records of `section` that lie whole inside `image`: exactly those that a
+// scan of the file reads (at most the record count, and none past the end).
+std::span<const unsigned char> enregistrements(std::span<const unsigned char> image,
+                                               const Section& section, std::size_t taille_enreg);
+
+// Keys that the transcoding lookup can be asked: the value of a field of at
+// most three digits.
+inline constexpr std::size_t NB_CLES_TRANSCODAGE = 1000;
+
+// The answer of the transcoding scan for every key of a section, prepared at
+// opening from the image (see `prepare_transcodage`): the code, or -1.
+struct TranscodageIndexe {
+  bool pret = false;
+  std::array<std::int32_t, NB_CLES_TRANSCODAGE> codes{};
+};
+
+// The zone thresholds of transint.tab, decoded at opening from the image in
+// the order of the section, for sections of at most NB_MAX_SEUILS_INDEXES
+// records (real tables hold about a dozen); a larger one is scanned.
+inline constexpr std::size_t NB_MAX_SEUILS_INDEXES = 64;
+struct SeuilZone {
+  double bas = 0;   // included
+  double haut = 0;  // excluded
+  int zone = 0;
+};
+struct SeuilsIndexes {
+  bool prets = false;
+  std::size_t nb = 0;
+  std::array<SeuilZone, NB_MAX_SEUILS_INDEXES> seuils{};
+};
+
 // The open tables of the run and where their sections lie. A table is loaded
 // exactly while its file is open.
 struct TablesGroupage {
-  std::unique_ptr<FichierBinaire> transstd;
+  std::unique_ptr<FichierTable> transstd;
   std::array<Section, NB_SECTIONS_TRANSSTD> sections_transstd{};
+  std::array<TranscodageIndexe, NB_SECTIONS_TRANSSTD> transcodages{};
 
-  std::unique_ptr<FichierBinaire> hadghpec;
+  std::unique_ptr<FichierTable> hadghpec;
   Section section_hadghpec{};
   std::array<char, LONGUEUR_VERSION_CLASSIFICATION> version_classification{};
+  // The GHPC records in the image, when their keys never decrease: the lookup
+  // is then a binary search. Empty otherwise (the lookup scans).
+  std::span<const unsigned char> ghpc_ordonnes;
+  bool ghpc_indexe = false;
 
-  std::unique_ptr<FichierBinaire> transint;
+  std::unique_ptr<FichierTable> transint;
   std::array<Section, NB_SECTIONS_TRANSINT> sections_transint{};
+  SeuilsIndexes seuils;
 
-  std::unique_ptr<FichierBinaire> reffghad;
+  std::unique_ptr<FichierTable> reffghad;
   std::array<std::int64_t, NB_SECTIONS_REFFGHAD> debuts_reffghad{};
   std::int64_t long_enreg_reffghad = 0;
 
-  std::unique_ptr<FichierBinaire> diagctrl;
+  std::unique_ptr<FichierTable> diagctrl;
   std::int64_t debut_diagctrl = 0;
+
+  // Files above this size are read from the file rather than held in memory.
+  // Tests lower it to compare both ways of reading.
+  std::int64_t taille_max_image = TAILLE_MAX_IMAGE;
 };
 
 // Reads the next 32 bytes of `fichier` as a descriptor. False when they cannot
@@ -92,32 +181,48 @@ int ouvre_transint(TablesGroupage& tables, std::string_view repertoire);
 int ouvre_reffghad(TablesGroupage& tables, std::string_view repertoire);
 int ouvre_diagctrl(TablesGroupage& tables, std::string_view repertoire);
 
-// Closes every open table, in the order of the openings, and marks each absent.
+// Closes every open table, in the order of the openings, and marks each absent;
+// their images and indexes go with them, so that the next opening reads the
+// files again.
 void ferme_tables(TablesGroupage& tables);
 
-// The records of a section, one after another, read from the open file a block
-// at a time so that a scan of thousands of records makes few reads. Nothing
-// outlives the scan. The scan ends with the section's record count, or at the
-// first record that the file cannot give in full.
+// The records of a section, one after another. From a table in memory they
+// are taken in place; from a file they are read a block at a time so that a
+// scan of thousands of records makes few reads. Nothing outlives the scan. The
+// scan ends with the section's record count, or at the first record that the
+// file cannot give in full.
 class ParcoursSection {
  public:
   static constexpr std::size_t TAILLE_BLOC = 4096;
 
   ParcoursSection(FichierBinaire& fichier, const Section& section, std::size_t taille_enreg)
-      : fichier_(fichier),
+      : fichier_(&fichier),
         prochain_(section.debut),
         restants_(section.nb_enreg),
         taille_enreg_(taille_enreg) {}
+  ParcoursSection(FichierTable& table, const Section& section, std::size_t taille_enreg);
 
   // The next record (`taille_enreg` bytes), or null when there is none.
-  const unsigned char* suivant();
+  const unsigned char* suivant() {
+    if (en_memoire_) {
+      if (taille_enreg_ == 0 || remplis_ - lu_ < taille_enreg_) return nullptr;
+      const unsigned char* enreg = memoire_ + lu_;
+      lu_ += taille_enreg_;
+      return enreg;
+    }
+    return suivant_du_fichier();
+  }
 
  private:
-  FichierBinaire& fichier_;
-  std::int64_t prochain_;  // file offset of the next block
-  std::int64_t restants_;  // records not yet given
-  std::size_t taille_enreg_;
-  std::array<unsigned char, TAILLE_BLOC> bloc_{};
+  const unsigned char* suivant_du_fichier();
+
+  FichierBinaire* fichier_ = nullptr;
+  const unsigned char* memoire_ = nullptr;  // the section's records, in memory
+  bool en_memoire_ = false;
+  std::int64_t prochain_ = 0;  // file offset of the next block
+  std::int64_t restants_ = 0;  // records not yet given
+  std::size_t taille_enreg_ = 0;
+  std::array<unsigned char, TAILLE_BLOC> bloc_;  // filled before it is read
   std::size_t remplis_ = 0;
   std::size_t lu_ = 0;
   bool fin_de_fichier_ = false;

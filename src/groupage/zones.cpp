@@ -11,13 +11,12 @@
 namespace korvane {
 namespace {
 
-constexpr std::size_t TAILLE_ENREG_TRANSINT = 8;
 constexpr std::size_t TAILLE_COEFFICIENT = 4;
 constexpr double DIX_MILLIEME = 0.0001;
 constexpr double CENT = 100.0;
 constexpr std::int64_t CENTIEMES_PAR_JOUR = 100;
-constexpr std::size_t SECTION_INTERVALLES = 0;
-constexpr std::size_t SECTION_SEUILS = 1;
+constexpr std::size_t SECTION_INTERVALLES = SECTION_INTERVALLES_TRANSINT;
+constexpr std::size_t SECTION_SEUILS = SECTION_SEUILS_TRANSINT;
 constexpr std::size_t SECTION_COEF_MPP = 0;
 constexpr std::size_t SECTION_COEF_MPA = 1;
 constexpr std::size_t SECTION_COEF_IK = 2;
@@ -28,17 +27,102 @@ std::optional<double> coefficient(TablesGroupage& tables, std::size_t section, i
   const std::int64_t position =
       tables.debuts_reffghad[section] + (std::int64_t{numero} - 1) * tables.long_enreg_reffghad;
   unsigned char octets[TAILLE_COEFFICIENT];
-  if (!lit_exactement(*tables.reffghad, position, octets, sizeof octets)) return std::nullopt;
-  const auto n = static_cast<std::int32_t>(lit_be32(octets));
+  const unsigned char* coef = octets;
+  if (tables.reffghad->en_memoire()) {
+    // Read in place: the 4 bytes must all lie inside the file.
+    const std::span<const unsigned char> image = tables.reffghad->image();
+    if (position < 0 || position > static_cast<std::int64_t>(image.size()) ||
+        image.size() - static_cast<std::size_t>(position) < TAILLE_COEFFICIENT) {
+      return std::nullopt;
+    }
+    coef = image.data() + position;
+  } else if (!lit_exactement(*tables.reffghad, position, octets, sizeof octets)) {
+    return std::nullopt;
+  }
+  const auto n = static_cast<std::int32_t>(lit_be32(coef));
   return n * DIX_MILLIEME;
 }
 
+// "00" to "99", one after the other.
+constexpr std::array<char, 200> CHIFFRES_PAR_DEUX = [] {
+  std::array<char, 200> c{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    c[2 * i] = static_cast<char>('0' + i / 10);
+    c[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return c;
+}();
+
 // The date `decalage` days after the first day of the sequence, DDMMYYYY.
-void ecrit_date(const char* debut_sequence, std::int64_t decalage, std::array<char, 8>& date) {
+void ecrit_date(const DateDeplacable& debut_sequence, std::int64_t decalage,
+                std::array<char, 8>& date) {
   int jour = 0, mois = 0, annee = 0;
-  date_plus_jours(debut_sequence, static_cast<int>(decalage), &jour, &mois, &annee);
-  const std::string texte = texte_nombre(2, jour) + texte_nombre(2, mois) + texte_nombre(4, annee);
+  debut_sequence.deplace(static_cast<int>(decalage), &jour, &mois, &annee);
+  if (jour >= 0 && jour <= 99 && mois >= 0 && mois <= 99 && annee >= 0 && annee <= 9999) {
+    // "%02d%02d%04d" of numbers that fill their widths exactly.
+    const auto deux_chiffres = [&date](std::size_t position, int valeur) {
+      const char* paire = CHIFFRES_PAR_DEUX.data() + 2 * valeur;
+      date[position] = paire[0];
+      date[position + 1] = paire[1];
+    };
+    deux_chiffres(0, jour);
+    deux_chiffres(2, mois);
+    deux_chiffres(4, annee / 100);
+    deux_chiffres(6, annee % 100);
+    return;
+  }
+  // Otherwise the three texts one after the other, of which the first 8
+  // characters.
+  std::array<char, 3 * sizeof(TexteNombre::caracteres)> texte{};
+  std::size_t longueur = 0;
+  for (const TexteNombre& partie :
+       {texte_nombre_court(2, jour), texte_nombre_court(2, mois), texte_nombre_court(4, annee)}) {
+    std::memcpy(texte.data() + longueur, partie.caracteres.data(), partie.longueur);
+    longueur += partie.longueur;
+  }
   std::memcpy(date.data(), texte.data(), date.size());
+}
+
+}  // namespace
+
+namespace {
+
+// The coefficients of the record's three codes, the same for all its slices.
+struct CoefficientsCodes {
+  std::optional<double> c_mpp;
+  std::optional<double> c_mpa;
+  std::optional<double> c_ik;
+  int code_mpp = 0;
+  int code_mpa = 0;
+  int code_ik = 0;
+};
+
+CoefficientsCodes coefficients_codes(TablesGroupage& tables, int code_mpp, int code_mpa,
+                                     int code_ik) {
+  return {
+      coefficient(tables, SECTION_COEF_MPP, code_mpp),
+      code_mpa == -1 ? std::optional<double>(1.0) : coefficient(tables, SECTION_COEF_MPA, code_mpa),
+      coefficient(tables, SECTION_COEF_IK, code_ik),
+      code_mpp,
+      code_mpa,
+      code_ik};
+}
+
+std::optional<double> produit(TablesGroupage& tables, int indice_ponderation,
+                              const CoefficientsCodes& c, TraceGroupage* trace) {
+  const std::optional<double> c_pond =
+      coefficient(tables, SECTION_COEF_PONDERATION, indice_ponderation);
+  std::optional<double> p;
+  if (c.c_mpp && c.c_mpa && c.c_ik && c_pond) {
+    const double pond_ik = *c_pond * *c.c_ik;
+    const double avec_mpa = pond_ik * *c.c_mpa;
+    p = avec_mpa * *c.c_mpp;
+  }
+  if (trace != nullptr) {
+    trace->produit(ProduitTrace{indice_ponderation, c.code_mpp, c.code_mpa, c.code_ik, c.c_mpp,
+                                c.c_mpa, c.c_ik, c_pond, p});
+  }
+  return p;
 }
 
 }  // namespace
@@ -46,28 +130,28 @@ void ecrit_date(const char* debut_sequence, std::int64_t decalage, std::array<ch
 std::optional<double> produit_ponderation(TablesGroupage& tables, int indice_ponderation,
                                           int code_mpp, int code_mpa, int code_ik,
                                           TraceGroupage* trace) {
-  const std::optional<double> c_mpp = coefficient(tables, SECTION_COEF_MPP, code_mpp);
-  const std::optional<double> c_mpa =
-      code_mpa == -1 ? std::optional<double>(1.0) : coefficient(tables, SECTION_COEF_MPA, code_mpa);
-  const std::optional<double> c_ik = coefficient(tables, SECTION_COEF_IK, code_ik);
-  const std::optional<double> c_pond =
-      coefficient(tables, SECTION_COEF_PONDERATION, indice_ponderation);
-  std::optional<double> produit;
-  if (c_mpp && c_mpa && c_ik && c_pond) {
-    const double pond_ik = *c_pond * *c_ik;
-    const double avec_mpa = pond_ik * *c_mpa;
-    produit = avec_mpa * *c_mpp;
-  }
-  if (trace != nullptr) {
-    trace->produit(ProduitTrace{indice_ponderation, code_mpp, code_mpa, code_ik, c_mpp, c_mpa, c_ik,
-                                c_pond, produit});
-  }
-  return produit;
+  return produit(tables, indice_ponderation,
+                 coefficients_codes(tables, code_mpp, code_mpa, code_ik), trace);
 }
 
 int cherche_zone(TablesGroupage& tables, double produit, TraceGroupage* trace) {
   if (!tables.transint) return ZONE_SANS_SEUIL;
   const double y = produit * CENT;
+  if (tables.seuils.prets) {
+    // The same records in the same order, decoded at opening.
+    for (std::size_t k = 0; k < tables.seuils.nb; ++k) {
+      const SeuilZone& s = tables.seuils.seuils[k];
+      if (s.bas <= y && s.haut > y) {
+        if (trace != nullptr) {
+          trace->seuil(SeuilTrace{y, true, static_cast<std::uint32_t>(s.bas),
+                                  static_cast<std::uint32_t>(s.haut), s.zone});
+        }
+        return s.zone;
+      }
+    }
+    if (trace != nullptr) trace->seuil(SeuilTrace{y, false, 0, 0, ZONE_SANS_SEUIL});
+    return ZONE_SANS_SEUIL;
+  }
   ParcoursSection parcours(*tables.transint, tables.sections_transint[SECTION_SEUILS],
                            TAILLE_ENREG_TRANSINT);
   while (const unsigned char* enreg = parcours.suivant()) {
@@ -96,6 +180,9 @@ void calcule_zones(TablesGroupage& tables, const char* enreg, std::int32_t* nb_z
   const std::int64_t j_fin = ecart_jours(debut_sequence, r.date_fin_sous_sequence().data()) + 1;
   if (trace != nullptr) trace->sous_sequence(j_debut, j_fin);
 
+  const DateDeplacable sequence(debut_sequence);
+  const CoefficientsCodes coefficients = coefficients_codes(tables, code_mpp, code_mpa, code_ik);
+
   // The pass keeps its own place in the file, so the threshold lookup in the
   // other section of the same file does not disturb it.
   ParcoursSection parcours(*tables.transint, tables.sections_transint[SECTION_INTERVALLES],
@@ -115,11 +202,10 @@ void calcule_zones(TablesGroupage& tables, const char* enreg, std::int32_t* nb_z
     ZoneTarifaire& tranche = zones[*nb_zones];
     tranche.nb_jours =
         static_cast<std::int32_t>(std::min<std::int64_t>(dernier - premier + 1, NB_JOURS_MAX));
-    const std::optional<double> produit =
-        produit_ponderation(tables, indice_ponderation, code_mpp, code_mpa, code_ik, trace);
-    tranche.zone = produit ? cherche_zone(tables, *produit, trace) : ZONE_SANS_SEUIL;
-    ecrit_date(debut_sequence, premier - 1, tranche.date_debut);
-    ecrit_date(debut_sequence, dernier - 1, tranche.date_fin);
+    const std::optional<double> p = produit(tables, indice_ponderation, coefficients, trace);
+    tranche.zone = p ? cherche_zone(tables, *p, trace) : ZONE_SANS_SEUIL;
+    ecrit_date(sequence, premier - 1, tranche.date_debut);
+    ecrit_date(sequence, dernier - 1, tranche.date_fin);
     if (trace != nullptr) {
       trace->tranche(TrancheTrace{debut_t, fin_t, indice_ponderation, premier, dernier,
                                   tranche.zone, std::string_view(tranche.date_debut.data(), 8),

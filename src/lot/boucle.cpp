@@ -31,7 +31,7 @@ void capture_finess(std::array<char, LONGUEUR_FINESS + 1>& capture, const char* 
 // least 5 digits), entry date (8).
 void ecrit_correspondance(ContexteTraitement& c, const VueRpss& r) {
   std::string ligne(r.num_sejour());
-  ligne += texte_nombre(5, c.num_sequentiel);
+  ligne += texte_nombre_court(5, c.num_sequentiel).vue();
   ligne += r.date_entree();
   ligne += '\n';
   c.fic_num_sej->ecrit(ligne);

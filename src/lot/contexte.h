@@ -47,7 +47,7 @@ struct ContexteTraitement {
   std::unique_ptr<FluxTexteSortie> fic_err_bloq;
   std::unique_ptr<FluxTexteSortie> fic_err_non_bloq;
   std::unique_ptr<FluxTexteSortie> fic_num_sej;
-  std::unique_ptr<FichierBinaire> fic_codegeog;
+  std::unique_ptr<FichierTable> fic_codegeog;
   std::unique_ptr<FluxTexteSortie> fic_detail;
 
   // Period, 8 characters DDMMYYYY each.

@@ -50,9 +50,15 @@ void date_du_jour(char* destination) {
     return;
   }
   // Formatted into room for any int, then cut to the 8 characters of the
-  // field.
-  char texte[40];
-  std::snprintf(texte, sizeof texte, "%04d%02d%02d", annee, mois, jour);
+  // field; kept for the next call of the same day (once a record).
+  static int annee_formatee = -1, mois_formate = -1, jour_formate = -1;
+  static char texte[40];
+  if (annee != annee_formatee || mois != mois_formate || jour != jour_formate) {
+    std::snprintf(texte, sizeof texte, "%04d%02d%02d", annee, mois, jour);
+    annee_formatee = annee;
+    mois_formate = mois;
+    jour_formate = jour;
+  }
   std::memcpy(destination, texte, 8);
   destination[8] = '\0';
 }

@@ -28,6 +28,18 @@ namespace {
 
 constexpr char FIN_TEXTE = 26;  // Ctrl-Z: the end of a text file
 
+// Position of the first LF, CR or byte 26 among the `n` bytes, or `n`: each
+// search is bounded by the one before, so a line costs three library scans.
+std::size_t premier_special(const char* octets, std::size_t n) {
+  std::size_t premier = n;
+  for (const char special : {'\n', '\r', FIN_TEXTE}) {
+    if (const void* trouve = std::memchr(octets, special, premier)) {
+      premier = static_cast<std::size_t>(static_cast<const char*>(trouve) - octets);
+    }
+  }
+  return premier;
+}
+
 class FluxTexteEntreePosix final : public FluxTexteEntree {
  public:
   explicit FluxTexteEntreePosix(posix::Descripteur fichier) : lecteur_(std::move(fichier)) {}
@@ -43,8 +55,7 @@ class FluxTexteEntreePosix final : public FluxTexteEntree {
       if (!lecteur_.complete(1)) break;
       const char* octets = lecteur_.donnees();
       const std::size_t n = std::min(lecteur_.disponibles(), limite - piece_.size());
-      std::size_t i = 0;
-      while (i < n && octets[i] != '\n' && octets[i] != '\r' && octets[i] != FIN_TEXTE) ++i;
+      const std::size_t i = premier_special(octets, n);
       piece_.append(octets, i);
       lecteur_.consomme(i);
       if (i == n) continue;

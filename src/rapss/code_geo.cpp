@@ -1,6 +1,7 @@
 // Geographic coding of postal codes. Foreign codes are checked against a
 // built-in list; the others are looked up in codegeog.tab, reading the two
-// index entries of the prefix and then the prefix's records for every lookup.
+// index entries of the prefix and then the prefix's records for every lookup,
+// in place in the table's image when it is in memory, else from the file.
 // A table that is damaged (index entries that are negative or decrease,
 // records cut short by the end of the file) or memory that cannot be had never
 // stops the line: the code then falls back to the first two characters of the
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string>
 
 #include "plateforme/binaire.h"
@@ -129,52 +131,88 @@ void ecrit_repli(std::string_view code, char* resultat) {
   std::memcpy(resultat + LONGUEUR_DEBUT_REPLI, FIN_REPLI.data(), FIN_REPLI.size());
 }
 
-// Looks the postal code up in the table; false when it cannot be placed there.
-bool cherche_dans_table(FichierBinaire& fichier, std::string_view code, char* resultat) {
-  const int prefixe = numero_prefixe(code);
-  if (prefixe < 0 || prefixe > PREFIXE_MAXIMAL) return false;
+// The records of the prefix of the postal code: the index entry of the prefix
+// and the next one, which closes them. False when the prefix has no records,
+// or an index that a sound table never holds.
+bool bornes_prefixe(const unsigned char* bornes, std::int64_t* debut, std::int64_t* fin) {
+  *debut = lit_entree_index(bornes);
+  *fin = lit_entree_index(bornes + TAILLE_ENTREE_INDEX);
+  return *debut >= 0 && *fin > *debut;
+}
 
-  // The entry of the prefix and the next one, which closes its records.
-  std::array<unsigned char, 2 * TAILLE_ENTREE_INDEX> bornes{};
-  if (!lit_exactement(fichier, POSITION_INDEX + TAILLE_ENTREE_INDEX * prefixe, bornes.data(),
-                      bornes.size())) {
-    return false;
-  }
-  const std::int64_t debut = lit_entree_index(bornes.data());
-  const std::int64_t fin = lit_entree_index(bornes.data() + TAILLE_ENTREE_INDEX);
-  // No records, or an index that a sound table never holds.
-  if (debut < 0 || fin <= debut) return false;
+std::int64_t position_bornes(int prefixe) {
+  return POSITION_INDEX + TAILLE_ENTREE_INDEX * prefixe;
+}
 
-  const auto nb_enregistrements = static_cast<std::size_t>(fin - debut);
-  const std::size_t taille = nb_enregistrements * TAILLE_ENREGISTREMENT;
-  std::unique_ptr<char[]> tampon = alloue_caracteres(taille);
-  if (!tampon) return false;
-  auto* octets = reinterpret_cast<unsigned char*>(tampon.get());
-  const std::int64_t position =
-      POSITION_ENREGISTREMENTS + static_cast<std::int64_t>(TAILLE_ENREGISTREMENT) * debut;
-  if (!lit_exactement(fichier, position, octets, taille)) {
-    return false;
-  }
+std::int64_t position_enregistrements(std::int64_t debut) {
+  return POSITION_ENREGISTREMENTS + static_cast<std::int64_t>(TAILLE_ENREGISTREMENT) * debut;
+}
 
+// The first record of the suffix decides, even when its code is refused.
+bool cherche_suffixe(const unsigned char* octets, std::size_t taille, std::string_view code,
+                     char* resultat) {
   const int suffixe =
       valeur_chiffres_initiaux(code.substr(POSITION_SUFFIXE_CODE, LONGUEUR_SUFFIXE_CODE));
   for (std::size_t k = 0; k < taille; k += TAILLE_ENREGISTREMENT) {
     if (octets[k + POSITION_SUFFIXE] == suffixe) {
-      // The first record of the suffix decides, even when its code is refused.
       return decode_code_geo(lit_valeur(octets + k + POSITION_VALEUR), resultat);
     }
   }
   return false;
 }
 
-}  // namespace
+// Looks the postal code up in the table file; false when it cannot be placed
+// there.
+bool cherche_dans_table(FichierBinaire& fichier, std::string_view code, char* resultat) {
+  const int prefixe = numero_prefixe(code);
+  if (prefixe < 0 || prefixe > PREFIXE_MAXIMAL) return false;
 
-std::unique_ptr<FichierBinaire> ouvre_codegeog(std::string_view repertoire_tables) {
-  return ouvre_binaire(std::string(repertoire_tables), std::string(NOM_CODEGEOG));
+  std::array<unsigned char, 2 * TAILLE_ENTREE_INDEX> bornes{};
+  if (!lit_exactement(fichier, position_bornes(prefixe), bornes.data(), bornes.size())) {
+    return false;
+  }
+  std::int64_t debut = 0;
+  std::int64_t fin = 0;
+  if (!bornes_prefixe(bornes.data(), &debut, &fin)) return false;
+
+  const std::size_t taille = static_cast<std::size_t>(fin - debut) * TAILLE_ENREGISTREMENT;
+  std::unique_ptr<char[]> tampon = alloue_caracteres(taille);
+  if (!tampon) return false;
+  auto* octets = reinterpret_cast<unsigned char*>(tampon.get());
+  if (!lit_exactement(fichier, position_enregistrements(debut), octets, taille)) return false;
+  return cherche_suffixe(octets, taille, code, resultat);
 }
 
-void code_geographique(FichierBinaire& fic_codegeog, const char* code_postal, char* resultat) {
-  const std::string_view code(code_postal, LONGUEUR_CODE_GEO);
+// The `taille` bytes of the image at `position`, or null when they are not
+// all in it.
+const unsigned char* dans_image(std::span<const unsigned char> image, std::int64_t position,
+                                std::size_t taille) {
+  if (position < 0 || position > static_cast<std::int64_t>(image.size()) ||
+      taille > image.size() - static_cast<std::size_t>(position)) {
+    return nullptr;
+  }
+  return image.data() + position;
+}
+
+// The same lookup in the image of the table: the same answer, read in place.
+bool cherche_dans_image(std::span<const unsigned char> image, std::string_view code,
+                        char* resultat) {
+  const int prefixe = numero_prefixe(code);
+  if (prefixe < 0 || prefixe > PREFIXE_MAXIMAL) return false;
+  const unsigned char* bornes =
+      dans_image(image, position_bornes(prefixe), 2 * TAILLE_ENTREE_INDEX);
+  std::int64_t debut = 0;
+  std::int64_t fin = 0;
+  if (bornes == nullptr || !bornes_prefixe(bornes, &debut, &fin)) return false;
+  const std::size_t taille = static_cast<std::size_t>(fin - debut) * TAILLE_ENREGISTREMENT;
+  const unsigned char* octets = dans_image(image, position_enregistrements(debut), taille);
+  return octets != nullptr && cherche_suffixe(octets, taille, code, resultat);
+}
+
+// The geographic code of the postal code, the table being looked up through
+// `cherche`.
+template <typename Recherche>
+void code_geographique_par(std::string_view code, char* resultat, Recherche cherche) {
   if (!code_postal_valide(code) || code.starts_with(DEBUT_NON_CODE)) {
     ecrit_code(CODE_INCONNU, resultat);
     return;
@@ -183,7 +221,30 @@ void code_geographique(FichierBinaire& fic_codegeog, const char* code_postal, ch
     ecrit_code(position_dans_liste(LISTE_CODES_PAYS, code, 1) >= 0 ? code : CODE_INCONNU, resultat);
     return;
   }
-  if (!cherche_dans_table(fic_codegeog, code, resultat)) ecrit_repli(code, resultat);
+  if (!cherche(code)) ecrit_repli(code, resultat);
+}
+
+}  // namespace
+
+std::unique_ptr<FichierTable> ouvre_codegeog(std::string_view repertoire_tables) {
+  return ouvre_table(repertoire_tables, NOM_CODEGEOG);
+}
+
+void code_geographique(FichierBinaire& fic_codegeog, const char* code_postal, char* resultat) {
+  code_geographique_par(
+      std::string_view(code_postal, LONGUEUR_CODE_GEO), resultat,
+      [&](std::string_view code) { return cherche_dans_table(fic_codegeog, code, resultat); });
+}
+
+void code_geographique(FichierTable& fic_codegeog, const char* code_postal, char* resultat) {
+  if (!fic_codegeog.en_memoire()) {
+    code_geographique(static_cast<FichierBinaire&>(fic_codegeog), code_postal, resultat);
+    return;
+  }
+  code_geographique_par(std::string_view(code_postal, LONGUEUR_CODE_GEO), resultat,
+                        [&](std::string_view code) {
+                          return cherche_dans_image(fic_codegeog.image(), code, resultat);
+                        });
 }
 
 bool code_postal_valide(std::string_view code_postal) {

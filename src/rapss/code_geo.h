@@ -10,6 +10,7 @@
 #include <memory>
 #include <string_view>
 
+#include "groupage/tables.h"
 #include "plateforme/plateforme.h"
 
 namespace korvane {
@@ -20,12 +21,14 @@ inline constexpr std::size_t LONGUEUR_CODE_GEO = 5;
 // The 209 codes of foreign countries, ascending, separated by '*'.
 extern const std::string_view LISTE_CODES_PAYS;
 
-// Opens codegeog.tab of the tables directory (ending with its separator) for
-// binary reading; null when it is not there.
-std::unique_ptr<FichierBinaire> ouvre_codegeog(std::string_view repertoire_tables);
+// Opens codegeog.tab of the tables directory (ending with its separator) as a
+// table, held in memory (see `FichierTable`); null when it is not there.
+std::unique_ptr<FichierTable> ouvre_codegeog(std::string_view repertoire_tables);
 
 // Writes into `resultat` (5 characters, no terminator) the geographic code of
-// the 5 characters at `code_postal`, looked up in the open `fic_codegeog`.
+// the 5 characters at `code_postal`, looked up in the open `fic_codegeog`:
+// from its image when it is in memory, else from the file.
+void code_geographique(FichierTable& fic_codegeog, const char* code_postal, char* resultat);
 void code_geographique(FichierBinaire& fic_codegeog, const char* code_postal, char* resultat);
 
 // All five digits, or '2', 'A'/'B' in either case, then three digits.

@@ -89,9 +89,9 @@ void compare_groupages(std::string_view ligne_rapss, const char* groupage_origin
     const Champ zone = champ_groupage::dans_zone(k, champ_groupage::zone);
     const Champ jours = champ_groupage::dans_zone(k, champ_groupage::zone_nb_jours);
     zones_identiques = compare("zone", dans(groupage_origine, zone),
-                               texte_nombre(ZONE.longueur, z.zone), debut_egal) &&
+                               texte_nombre_court(ZONE.longueur, z.zone).vue(), debut_egal) &&
                        compare("zone_nb_jours", dans(groupage_origine, jours),
-                               texte_nombre(NB_JOURS.longueur, z.nb_jours), debut_egal);
+                               texte_nombre_court(NB_JOURS.longueur, z.nb_jours).vue(), debut_egal);
   }
   const bool ghpc_identique =
       compare("ghpc", dans(groupage_origine, champ_groupage::ghpc),
@@ -138,8 +138,8 @@ void compare_groupages(std::string_view ligne_rapss, const char* groupage_origin
   ligne += static_cast<char>('0' + nb_calculees);
   for (int i = 0; i < nb_calculees; ++i) {
     const ZoneTarifaire& z = resultat.zones[static_cast<std::size_t>(i)];
-    ligne += texte_nombre(ZONE.longueur, z.zone);
-    ligne += texte_nombre(NB_JOURS.longueur, z.nb_jours);
+    ligne += texte_nombre_court(ZONE.longueur, z.zone).vue();
+    ligne += texte_nombre_court(NB_JOURS.longueur, z.nb_jours).vue();
   }
   ligne += '\n';
   fic_diff.ecrit(ligne);

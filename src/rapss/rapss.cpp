@@ -22,7 +22,7 @@ constexpr Champ NB_JOURS_ZONE = champ_nomme(CHAMPS_ZONE_RAPSS, "nb_jours");
 
 // Writes a number as "%0<largeur>d", keeping its first `largeur` characters.
 void ajoute_nombre(std::string& ligne, std::size_t largeur, long long valeur) {
-  ligne += texte_nombre(largeur, valeur).substr(0, largeur);
+  ligne += texte_nombre_court(largeur, valeur).coupe(largeur);
 }
 
 // A number, or as many blanks as the field is wide.

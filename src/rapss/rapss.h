@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "groupage/resultat.h"
+#include "groupage/tables.h"
 #include "plateforme/plateforme.h"
 #include "rapss/comparaison.h"
 #include "rapss/trace.h"
@@ -249,8 +250,8 @@ Age calcule_age(const char* date_entree, const char* date_naissance);
 struct ContexteRapss {
   FluxTexteSortie& fic_rapss;
   FluxTexteSortie& fic_diff;
-  FichierBinaire* fic_codegeog;  // null when codegeog.tab is not there
-  const char* enreg_courant;     // the record's first 229 characters
+  FichierTable* fic_codegeog;  // null when codegeog.tab is not there
+  const char* enreg_courant;   // the record's first 229 characters
   const ResultatGroupage& resultat;
   const char* groupage_origine;  // the carried grouping (199 characters)
   CompteursComparaison& compteurs;

@@ -1,6 +1,9 @@
 #include "rpss/dates.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "rpss/enreg_rpss.h"
 #include "rpss/formats.h"
@@ -20,6 +23,60 @@ long long bissextiles_jusqua(long long annee) {
   return annee / 4 - annee / 100 + annee / 400;
 }
 
+// Day number of the first of month `mois` (1 to 12) of `annee`, in the
+// proleptic Gregorian calendar whose leap years are those of `est_bissextile`
+// for every year, 0 and negative ones included; 0 is 1 January 1970.
+long long jours_civils(long long annee, int mois) {
+  if (mois <= 2) --annee;
+  const long long ere = (annee >= 0 ? annee : annee - 399) / 400;
+  const long long annee_ere = annee - ere * 400;
+  const long long jour_annee = (153LL * (mois > 2 ? mois - 3 : mois + 9) + 2) / 5;
+  const long long jour_ere = annee_ere * 365 + annee_ere / 4 - annee_ere / 100 + jour_annee;
+  return ere * 146097 + jour_ere - 719468;
+}
+
+// The date of day number `n` (see `jours_civils`).
+void date_civile(long long n, int* jour, int* mois, int* annee) {
+  n += 719468;
+  const long long ere = (n >= 0 ? n : n - 146096) / 146097;
+  // Within an era of 400 years every quantity is small and not negative.
+  const auto jour_ere = static_cast<std::uint32_t>(n - ere * 146097);
+  const std::uint32_t annee_ere =
+      (jour_ere - jour_ere / 1460 + jour_ere / 36524 - jour_ere / 146096) / 365;
+  const std::uint32_t jour_annee = jour_ere - (365 * annee_ere + annee_ere / 4 - annee_ere / 100);
+  const std::uint32_t mp = (5 * jour_annee + 2) / 153;
+  *jour = static_cast<int>(jour_annee - (153 * mp + 2) / 5 + 1);
+  *mois = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  *annee = static_cast<int>(static_cast<long long>(annee_ere) + ere * 400 + (*mois <= 2 ? 1 : 0));
+}
+
+// The last answers of a function of a date, by the 8 characters of the date:
+// a record asks about the same few dates again and again (its controls, the
+// day counts of the RAPSS line, the tariff zones), and these answers depend on
+// those characters alone.
+class ReponsesParDate {
+ public:
+  int reponse(const char* date, int (*calcule)(const char*)) {
+    std::uint64_t cle = 0;
+    std::memcpy(&cle, date, sizeof cle);
+    Reponse& r = reponses_[(cle * 0x9E3779B97F4A7C15ULL) >> 60];
+    if (!r.connue || r.date != cle) {
+      r.date = cle;
+      r.valeur = calcule(date);
+      r.connue = true;
+    }
+    return r.valeur;
+  }
+
+ private:
+  struct Reponse {
+    std::uint64_t date = 0;
+    int valeur = 0;
+    bool connue = false;
+  };
+  std::array<Reponse, 16> reponses_{};
+};
+
 std::string_view partie(const char* date, Champ c) {
   return {date + c.position, c.longueur};
 }
@@ -27,6 +84,21 @@ std::string_view partie(const char* date, Champ c) {
 }  // namespace
 
 int decoupe_date(const char* date, int* jour, int* mois, int* annee) {
+  // Each character's value as a digit; above 9 for every other character.
+  auto v = [date](std::size_t i) {
+    return static_cast<unsigned>(static_cast<unsigned char>(date[i])) - '0';
+  };
+  const unsigned j0 = v(0), j1 = v(1), m0 = v(2), m1 = v(3);
+  const unsigned a0 = v(4), a1 = v(5), a2 = v(6), a3 = v(7);
+  const bool chiffres =
+      (j0 <= 9) & (j1 <= 9) & (m0 <= 9) & (m1 <= 9) & (a0 <= 9) & (a1 <= 9) & (a2 <= 9) & (a3 <= 9);
+  if (chiffres) {
+    // The usual date: eight digits.
+    *jour = static_cast<int>(j0 * 10 + j1);
+    *mois = static_cast<int>(m0 * 10 + m1);
+    *annee = static_cast<int>(((a0 * 10 + a1) * 10 + a2) * 10 + a3);
+    return *annee;
+  }
   *jour = static_cast<int>(lit_entier(partie(date, champ_rpss::jour_de_date)));
   *mois = static_cast<int>(lit_entier(partie(date, champ_rpss::mois_de_date)));
   *annee = static_cast<int>(lit_entier(partie(date, champ_rpss::annee_de_date)));
@@ -59,32 +131,56 @@ int jours_dans_mois(int mois, int annee) {
   }
 }
 
-int date_valide(const char* date) {
+namespace {
+
+int calcule_date_valide(const char* date) {
   int jour = 0, mois = 0, annee = 0;
   decoupe_date(date, &jour, &mois, &annee);
   if (mois < 1 || mois > 12 || jour < 1 || jour > jours_dans_mois(mois, annee)) return 1;
   return 0;
 }
 
-bool date_bien_formee_et_valide(const char* date) {
+int calcule_date_bien_formee_et_valide(const char* date) {
   return controle_format(date, MOTIF_DATE, MODE_SANS_BLANCS_GAUCHE, LONGUEUR_MIN_DATE) ==
-             FORMAT_CONFORME &&
-         date_valide(date) == 0;
+                     FORMAT_CONFORME &&
+                 calcule_date_valide(date) == 0
+             ? 1
+             : 0;
 }
+
+}  // namespace
+
+int date_valide(const char* date) {
+  static ReponsesParDate valides;
+  return valides.reponse(date, calcule_date_valide);
+}
+
+bool date_bien_formee_et_valide(const char* date) {
+  static ReponsesParDate bien_formees;
+  return bien_formees.reponse(date, calcule_date_bien_formee_et_valide) == 1;
+}
+
+namespace {
+
+// The 8 bytes of a date in YYYYMMDD order as one number, the first byte
+// most significant: numbers compare as the texts do, byte by byte.
+std::uint64_t cle_chronologique(const char* date) {
+  static_assert(champ_rpss::annee_de_date.position == 4 && champ_rpss::mois_de_date.position == 2 &&
+                champ_rpss::jour_de_date.position == 0);
+  auto octet = [date](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(date[i])}; };
+  return octet(4) << 56 | octet(5) << 48 | octet(6) << 40 | octet(7) << 32 | octet(2) << 24 |
+         octet(3) << 16 | octet(0) << 8 | octet(1);
+}
+
+}  // namespace
 
 int date_posterieure(const char* premiere, const char* seconde) {
-  for (const Champ& c :
-       {champ_rpss::annee_de_date, champ_rpss::mois_de_date, champ_rpss::jour_de_date}) {
-    for (std::size_t i = 0; i < c.longueur; ++i) {
-      const auto a = static_cast<unsigned char>(premiere[c.position + i]);
-      const auto b = static_cast<unsigned char>(seconde[c.position + i]);
-      if (a != b) return a > b ? 1 : 0;
-    }
-  }
-  return 0;
+  return cle_chronologique(premiere) > cle_chronologique(seconde) ? 1 : 0;
 }
 
-int jours_depuis_1980(const char* date) {
+namespace {
+
+int calcule_jours_depuis_1980(const char* date) {
   int jour = 0, mois = 0, annee = 0;
   decoupe_date(date, &jour, &mois, &annee);
   long long jours = 0;
@@ -97,40 +193,38 @@ int jours_depuis_1980(const char* date) {
   return static_cast<int>(jours);
 }
 
+}  // namespace
+
+int jours_depuis_1980(const char* date) {
+  static ReponsesParDate jours;
+  return jours.reponse(date, calcule_jours_depuis_1980);
+}
+
 int ecart_jours(const char* premiere, const char* seconde) {
   return jours_depuis_1980(seconde) - jours_depuis_1980(premiere);
 }
 
 void date_plus_jours(const char* date, int nb_jours, int* jour, int* mois, int* annee) {
-  int d = 0, m = 0, y = 0;
-  decoupe_date(date, &d, &m, &y);
-  *jour = d;
-  *mois = m;
-  *annee = y;
-  if (m < 1 || m > 12 || d < 1) return;
-  long long n = nb_jours;
-  int longueur = jours_dans_mois(m, y);
-  while (d + n > longueur) {
-    n -= (longueur - d) + 1;
-    d = 1;
-    if (++m > 12) {
-      m = 1;
-      ++y;
-    }
-    longueur = jours_dans_mois(m, y);
+  DateDeplacable(date).deplace(nb_jours, jour, mois, annee);
+}
+
+DateDeplacable::DateDeplacable(const char* date) {
+  decoupe_date(date, &jour_, &mois_, &annee_);
+  deplacable_ = mois_ >= 1 && mois_ <= 12 && jour_ >= 1;
+  if (deplacable_) premier_du_mois_ = jours_civils(annee_, mois_);
+}
+
+void DateDeplacable::deplace(int nb_jours, int* jour, int* mois, int* annee) const {
+  if (!deplacable_) {
+    *jour = jour_;
+    *mois = mois_;
+    *annee = annee_;
+    return;
   }
-  while (d + n < 1) {
-    // Back to the last day of the previous month.
-    n += d;
-    if (--m < 1) {
-      m = 12;
-      --y;
-    }
-    d = jours_dans_mois(m, y);
-  }
-  *jour = static_cast<int>(d + n);
-  *mois = m;
-  *annee = y;
+  // Walking month by month from the first of the date's month, d - 1 +
+  // nb_jours days on (a day beyond the month's end runs on into the next
+  // months): the day number of that first, moved, and turned back into a date.
+  date_civile(premier_du_mois_ + (jour_ - 1) + nb_jours, jour, mois, annee);
 }
 
 }  // namespace korvane

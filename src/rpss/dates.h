@@ -46,6 +46,20 @@ int ecart_jours(const char* premiere, const char* seconde);
 // whose day is below 1, cannot be moved and is given back as it stands.
 void date_plus_jours(const char* date, int nb_jours, int* jour, int* mois, int* annee);
 
+// A date split once to be moved many times (the first day of a sequence, for
+// every slice of its sub-sequence): `deplace` gives what `date_plus_jours`
+// gives for the date.
+class DateDeplacable {
+ public:
+  explicit DateDeplacable(const char* date);
+  void deplace(int nb_jours, int* jour, int* mois, int* annee) const;
+
+ private:
+  int jour_ = 0, mois_ = 0, annee_ = 0;
+  bool deplacable_ = false;
+  long long premier_du_mois_ = 0;  // day number of the first of its month
+};
+
 }  // namespace korvane
 
 #endif  // KORVANE_RPSS_DATES_H_

@@ -31,28 +31,66 @@ int cle_diagnostic(const char* extension, int* cle) {
   return 0;
 }
 
-int diagnostic_connu(FichierBinaire& fichier, std::int64_t debut_section, const char* diagnostic,
-                     ListesErreurs& listes) {
-  if (diagnostic[0] == ' ') return 0;
+namespace {
+
+// Category number of the diagnosis, or -1 when it has none (blank first
+// character, or outside A00 to Z99).
+int numero_categorie(const char* diagnostic) {
+  if (diagnostic[0] == ' ') return -1;
   const int lettre = en_majuscule(diagnostic[0]) - 'A';
   const int categorie =
       lettre * 100 + static_cast<int>(lit_entier(std::string_view(diagnostic + 1, 2)));
-  if (categorie < 0 || categorie >= NB_CATEGORIES_DIAGNOSTIC) return 0;
+  if (categorie < 0 || categorie >= NB_CATEGORIES_DIAGNOSTIC) return -1;
+  return categorie;
+}
+
+// Where the index entries of the category lie: category 0 reads one entry
+// and starts at 0, the others read the previous entry and their own.
+std::int64_t position_bornes(std::int64_t debut_section, int categorie) {
+  return categorie == 0 ? debut_section : debut_section + TAILLE_CLE * std::int64_t{categorie - 1};
+}
+std::size_t taille_bornes(int categorie) {
+  return categorie == 0 ? std::size_t{TAILLE_CLE} : std::size_t{2 * TAILLE_CLE};
+}
+void lit_bornes(const unsigned char* octets, int categorie, std::uint32_t* debut,
+                std::uint32_t* fin) {
+  *debut = categorie == 0 ? 0 : lit_be16(octets);
+  *fin = lit_be16(categorie == 0 ? octets : octets + TAILLE_CLE);
+}
+
+bool cle_parmi(const unsigned char* octets, std::size_t taille, int cle) {
+  for (std::size_t k = 0; k < taille; k += std::size_t{TAILLE_CLE}) {
+    if (lit_be16(octets + k) == static_cast<std::uint32_t>(cle)) return true;
+  }
+  return false;
+}
+
+// The `taille` bytes of the image at `position`, or null when they are not
+// all in it.
+const unsigned char* dans_image(std::span<const unsigned char> image, std::int64_t position,
+                                std::size_t taille) {
+  if (position < 0 || position > static_cast<std::int64_t>(image.size()) ||
+      taille > image.size() - static_cast<std::size_t>(position)) {
+    return nullptr;
+  }
+  return image.data() + position;
+}
+
+}  // namespace
+
+int diagnostic_connu(FichierBinaire& fichier, std::int64_t debut_section, const char* diagnostic,
+                     ListesErreurs& listes) {
+  const int categorie = numero_categorie(diagnostic);
+  if (categorie < 0) return 0;
 
   std::uint32_t debut = 0;
   std::uint32_t fin = 0;
-  unsigned char bornes[4];
-  if (categorie == 0) {
-    if (!lit_exactement(fichier, debut_section, bornes, 2)) return 0;
-    fin = lit_be16(bornes);
-  } else {
-    if (!lit_exactement(fichier, debut_section + TAILLE_CLE * std::int64_t{categorie - 1}, bornes,
-                        4)) {
-      return 0;
-    }
-    debut = lit_be16(bornes);
-    fin = lit_be16(bornes + 2);
+  unsigned char bornes[2 * TAILLE_CLE];
+  if (!lit_exactement(fichier, position_bornes(debut_section, categorie), bornes,
+                      taille_bornes(categorie))) {
+    return 0;
   }
+  lit_bornes(bornes, categorie, &debut, &fin);
   if (fin <= debut) return 0;
 
   int cle = 0;
@@ -70,10 +108,30 @@ int diagnostic_connu(FichierBinaire& fichier, std::int64_t debut_section, const 
                       octets, taille)) {
     return 0;
   }
-  for (std::size_t k = 0; k < taille; k += TAILLE_CLE) {
-    if (lit_be16(octets + k) == static_cast<std::uint32_t>(cle)) return 1;
-  }
-  return 0;
+  return cle_parmi(octets, taille, cle) ? 1 : 0;
+}
+
+int diagnostic_connu(std::span<const unsigned char> image, std::int64_t debut_section,
+                     const char* diagnostic) {
+  const int categorie = numero_categorie(diagnostic);
+  if (categorie < 0) return 0;
+
+  const unsigned char* bornes =
+      dans_image(image, position_bornes(debut_section, categorie), taille_bornes(categorie));
+  if (bornes == nullptr) return 0;
+  std::uint32_t debut = 0;
+  std::uint32_t fin = 0;
+  lit_bornes(bornes, categorie, &debut, &fin);
+  if (fin <= debut) return 0;
+
+  int cle = 0;
+  if (cle_diagnostic(diagnostic + 3, &cle) != 0) return 0;
+
+  const std::size_t taille = std::size_t{TAILLE_CLE} * (fin - debut);
+  const unsigned char* octets = dans_image(
+      image, debut_section + TAILLE_INDEX_CATEGORIES + TAILLE_CLE * std::int64_t{debut}, taille);
+  if (octets == nullptr) return 0;
+  return cle_parmi(octets, taille, cle) ? 1 : 0;
 }
 
 }  // namespace korvane

@@ -9,6 +9,7 @@
 #define KORVANE_RPSS_DIAGNOSTIC_H_
 
 #include <cstdint>
+#include <span>
 
 #include "plateforme/plateforme.h"
 #include "rpss/erreurs.h"
@@ -30,6 +31,11 @@ int cle_diagnostic(const char* extension, int* cle);
 // "not listed".
 int diagnostic_connu(FichierBinaire& fichier, std::int64_t debut_section, const char* diagnostic,
                      ListesErreurs& listes);
+
+// The same lookup in `image`, the whole of diagctrl.tab held in memory: the
+// same answer as from the file, and no memory to obtain, so 1 or 0 only.
+int diagnostic_connu(std::span<const unsigned char> image, std::int64_t debut_section,
+                     const char* diagnostic);
 
 }  // namespace korvane
 

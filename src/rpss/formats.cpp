@@ -1,29 +1,42 @@
 #include "rpss/formats.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 
 namespace korvane {
 namespace {
 
+// What each pattern character admits, as classes of characters; a pattern
+// character outside the list admits everything.
+enum Classe : unsigned char { CHIFFRE = 1, LETTRE = 2, BLANC = 4, PLUS = 8, TOUT = 16 };
+
+constexpr std::array<unsigned char, 256> CLASSES = [] {
+  std::array<unsigned char, 256> classes{};
+  for (int c = '0'; c <= '9'; ++c) classes[static_cast<std::size_t>(c)] = CHIFFRE;
+  for (int c = 'A'; c <= 'Z'; ++c) classes[static_cast<std::size_t>(c)] = LETTRE;
+  for (int c = 'a'; c <= 'z'; ++c) classes[static_cast<std::size_t>(c)] = LETTRE;
+  classes[' '] = BLANC;
+  classes['+'] = PLUS;
+  return classes;
+}();
+
+constexpr std::array<unsigned char, 256> ADMIS = [] {
+  std::array<unsigned char, 256> admis{};
+  admis.fill(TOUT);
+  admis['9'] = CHIFFRE;
+  admis['A'] = LETTRE | CHIFFRE;
+  admis['X'] = LETTRE;
+  admis['Y'] = LETTRE | CHIFFRE | BLANC;
+  admis['Z'] = CHIFFRE | BLANC;
+  admis['+'] = CHIFFRE | BLANC | PLUS;
+  return admis;
+}();
+
 bool accepte(char motif, char c) {
-  switch (motif) {
-    case '9':
-      return est_chiffre(c);
-    case 'A':
-      return est_lettre(c) || est_chiffre(c);
-    case 'X':
-      return est_lettre(c);
-    case 'Y':
-      return est_lettre(c) || est_chiffre(c) || c == ' ';
-    case 'Z':
-      return est_chiffre(c) || c == ' ';
-    case '+':
-      return est_chiffre(c) || c == ' ' || c == '+';
-    default:
-      return true;
-  }
+  const unsigned char admis = ADMIS[static_cast<unsigned char>(motif)];
+  return admis == TOUT || (CLASSES[static_cast<unsigned char>(c)] & admis) != 0;
 }
 
 bool est_espace_c(char c) {
@@ -34,15 +47,11 @@ bool est_espace_c(char c) {
 
 int controle_format(const char* champ, std::string_view motif, int mode, int longueur_min) {
   const std::ptrdiff_t largeur = static_cast<std::ptrdiff_t>(motif.size());
-  std::ptrdiff_t premier = -1;
-  std::ptrdiff_t dernier = -1;
-  for (std::ptrdiff_t p = 0; p < largeur; ++p) {
-    if (champ[p] != ' ') {
-      if (premier < 0) premier = p;
-      dernier = p;
-    }
-  }
-  if (premier < 0) return FORMAT_VIDE;
+  std::ptrdiff_t premier = 0;
+  while (premier < largeur && champ[premier] == ' ') ++premier;
+  if (premier == largeur) return FORMAT_VIDE;
+  std::ptrdiff_t dernier = largeur - 1;
+  while (champ[dernier] == ' ') --dernier;  // stops at `premier` at the latest
 
   std::ptrdiff_t debut = 0;
   std::ptrdiff_t fin = largeur - 1;
@@ -93,27 +102,37 @@ std::int64_t lit_entier(std::string_view texte) {
   return negatif ? -valeur : valeur;
 }
 
-std::string texte_nombre(std::size_t largeur, long long valeur) {
+TexteNombre texte_nombre_general(std::size_t largeur, long long valeur) {
   // Digits of the magnitude, computed in unsigned so that the most negative
-  // value has one too.
+  // value has one too; then the sign, the zeros up to the width, the digits.
   unsigned long long reste = valeur < 0 ? 0ULL - static_cast<unsigned long long>(valeur)
                                         : static_cast<unsigned long long>(valeur);
-  std::string chiffres;
+  std::array<char, 20> chiffres;
+  std::size_t nb_chiffres = 0;
   do {
-    chiffres.insert(chiffres.begin(), static_cast<char>('0' + reste % 10));
+    chiffres[nb_chiffres++] = static_cast<char>('0' + reste % 10);
     reste /= 10;
   } while (reste != 0);
   const std::size_t signe = valeur < 0 ? 1 : 0;
-  if (chiffres.size() + signe < largeur) {
-    chiffres.insert(chiffres.begin(), largeur - chiffres.size() - signe, '0');
-  }
-  if (signe) chiffres.insert(chiffres.begin(), '-');
-  return chiffres;
+  const std::size_t voulue = std::min(largeur, TexteNombre::LARGEUR_MAX);
+  const std::size_t zeros = nb_chiffres + signe < voulue ? voulue - nb_chiffres - signe : 0;
+  TexteNombre texte;  // only its first `longueur` characters are ever read
+  if (signe) texte.caracteres[texte.longueur++] = '-';
+  for (std::size_t i = 0; i < zeros; ++i) texte.caracteres[texte.longueur++] = '0';
+  while (nb_chiffres > 0) texte.caracteres[texte.longueur++] = chiffres[--nb_chiffres];
+  return texte;
+}
+
+std::string texte_nombre(std::size_t largeur, long long valeur) {
+  std::string texte(texte_nombre_court(largeur, valeur).vue());
+  // Wider than the text in place: the zeros that it lacks, after the sign.
+  if (largeur > texte.size()) texte.insert(valeur < 0 ? 1 : 0, largeur - texte.size(), '0');
+  return texte;
 }
 
 void ecrit_nombre(char* champ, std::size_t largeur, long long valeur) {
-  const std::string texte = texte_nombre(largeur, valeur);
-  std::memcpy(champ, texte.data(), std::min(largeur, texte.size()));
+  const std::string_view texte = texte_nombre_court(largeur, valeur).coupe(largeur);
+  std::memcpy(champ, texte.data(), texte.size());
 }
 
 }  // namespace korvane

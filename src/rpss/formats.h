@@ -4,6 +4,7 @@
 #ifndef KORVANE_RPSS_FORMATS_H_
 #define KORVANE_RPSS_FORMATS_H_
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -49,6 +50,19 @@ constexpr char en_majuscule(char c) {
 // beyond any field width instead of overflowing.
 std::int64_t lit_entier(std::string_view texte);
 
+// The same value, computed in place when the text is all digits (the usual
+// field, read many times a record).
+inline std::int64_t lit_entier_rapide(std::string_view texte) {
+  constexpr std::size_t CHIFFRES_SANS_PLAFOND = 18;
+  if (texte.size() > CHIFFRES_SANS_PLAFOND) return lit_entier(texte);
+  std::int64_t valeur = 0;
+  for (const char c : texte) {
+    if (!est_chiffre(c)) return lit_entier(texte);
+    valeur = valeur * 10 + (c - '0');
+  }
+  return valeur;
+}
+
 // Writes `valeur` as the zero-padded decimal text "%0<largeur>d" would give
 // (a minus sign counts as one character) and keeps only its first `largeur`
 // characters, so nothing spills into the next field: 7 gives "007", 1234
@@ -57,6 +71,34 @@ void ecrit_nombre(char* champ, std::size_t largeur, long long valeur);
 
 // The same text in full, for the places that write numbers without a width.
 std::string texte_nombre(std::size_t largeur, long long valeur);
+
+// The text of `texte_nombre` for a width of at most 32, held in place so that
+// the writers of the output lines build it without touching the heap.
+struct TexteNombre {
+  static constexpr std::size_t LARGEUR_MAX = 32;
+  std::array<char, LARGEUR_MAX + 20> caracteres;
+  std::size_t longueur = 0;
+  std::string_view vue() const { return {caracteres.data(), longueur}; }
+  // Its first `largeur` characters at most, as "%0<largeur>d" then a cut.
+  std::string_view coupe(std::size_t largeur) const { return vue().substr(0, largeur); }
+};
+TexteNombre texte_nombre_general(std::size_t largeur, long long valeur);
+inline TexteNombre texte_nombre_court(std::size_t largeur, long long valeur) {
+  constexpr std::size_t LARGEUR_DIRECTE = 5;
+  constexpr std::uint32_t PUISSANCES[LARGEUR_DIRECTE + 1] = {1, 10, 100, 1000, 10000, 100000};
+  if (largeur < 1 || largeur > LARGEUR_DIRECTE || valeur < 0 || valeur >= PUISSANCES[largeur]) {
+    return texte_nombre_general(largeur, valeur);
+  }
+  // A number that fills its width: its digits, zeros in front.
+  TexteNombre texte;
+  texte.longueur = largeur;
+  auto reste = static_cast<std::uint32_t>(valeur);
+  for (std::size_t i = largeur; i > 0; --i) {
+    texte.caracteres[i - 1] = static_cast<char>('0' + reste % 10);
+    reste /= 10;
+  }
+  return texte;
+}
 
 }  // namespace korvane
 

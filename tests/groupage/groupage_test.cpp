@@ -131,6 +131,49 @@ TEST_F(Groupage, ProduitAuSeuilExact) {
   EXPECT_EQ(cherche_zone(etat_.tables, 600.0), 0);  // at the last upper threshold: no pair
 }
 
+TEST_F(Groupage, OrdreDuProduitDePonderation) {
+  // The four factors multiplied as ((weighting x IK) x MPA) x MPP: in these
+  // cases another order lands on the threshold itself and picks the upper zone.
+  construit("reffghad", R"(table reffghad
+section 1 mpp
+1 -> 0.5
+2 -> 0.1
+section 2 mpa
+1 -> 0.6
+2 -> 3.0
+section 3 ik
+1 -> 0.6
+2 -> 1.2
+section 4 ponderation
+1 -> 1.5
+2 -> 3.0
+section 5 reserve
+)");
+  construit("transint", R"(table transint
+section 1 intervalles
+1 100000 -> 1
+section 2 seuils
+0 0.27 -> 1
+0.27 1.08 -> 2
+1.08 600 -> 3
+)");
+  ASSERT_EQ(ouvre_reffghad(etat_.tables, repertoire()), OUVERTURE_REUSSIE);
+  ASSERT_EQ(ouvre_transint(etat_.tables, repertoire()), OUVERTURE_REUSSIE);
+  struct Cas {
+    int codes;  // the same record number in the four sections
+    double y;
+    int zone;
+  };
+  const Cas cas[] = {{1, 26.999999999999996, 1}, {2, 107.99999999999999, 2}};
+  for (const Cas& k : cas) {
+    const std::optional<double> p =
+        produit_ponderation(etat_.tables, k.codes, k.codes, k.codes, k.codes);
+    ASSERT_TRUE(p.has_value()) << k.codes;
+    EXPECT_EQ(*p * 100.0, k.y) << k.codes;
+    EXPECT_EQ(cherche_zone(etat_.tables, *p), k.zone) << k.codes;
+  }
+}
+
 TEST_F(Groupage, CodesDuGhpc) {
   struct Cas {
     const char* nom;
@@ -257,6 +300,23 @@ TEST_F(Groupage, TableAbsenteRouverteAChaqueEnregistrement) {
   EXPECT_EQ(std::string(resultat_.version_classification.data(), 2), "07");
   construit("reffghad", test::SOURCE_REFFGHAD);
   EXPECT_EQ(groupe(EnregTest()), 0);
+}
+
+TEST_F(Groupage, TableRemplaceeRelueApresLaFermeture) {
+  // The image read at opening serves the run; closing the tables drops it, so
+  // the next opening reads the replaced file.
+  EXPECT_EQ(groupe(EnregTest()), 0);
+  EXPECT_EQ(ghpc(), "0514");
+  ASSERT_TRUE(etat_.tables.hadghpec->en_memoire());
+  std::string source(test::SOURCE_HADGHPEC);
+  source.replace(source.find("5 1 4 -> 0514"), 13, "5 1 4 -> 0999");
+  construit("hadghpec", source);
+  EXPECT_EQ(groupe(EnregTest()), 0);
+  EXPECT_EQ(ghpc(), "0514");
+  ferme_tables(etat_.tables);
+  EXPECT_FALSE(etat_.tables.ghpc_indexe);
+  EXPECT_EQ(groupe(EnregTest()), 0);
+  EXPECT_EQ(ghpc(), "0999");
 }
 
 TEST_F(Groupage, RepertoireSansSeparateur) {

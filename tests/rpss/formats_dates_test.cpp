@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "rpss/dates.h"
 #include "rpss/erreurs.h"
@@ -150,6 +152,48 @@ TEST(Dates, PlusJours) {
     EXPECT_EQ(j, c.jour) << c.date << " + " << c.n;
     EXPECT_EQ(m, c.mois) << c.date << " + " << c.n;
     EXPECT_EQ(a, c.annee) << c.date << " + " << c.n;
+  }
+}
+
+// The date moved month by month, one month after another: what the day
+// arithmetic of date_plus_jours must give for every date it can move.
+void plus_jours_mois_par_mois(int d, int m, int y, long long n, int* jour, int* mois, int* annee) {
+  int longueur = jours_dans_mois(m, y);
+  while (d + n > longueur) {
+    n -= (longueur - d) + 1;
+    d = 1;
+    if (++m > 12) {
+      m = 1;
+      ++y;
+    }
+    longueur = jours_dans_mois(m, y);
+  }
+  while (d + n < 1) {
+    n += d;
+    if (--m < 1) {
+      m = 12;
+      --y;
+    }
+    d = jours_dans_mois(m, y);
+  }
+  *jour = static_cast<int>(d + n);
+  *mois = m;
+  *annee = y;
+}
+
+TEST(Dates, PlusJoursCommeMoisParMois) {
+  // Days past the end of their month, years 0 and negative, long moves.
+  std::mt19937 hasard(1980);
+  std::uniform_int_distribution<int> jour(1, 99), mois(1, 12), annee(-999, 9999);
+  std::uniform_int_distribution<int> decalage(-3000, 3000), loin(-400000, 400000);
+  for (int i = 0; i < 20000; ++i) {
+    const int d = jour(hasard), m = mois(hasard), y = i % 10 == 0 ? i % 800 - 400 : annee(hasard);
+    const int n = i % 4 == 0 ? loin(hasard) : decalage(hasard);
+    const std::string date = texte_nombre(2, d) + texte_nombre(2, m) + texte_nombre(4, y);
+    int j1 = 0, m1 = 0, a1 = 0, j2 = 0, m2 = 0, a2 = 0;
+    date_plus_jours(date.c_str(), n, &j1, &m1, &a1);
+    plus_jours_mois_par_mois(d, m, y, n, &j2, &m2, &a2);
+    ASSERT_EQ(std::vector<int>({j1, m1, a1}), std::vector<int>({j2, m2, a2})) << date << " + " << n;
   }
 }
 
