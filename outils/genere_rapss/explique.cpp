@@ -329,7 +329,7 @@ class Explication final : public TraceLot {
     std::string& t = s_.ghpc;
     const std::string couple = "MPP " + nombre(code_mpp_) + ", MPA " + nombre(code_mpa_);
     if (!couple_.empty()) {
-      t += "  Enregistrements du couple " + couple + " lus :";
+      t += "  Enregistrements de hadghpec.tab pour le couple " + couple + " :";
       for (std::size_t i = 0; i < couple_.size(); ++i) {
         t += (i == 0 ? " IK " : ", IK ") + nombre(couple_[i].ik) + " (GHPC " +
              quatre_chiffres(couple_[i].ghpc) + ")";

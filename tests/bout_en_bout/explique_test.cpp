@@ -132,7 +132,8 @@ TEST_F(Explique, CeQuiEstMontrePourChaqueEtapeDuGroupage) {
       // Stay P: the index above every one of its pair (524) is lowered.
       {22,
        {"Codes cherchés : MPP 5, MPA 1, IK 10.",
-        "Enregistrements du couple MPP 5, MPA 1 lus : IK 2 (GHPC 0049), IK 4 (GHPC 0050), IK 6 "
+        "Enregistrements de hadghpec.tab pour le couple MPP 5, MPA 1 : IK 2 (GHPC 0049), IK 4 "
+        "(GHPC 0050), IK 6 "
         "(GHPC 0051), IK 8 (GHPC 0052).",
         "Tous les codes IK du couple sont inférieurs au code cherché 10 : code 524",
         "le code IK est abaissé à 8, le plus haut du couple",
