@@ -8,7 +8,9 @@
 // input, pieces of at most 1999 characters), the kind of each line, the log
 // line of each rejected one, the stay numbering; then the counters, the log,
 // the RAPSS lines, the error files, the correspondence file and the
-// differences file must agree with that model and with each other.
+// differences file must agree with that model and with each other. The log
+// texts that the model expects are its own copy, written as they read and
+// turned into Windows-1252 by the _cp1252 literal.
 //
 // About one input in eight also makes one allocation of the run fail (which
 // one is drawn from the input): the run must survive it, and the counters
@@ -25,6 +27,7 @@
 
 #include "commun/commun.h"
 #include "lot/traitement.h"
+#include "plateforme/cp1252.h"
 #include "rpss/formats.h"
 
 namespace korvane::fuzz {
@@ -35,22 +38,15 @@ constexpr char FIN_TEXTE = 26;
 constexpr const char* DEBUT_PERIODE = "01012006";
 constexpr const char* FIN_PERIODE = "01012009";
 
-constexpr std::string_view DEBUT_TRACE = "        Enregistrement N\xB0 ";
-constexpr std::string_view MILIEU_TRACE =
-    " du fichier d'entr\xE9"
-    "e : ";
+constexpr std::string_view DEBUT_TRACE = "        Enregistrement N° "_cp1252;
+constexpr std::string_view MILIEU_TRACE = " du fichier d'entrée : "_cp1252;
 constexpr std::string_view MESSAGE_LONGUEUR_NULLE = "RPSS de longueur nulle";
 constexpr std::string_view MESSAGE_TROP_COURT =
-    "RPSS avec un nombre de caract\xE8"
-    "res incorrect";
+    "RPSS avec un nombre de caractères incorrect"_cp1252;
 constexpr std::string_view MESSAGE_FORMAT = "RPSS avec un format non conforme";
-constexpr std::string_view MESSAGE_ALLOCATION =
-    "Erreur : Pb d'allocation m\xE9"
-    "moire";
+constexpr std::string_view MESSAGE_ALLOCATION = "Erreur : Pb d'allocation mémoire"_cp1252;
 constexpr std::string_view MESSAGE_GROUPAGE = "Erreur d'implementation en groupant le RPSS";
-constexpr std::string_view MESSAGE_HORS_PERIODE =
-    "Erreur : RAPSS hors p\xE9"
-    "riode";
+constexpr std::string_view MESSAGE_HORS_PERIODE = "Erreur : RAPSS hors période"_cp1252;
 constexpr std::string_view TIRETS =
     "---------------------------------------------------------------------------";
 
@@ -538,19 +534,18 @@ void verifie_run(std::string_view octets, bool echec_arme) {
     }
     return false;
   };
-  if (rapport.size() < 2 || rapport[1].find("Rapport d'ex\xE9"
-                                            "cution") == std::string::npos) {
+  if (rapport.size() < 2 || rapport[1].find("Rapport d'exécution"_cp1252) == std::string::npos) {
     echec("the log ends with the report");
   }
   verifie(dans_rapport(compteur(c.nb_lus) + " enregistrements lus dans le fichier : origine.rpss "),
           "report line of the lines read");
-  verifie(
-      dans_rapport(compteur(c.nb_ignores) + " enregistrements ignor\xE9s") == (c.nb_ignores != 0),
-      "report line of the ignored lines, when there are some");
+  verifie(dans_rapport(compteur(c.nb_ignores) + std::string(" enregistrements ignorés"_cp1252)) ==
+              (c.nb_ignores != 0),
+          "report line of the ignored lines, when there are some");
   bool ligne_rapss_vue = false;
   for (const std::string& l : rapport) {
-    if (l.starts_with(compteur(c.nb_rapss_ecrits) + " RAPSS  \xE9"
-                                                    "crits  dans  le  fichier : ")) {
+    if (l.starts_with(compteur(c.nb_rapss_ecrits) +
+                      std::string(" RAPSS  écrits  dans  le  fichier : "_cp1252))) {
       ligne_rapss_vue = true;
     }
   }

@@ -191,7 +191,7 @@ void cherche_transcodages(TablesGroupage& t, std::string_view transstd, const Cl
       const int code = transcode(t, table, champ.c_str());
       if (code == CODE_INCONNU) continue;
       if (code < 0 || code > 0xFFFF) echec("a transcoded code is 16-bit", lisible(champ));
-      if (table < TABLE_MPP || table > TABLE_COMPLEMENTAIRE) echec("tables 1 to 4 only");
+      if (table < TABLE_MPP || table > TABLE_CODES_COMPLEMENTAIRES) echec("tables 1 to 4 only");
       const std::size_t largeur = table == TABLE_IK ? 3 : 2;
       std::string_view chiffres = std::string_view(champ).substr(0, largeur);
       while (!chiffres.empty() && chiffres.front() == ' ') chiffres.remove_prefix(1);

@@ -12,6 +12,7 @@
 #include "fichiers.h"
 #include "genres.h"
 #include "lecture_source.h"
+#include "verification.h"
 #include "vidage.h"
 
 namespace ot = korvane::outil_tables;
@@ -28,6 +29,7 @@ constexpr int SORTIE_ECRITURE = 73;
 constexpr std::string_view USAGE =
     "usage : korvane-tables build [-o TABLE | -d REPERTOIRE] SOURCE...\n"
     "        korvane-tables dump [-t TYPE] [-o SOURCE] TABLE\n"
+    "        korvane-tables verifie REPERTOIRE\n"
     "        korvane-tables --help | --version\n";
 
 constexpr std::string_view AIDE =
@@ -40,6 +42,8 @@ constexpr std::string_view AIDE =
     "        SOURCE (-o). Le type vient du nom du fichier (transstd.tab, ...) ou de -t :\n"
     "        transstd, hadghpec, transint, reffghad, diagctrl, codegeog. La source\n"
     "        reconstruit un fichier identique octet pour octet.\n"
+    "verifie vérifie ensemble les six tables de REPERTOIRE, telles que le lot les lit ;\n"
+    "        un message par problème, code de sortie 65 s'il y en a.\n"
     "\n"
     "Codes de sortie : 0 fait, 64 ligne de commande, 65 source erronée, 66 fichier\n"
     "illisible, 70 erreur interne, 73 écriture impossible.\n"
@@ -212,6 +216,21 @@ int commande_dump(const std::vector<std::string>& args) {
   return 0;
 }
 
+int commande_verifie(const std::vector<std::string>& args) {
+  Arguments a;
+  if (auto message = analyse(args, "", a)) return erreur_usage(*message);
+  if (a.fichiers.size() != 1) return erreur_usage("verifie : un répertoire et un seul");
+  switch (ot::verifie_et_signale(a.fichiers[0])) {
+    case ot::IssueVerification::tables_saines:
+      return 0;
+    case ot::IssueVerification::problemes:
+      return SORTIE_SOURCE;
+    case ot::IssueVerification::repertoire_absent:
+      return SORTIE_ENTREE;
+  }
+  return SORTIE_INTERNE;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -236,5 +255,6 @@ int main(int argc, char** argv) {
   }
   if (commande == "build") return commande_build(args);
   if (commande == "dump") return commande_dump(args);
+  if (commande == "verifie") return commande_verifie(args);
   return erreur_usage("commande inconnue : " + commande);
 }

@@ -17,7 +17,8 @@ constexpr std::uint32_t FACTEUR_MPA = 1'000;
 }  // namespace
 
 int transcode(TablesGroupage& tables, int table, const char* champ, TraceGroupage* trace) {
-  if (table < TABLE_MPP || table > TABLE_COMPLEMENTAIRE || !tables.transstd) return CODE_INCONNU;
+  if (table < TABLE_MPP || table > TABLE_CODES_COMPLEMENTAIRES || !tables.transstd)
+    return CODE_INCONNU;
   const std::string_view motif = table == TABLE_IK ? MOTIF_CODE_3 : MOTIF_CODE_2;
   const std::string_view texte(champ, motif.size());
   auto issue = [&](IssueTranscodage i, std::int64_t cle, int code) {

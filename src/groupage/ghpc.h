@@ -6,15 +6,16 @@
 
 #include "groupage/tables.h"
 #include "groupage/trace.h"
+#include "rpss/controles.h"
 #include "rpss/erreurs.h"
 
 namespace korvane {
 
-// Transcoding tables (sections of transstd.tab).
+// Transcoding tables (sections of transstd.tab); the fourth, of the further
+// care-mode codes, is TABLE_CODES_COMPLEMENTAIRES of the controls.
 inline constexpr int TABLE_MPP = 1;
 inline constexpr int TABLE_MPA = 2;
 inline constexpr int TABLE_IK = 3;
-inline constexpr int TABLE_COMPLEMENTAIRE = 4;
 
 inline constexpr int GHPC_ABSENT = 9999;
 inline constexpr int CODE_INCONNU = -1;

@@ -84,12 +84,12 @@ int plus_petit_code(const ListesErreurs& listes, int bas, int haut) {
 
 }  // namespace
 
-int erreur_presente(const ResultatGroupage& resultat, int code) {
+bool erreur_presente(const ResultatGroupage& resultat, int code) {
   for (std::int32_t e : resultat.erreurs_controle) {
-    if (e == 0) return 0;
-    if (e == code) return 1;
+    if (e == 0) return false;
+    if (e == code) return true;
   }
-  return 0;
+  return false;
 }
 
 int groupe_rpss(EtatGroupage& etat, EntreeGroupage entree, ResultatGroupage* resultat,

@@ -39,9 +39,9 @@ struct ResultatGroupage {
   std::array<ZoneTarifaire, NB_MAX_ZONES> zones{};
 };
 
-// 1 when `code` is in the control list of the result (scanned up to its first
-// 0 entry), else 0.
-int erreur_presente(const ResultatGroupage& resultat, int code);
+// True when `code` is in the control list of the result, scanned up to its
+// first 0 entry.
+bool erreur_presente(const ResultatGroupage& resultat, int code);
 
 }  // namespace korvane
 

@@ -1,10 +1,12 @@
 // The binary reference tables of the grouping. Each file is a 32-byte header,
 // one 32-byte descriptor per section, then the sections: runs of fixed-length
-// records whose numbers are big-endian. Tables are opened once per run; at
-// opening each file is read whole into an immutable image that every lookup of
-// the run reads (see `FichierTable`), and the lookups that scan a section in
-// key order are answered through an index built from the image when the
-// section's keys are in that order.
+// records whose numbers are big-endian. Tables are opened when a record of
+// the run first needs them (and tried again by the next record after a failed
+// opening) and closed at the end of the run; at opening each file is read
+// whole into an immutable image that every lookup of the run reads (see
+// `FichierTable`), and the lookups that scan a section in key order are
+// answered through an index built from the image when the section's keys are
+// in that order.
 #ifndef KORVANE_GROUPAGE_TABLES_H_
 #define KORVANE_GROUPAGE_TABLES_H_
 
@@ -16,6 +18,7 @@
 #include <string_view>
 
 #include "plateforme/plateforme.h"
+#include "rpss/erreurs.h"
 
 namespace korvane {
 
@@ -49,9 +52,10 @@ inline constexpr std::size_t TAILLE_ENREG_TRANSINT = 8;
 inline constexpr std::size_t SECTION_INTERVALLES_TRANSINT = 0;
 inline constexpr std::size_t SECTION_SEUILS_TRANSINT = 1;
 
-// Result of the openings.
+// Result of the openings. A failure is recorded as it stands, as the fatal
+// error of the tables.
 inline constexpr int OUVERTURE_REUSSIE = 0;
-inline constexpr int ECHEC_OUVERTURE_TABLE = 9;
+inline constexpr int ECHEC_OUVERTURE_TABLE = code_erreur::FATALE_TABLE;
 
 // What a descriptor says of its section.
 struct DescripteurSection {
@@ -133,8 +137,8 @@ struct SeuilsIndexes {
   std::array<SeuilZone, NB_MAX_SEUILS_INDEXES> seuils{};
 };
 
-// The open tables of the run and where their sections lie. A table is loaded
-// exactly while its file is open.
+// The open tables of the run and where their sections lie. A table's
+// positions and indexes are meaningful exactly while it is open.
 struct TablesGroupage {
   std::unique_ptr<FichierTable> transstd;
   std::array<Section, NB_SECTIONS_TRANSSTD> sections_transstd{};

@@ -1,3 +1,4 @@
+#include <cassert>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -112,6 +113,8 @@ int type_enregistrement(ContexteTraitement& contexte, const char* ligne, std::si
   }
   if (code != TYPE_NON_RECONNU) compte_type(contexte, code);
   if (code == TYPE_GROUPE) {
+    // At most 9 zones of 21 characters: the tail fits `groupage_origine`.
+    assert(longueur - champ_groupage::DEBUT_DANS_LIGNE <= contexte.groupage_origine.size());
     std::memcpy(contexte.groupage_origine.data(), ligne + champ_groupage::DEBUT_DANS_LIGNE,
                 longueur - champ_groupage::DEBUT_DANS_LIGNE);
   }
@@ -181,7 +184,8 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
       break;
     }
     std::memcpy(copie.get(), ligne, longueur + 1);
-    copie[1] = '0';
+    // The grouping takes every record as kind "H02".
+    copie[POSITION_VARIANTE_FORMAT] = FORMAT_H02[POSITION_VARIANTE_FORMAT];
     c.entree.enreg = copie.get();
 
     int code = groupe_rpss(etat.groupage, c.entree, &resultat, trace);
@@ -196,8 +200,8 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
 
     const VueRpss courant(etat.groupage.enreg_courant.data());
     const char* fin_ss = courant.date_fin_sous_sequence().data();
-    const bool dans_periode = date_posterieure(fin_ss, c.date_debut_periode.data()) == 1 &&
-                              date_posterieure(c.date_fin_periode.data(), fin_ss) == 1;
+    const bool dans_periode = date_posterieure(fin_ss, c.date_debut_periode.data()) &&
+                              date_posterieure(c.date_fin_periode.data(), fin_ss);
     if (trace != nullptr) trace->periode(dans_periode);
     if (!dans_periode) {
       std::memcpy(resultat.ghpc.data(), GHPC_HORS_PERIODE.data(), GHPC_HORS_PERIODE.size());

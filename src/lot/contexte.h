@@ -22,7 +22,6 @@ namespace korvane {
 // Size of the line buffer, terminator included: lines are read in pieces of
 // at most 1999 characters.
 inline constexpr std::size_t TAILLE_LIGNE = 2000;
-inline constexpr std::size_t LONGUEUR_FINESS = 9;
 inline constexpr std::string_view FINESS_NON_LU = "000000000";
 
 struct ContexteTraitement {

@@ -5,8 +5,8 @@
 
 namespace {
 
-// The state of the library, created when it is loaded and kept until it is
-// unloaded.
+// The state of the library, created at the first call and kept until the
+// library is unloaded.
 korvane::EtatBibliotheque& etat_bibliotheque() {
   static korvane::EtatBibliotheque etat;
   return etat;

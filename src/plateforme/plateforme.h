@@ -1,7 +1,9 @@
 // Everything that differs between Windows and POSIX lives behind this header:
 // the profile reader, the text streams, the binary streams, the directory
-// separator, the clock and the heap. The rest of the library never tests the
-// platform itself.
+// separator, the console, the clock and the heap. The rest of the library
+// never tests the platform itself. What is the same everywhere has headers
+// of its own: binaire.h (decoding the binary tables) and cp1252.h (the
+// run files' code page).
 //
 // Text files behave as the Windows C runtime's text mode on both systems:
 // reading turns CR LF into LF, keeps a lone CR and stops at byte 26; writing
@@ -30,8 +32,8 @@ inline constexpr std::size_t LONGUEUR_MAX_VALEUR_PROFIL = 259;
 // Windows profile reader gives it into a 260-character buffer with an empty
 // default: section and key matched without regard to case, blanks around key
 // and value trimmed, a value between matching quotes unquoted, comment lines
-// beginning with ';' skipped, at most 259 characters. A missing file, section
-// or key gives an empty text.
+// beginning with ';' skipped, at most 259 characters (the POSIX reader's full
+// rules are in profil.h). A missing file, section or key gives an empty text.
 std::string lit_profil(const char* fichier, const char* section, const char* cle);
 
 // ---------------------------------------------------------------------------
@@ -132,9 +134,12 @@ void fixe_date_du_jour(const char* aaaammjj);
 // Heap
 // ---------------------------------------------------------------------------
 
-// A block of `taille` characters, or null when memory cannot be obtained.
-// Every per-record allocation of the library goes through here so that tests
-// can make it fail.
+// A zero-filled block of `taille` characters, or null when memory cannot be
+// obtained. The buffers whose failure the run must survive go through here,
+// so that tests can make them fail: the record loop's working copy, the
+// grouping's copy of the record, and the buffers of the diagnosis and
+// geographic lookups. Other memory (the texts of a line, the standard
+// library's own) is not counted.
 std::unique_ptr<char[]> alloue_caracteres(std::size_t taille);
 
 // Test seam: the `rang`-th call of `alloue_caracteres` from now on (1 for the

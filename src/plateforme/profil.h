@@ -13,17 +13,19 @@ namespace korvane::interne {
 // - blanks (space, tab, vertical tab, form feed) around a line, a section
 //   name, a key and a value do not count;
 // - a line whose first character is ';' is a comment; '#' is no comment;
-// - "[name]" opens a section; the name ends at the first ']', whatever
-//   follows it is ignored; a '[' without ']' is an ordinary line;
+// - "[name]" opens a section; the name runs to the last ']' of the line,
+//   whatever follows it is ignored; a '[' without ']' is an ordinary line;
 // - sections and keys are matched without regard to ASCII letter case;
 // - only the first section of a name is searched, a later one of the same
 //   name is ignored, and so are lines before the first section;
 // - in that section the first line whose key matches gives the answer: the
 //   text after its first '=', or an empty value when it has no '=';
-// - a value of at least 2 characters whose first and last characters are the
-//   same quote, ' or ", loses both quotes;
-// - the value is cut to 259 characters, then at its first NUL, since the
-//   caller receives it as a terminated text.
+// - a NUL ends a name, and ends the value where it stands, as in a
+//   terminated text;
+// - the value, so ended and without its surrounding blanks, loses both quotes
+//   when it has at least 2 characters and its first and last are the same
+//   quote, ' or ";
+// - the value is then cut to 259 characters.
 class RechercheProfil {
  public:
   RechercheProfil(std::string_view section, std::string_view cle);

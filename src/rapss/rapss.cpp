@@ -91,7 +91,7 @@ void ajoute_compte_jours(std::string& l, const ChampRapss& c, const Sources& s) 
 char indicateur_fin(const DeuxDates& d, const Sources& s) {
   const std::string_view premiere = s.enreg.champ(d.premiere);
   const bool fin_commune = premiere == s.enreg.champ(d.seconde) && !que_des_blancs(premiere) &&
-                           date_valide(premiere.data()) == 0 && !s.erreur(d.erreurs[0]);
+                           date_valide(premiere.data()) && !s.erreur(d.erreurs[0]);
   return fin_commune ? '1' : '2';
 }
 
@@ -179,9 +179,11 @@ void remplit(std::string& l, const ChampRapss& c, const Sources& s) {
       ajoute_nombre(l, largeur, resultat.nb_zones);
       break;
     case Remplissage::zone:
+      assert(s.zone != nullptr);
       ajoute_nombre(l, largeur, s.zone->zone);
       break;
     case Remplissage::nb_jours:
+      assert(s.zone != nullptr);
       ajoute_nombre(l, largeur, s.zone->nb_jours);
       break;
   }
@@ -202,6 +204,8 @@ void ajoute_zones_fournies(std::string& l, const Sources& s) {
   const char compte = origine[champ_groupage::nb_zones.position];
   if (compte == ' ') return;
   const int n = nb_zones_fournies(compte);
+  // A digit: at most 9 carried zones, all inside `groupage_origine`.
+  assert(n <= static_cast<int>(champ_groupage::NB_MAX_ZONES_FOURNIES));
   const ResultatGroupage& resultat = s.contexte.resultat;
   if (std::string_view(resultat.code_retour.data(), resultat.code_retour.size()) ==
       CODE_RETOUR_HORS_PERIODE) {

@@ -1,7 +1,9 @@
 // The anonymised RAPSS line of kind "H22": the record's fields without stay
 // number, birth date, postal code or complete dates, plus the sequential stay
 // number, the age at entry, the geographic code, day counts, the grouping
-// carried by the input and the grouping computed by the run.
+// carried by the input and the grouping computed by the run. The tables of
+// fields below lay it out: the writer builds the line from them and the
+// comparison reads the line back through them.
 #ifndef KORVANE_RAPSS_RAPSS_H_
 #define KORVANE_RAPSS_RAPSS_H_
 
@@ -32,7 +34,8 @@ enum class Remplissage {
   num_sequentiel,    // the sequential stay number, "%05d"
   age_annees,        // the age at entry in whole years, or blanks
   age_jours,         // the age at entry in days, or blanks
-  code_geo,          // the geographic code of `code_postal`
+  code_geo,          // the geographic code of `code_postal` (without codegeog.tab,
+                     // its first two characters and "999")
   compte_jours,      // the days between the two dates of `dates`, or blanks
   indicateur_fin,    // '1' when the two dates of `dates` end together, else '2'
   diagnostics,       // each 8-character diagnosis of `source` cut to 6
@@ -164,8 +167,11 @@ inline constexpr ChampRapss CHAMPS_RAPSS[] = {
     {"groupage_origine", {154, 10}, Remplissage::groupage_origine},
 };
 
-// Then the carried zones (see `ecrit_rapss`), then the computed grouping,
-// positions counted from its start...
+// Then the carried zones, 5 characters each in the layout of a computed zone:
+// none for a blank count character; outside the period (return code "027")
+// one zone "99" with the total of the carried days; otherwise each carried
+// zone's number and days as they stand. Then the computed grouping, positions
+// counted from its start...
 inline constexpr ChampRapss CHAMPS_QUEUE_RAPSS[] = {
     {"version_groupage", {0, 2}, Remplissage::version_groupage},
     {"code_retour", {2, 3}, Remplissage::code_retour},

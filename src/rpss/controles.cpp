@@ -1,5 +1,7 @@
 #include "rpss/controles.h"
 
+#include <array>
+#include <cstring>
 #include <string_view>
 
 #include "plateforme/plateforme.h"
@@ -12,7 +14,6 @@ namespace {
 
 constexpr std::string_view MOTIF_NUM_SEJOUR = "99999999999999999999";
 constexpr std::string_view MOTIF_FINESS = "9A9999999";
-constexpr int LONGUEUR_FINESS = 9;
 constexpr std::string_view MOTIF_CHIFFRE = "9";
 constexpr std::string_view MOTIF_CODE_POSTAL = "99999";
 constexpr int LONGUEUR_CODE_POSTAL = 5;
@@ -20,32 +21,11 @@ constexpr std::string_view MOTIF_DIAGNOSTIC = "X99++Z";
 constexpr int LONGUEUR_MIN_DIAGNOSTIC = 3;
 constexpr std::size_t LONGUEUR_DIAGNOSTIC_CONTROLEE = 6;
 constexpr std::string_view LISTE_UN_DEUX = "12";
-constexpr std::string_view ANNEE_LIMITE_ENTREE = "1984";
+// Sorts after every date of 1984 and before every date of 1985 when dates
+// compare as text (day and month "99").
+constexpr std::string_view DATE_APRES_1984 = "99991984";
 constexpr int ECART_MAX_ANNEES = 120;
 constexpr std::size_t LONGUEUR_AUJOURDHUI = 9;
-
-// A date of the record in YYYYMMDD order, for the comparison with today.
-std::string_view remet_en_ordre(std::string_view date, char* tampon) {
-  const std::string_view annee = date.substr(champ_rpss::annee_de_date.position, 4);
-  const std::string_view mois = date.substr(champ_rpss::mois_de_date.position, 2);
-  const std::string_view jour = date.substr(champ_rpss::jour_de_date.position, 2);
-  std::size_t i = 0;
-  for (std::string_view p : {annee, mois, jour}) {
-    for (char c : p) tampon[i++] = c;
-  }
-  return {tampon, LONGUEUR_DATE};
-}
-
-bool apres_aujourdhui(std::string_view date, const char* aujourdhui) {
-  char tampon[LONGUEUR_DATE];
-  const std::string_view aaaammjj = remet_en_ordre(date, tampon);
-  for (std::size_t i = 0; i < LONGUEUR_DATE; ++i) {
-    const auto a = static_cast<unsigned char>(aaaammjj[i]);
-    const auto b = static_cast<unsigned char>(aujourdhui[i]);
-    if (a != b) return a > b;
-  }
-  return false;
-}
 
 bool un_caractere_parmi(std::string_view c, std::string_view admis) {
   return admis.find(c[0]) != std::string_view::npos;
@@ -76,22 +56,10 @@ int controle_age(const char* enreg, bool date_entree_invalide) {
   return 0;
 }
 
-int controle_entree_future(const char* enreg, const char* aujourdhui_aaaammjj) {
-  return apres_aujourdhui(VueRpss(enreg).date_entree(), aujourdhui_aaaammjj)
-             ? code_erreur::ENTREE_FUTURE
-             : 0;
-}
-
-int controle_sortie_future(const char* enreg, const char* aujourdhui_aaaammjj) {
-  return apres_aujourdhui(VueRpss(enreg).date_sortie(), aujourdhui_aaaammjj)
-             ? code_erreur::SORTIE_FUTURE
-             : 0;
-}
-
 namespace {
 bool un_ou_deux(std::string_view c) {
   return controle_format(c.data(), MOTIF_CHIFFRE, MODE_CHAMP_ENTIER, 1) == FORMAT_CONFORME &&
-         code_dans_liste(c.data(), LISTE_UN_DEUX, 1) == 1;
+         code_dans_liste(c.data(), LISTE_UN_DEUX, 1);
 }
 }  // namespace
 
@@ -174,112 +142,135 @@ void controle_dependances(const char* enreg, ListesErreurs& listes, TraceControl
   }
 }
 
-void controle_rpss(const char* enreg, ReferentielControle& referentiel, ListesErreurs& listes,
-                   TraceControles* trace) {
-  if (enreg == nullptr) return;
+namespace {
+
+// The dates of a record that the controls compare, and two fixed ones.
+enum class DateControlee {
+  naissance,
+  entree,
+  sortie,
+  debut_sequence,
+  fin_sequence,
+  debut_sous_sequence,
+  fin_sous_sequence,
+  aujourdhui,
+  apres_1984,  // after every date of 1984, before every date of 1985
+  nombre
+};
+using Dates = std::array<std::string_view, static_cast<std::size_t>(DateControlee::nombre)>;
+using Validites = std::array<bool, static_cast<std::size_t>(DateControlee::nombre)>;
+
+constexpr std::size_t rang(DateControlee d) {
+  return static_cast<std::size_t>(d);
+}
+
+// The control of each record date, in order: the code of a date that is not
+// well formed and valid, 0 for a date without a code of its own; an absent
+// date raises nothing when `absente_admise`.
+struct ControleDate {
+  DateControlee date;
+  Champ champ;
+  int code;
+  bool absente_admise;
+};
+constexpr ControleDate CONTROLES_DATES[] = {
+    {DateControlee::naissance, champ_rpss::date_naissance, code_erreur::DATE_NAISSANCE, false},
+    {DateControlee::entree, champ_rpss::date_entree, code_erreur::DATE_ENTREE, false},
+    {DateControlee::debut_sequence, champ_rpss::date_debut_sequence,
+     code_erreur::DATE_DEBUT_SEQUENCE, false},
+    {DateControlee::debut_sous_sequence, champ_rpss::date_debut_sous_sequence,
+     code_erreur::DATE_DEBUT_SOUS_SEQUENCE, false},
+    {DateControlee::fin_sous_sequence, champ_rpss::date_fin_sous_sequence,
+     code_erreur::DATE_FIN_SOUS_SEQUENCE, false},
+    {DateControlee::sortie, champ_rpss::date_sortie, code_erreur::DATE_SORTIE, true},
+    {DateControlee::fin_sequence, champ_rpss::date_fin_sequence, 0, true},
+};
+
+// The names of the dates, as the trace tells them.
+constexpr std::string_view NOMS_DATES[] = {
+    "date_naissance",         "date_entree",       "date_sortie",
+    "date_debut_sequence",    "date_fin_sequence", "date_debut_sous_sequence",
+    "date_fin_sous_sequence", "aujourd'hui",       "fin de 1984",
+};
+static_assert(std::size(NOMS_DATES) == static_cast<std::size_t>(DateControlee::nombre));
+
+// The order of the dates, in the order the codes are raised: `code` when
+// `anterieure` comes after `posterieure`, both dates being valid. Dates
+// compare as text, YYYYMMDD.
+struct ControleOrdre {
+  DateControlee anterieure;
+  DateControlee posterieure;
+  int code;
+};
+constexpr ControleOrdre CONTROLES_ORDRE[] = {
+    {DateControlee::entree, DateControlee::debut_sequence,
+     code_erreur::ENTREE_APRES_DEBUT_SEQUENCE},
+    {DateControlee::entree, DateControlee::debut_sous_sequence,
+     code_erreur::ENTREE_APRES_DEBUT_SOUS_SEQUENCE},
+    {DateControlee::entree, DateControlee::aujourdhui, code_erreur::ENTREE_FUTURE},
+    // An entry in 1984 or before: the end of 1984 does not come before it.
+    {DateControlee::apres_1984, DateControlee::entree, code_erreur::ENTREE_AVANT_1985},
+    {DateControlee::debut_sequence, DateControlee::debut_sous_sequence,
+     code_erreur::DEBUT_SEQUENCE_APRES_DEBUT_SOUS_SEQUENCE},
+    {DateControlee::debut_sequence, DateControlee::sortie,
+     code_erreur::DEBUT_SEQUENCE_APRES_SORTIE},
+    {DateControlee::debut_sequence, DateControlee::fin_sequence,
+     code_erreur::DEBUT_SEQUENCE_APRES_FIN_SEQUENCE},
+    {DateControlee::debut_sequence, DateControlee::fin_sous_sequence,
+     code_erreur::DEBUT_SEQUENCE_APRES_FIN_SOUS_SEQUENCE},
+    {DateControlee::debut_sous_sequence, DateControlee::sortie,
+     code_erreur::DEBUT_SOUS_SEQUENCE_APRES_SORTIE},
+    {DateControlee::debut_sous_sequence, DateControlee::fin_sequence,
+     code_erreur::DEBUT_SOUS_SEQUENCE_APRES_FIN_SEQUENCE},
+    {DateControlee::debut_sous_sequence, DateControlee::fin_sous_sequence,
+     code_erreur::DEBUT_SOUS_SEQUENCE_APRES_FIN_SOUS_SEQUENCE},
+    {DateControlee::fin_sous_sequence, DateControlee::sortie,
+     code_erreur::FIN_SOUS_SEQUENCE_APRES_SORTIE},
+    {DateControlee::fin_sous_sequence, DateControlee::fin_sequence,
+     code_erreur::FIN_SOUS_SEQUENCE_APRES_FIN_SEQUENCE},
+    {DateControlee::sortie, DateControlee::aujourdhui, code_erreur::SORTIE_FUTURE},
+    {DateControlee::fin_sequence, DateControlee::sortie, code_erreur::FIN_SEQUENCE_APRES_SORTIE},
+};
+
+// Today's YYYYMMDD as a date text DDMMYYYY, so that it compares like the
+// record's dates.
+void aujourdhui_jjmmaaaa(char* date) {
+  char aaaammjj[LONGUEUR_AUJOURDHUI];
+  date_du_jour(aaaammjj);
+  std::memcpy(date + champ_rpss::annee_de_date.position, aaaammjj, 4);
+  std::memcpy(date + champ_rpss::mois_de_date.position, aaaammjj + 4, 2);
+  std::memcpy(date + champ_rpss::jour_de_date.position, aaaammjj + 6, 2);
+}
+
+// Records a code that a control returned (0 is no code), after telling the
+// observer, if any, the control's verdict.
+void note(ListesErreurs& listes, TraceControles* trace, std::string_view nom, int code) {
+  if (trace != nullptr) trace->controle(nom, code);
+  if (code != 0) ajoute_erreur(listes, ERREUR_CONTROLE, code);
+}
+
+// The controls of the fields other than the dates, in order.
+void controle_champs(const char* enreg, ReferentielControle& referentiel, ListesErreurs& listes,
+                     TraceControles* trace) {
   const VueRpss r(enreg);
-  // A control's verdict (0 when passed), told to the observer and recorded.
   auto note = [&listes, trace](std::string_view nom, int code) {
-    if (trace != nullptr) trace->controle(nom, code);
-    if (code != 0) ajoute_erreur(listes, ERREUR_CONTROLE, code);
+    korvane::note(listes, trace, nom, code);
   };
-  auto non_fait = [trace](std::string_view nom) {
-    if (trace != nullptr) trace->controle_non_fait(nom);
+  auto finess_conforme = [](std::string_view finess) {
+    return controle_format(finess.data(), MOTIF_FINESS, MODE_CHAMP_ENTIER,
+                           static_cast<int>(LONGUEUR_FINESS)) == FORMAT_CONFORME;
   };
-
-  char aujourdhui[LONGUEUR_AUJOURDHUI];
-  date_du_jour(aujourdhui);
-
-  note("num_sejour", controle_format(r.num_sejour().data(), MOTIF_NUM_SEJOUR,
-                                     MODE_SANS_BLANCS_GAUCHE, 0) == FORMAT_VIDE
-                         ? code_erreur::NUM_SEJOUR_ABSENT
-                         : 0);
-
-  auto controle_date = [&](std::string_view nom, std::string_view date, int code) {
-    const bool valide = date_bien_formee_et_valide(date.data());
-    note(nom, valide ? 0 : code);
-    return valide;
-  };
-  const bool naissance =
-      controle_date("date_naissance", r.date_naissance(), code_erreur::DATE_NAISSANCE);
-  const bool entree = controle_date("date_entree", r.date_entree(), code_erreur::DATE_ENTREE);
-  const bool debut_seq = controle_date("date_debut_sequence", r.date_debut_sequence(),
-                                       code_erreur::DATE_DEBUT_SEQUENCE);
-  const bool debut_ss = controle_date("date_debut_sous_sequence", r.date_debut_sous_sequence(),
-                                      code_erreur::DATE_DEBUT_SOUS_SEQUENCE);
-  const bool fin_ss = controle_date("date_fin_sous_sequence", r.date_fin_sous_sequence(),
-                                    code_erreur::DATE_FIN_SOUS_SEQUENCE);
-  const bool sortie = date_bien_formee_et_valide(r.date_sortie().data());
-  note("date_sortie", !sortie && !que_des_blancs(r.date_sortie()) ? code_erreur::DATE_SORTIE : 0);
-  const bool fin_seq = date_bien_formee_et_valide(r.date_fin_sequence().data());
-
-  // Date order: each row only between valid dates.
-  struct Date {
-    std::string_view nom;
-    std::string_view valeur;
-    bool valide;
-  };
-  const Date d_entree{"date_entree", r.date_entree(), entree};
-  const Date d_debut_seq{"date_debut_sequence", r.date_debut_sequence(), debut_seq};
-  const Date d_debut_ss{"date_debut_sous_sequence", r.date_debut_sous_sequence(), debut_ss};
-  const Date d_fin_ss{"date_fin_sous_sequence", r.date_fin_sous_sequence(), fin_ss};
-  const Date d_sortie{"date_sortie", r.date_sortie(), sortie};
-  const Date d_fin_seq{"date_fin_sequence", r.date_fin_sequence(), fin_seq};
-  auto ordre = [&listes, trace](const Date& a, const Date& b, int code) {
-    const bool fait = a.valide && b.valide;
-    const int trouve = fait && date_posterieure(a.valeur.data(), b.valeur.data()) == 1 ? code : 0;
-    if (trace != nullptr) trace->ordre_dates(a.nom, b.nom, trouve, fait);
-    if (trouve != 0) ajoute_erreur(listes, ERREUR_CONTROLE, trouve);
-  };
-  if (naissance) {
-    note("controle_age", controle_age(enreg, !entree));
-  } else {
-    non_fait("controle_age");
-  }
-  ordre(d_entree, d_debut_seq, code_erreur::ENTREE_APRES_DEBUT_SEQUENCE);
-  ordre(d_entree, d_debut_ss, code_erreur::ENTREE_APRES_DEBUT_SOUS_SEQUENCE);
-  if (entree) {
-    note("controle_entree_future", controle_entree_future(enreg, aujourdhui));
-    note("date_entree après 1984",
-         r.date_entree().substr(champ_rpss::annee_de_date.position, 4) <= ANNEE_LIMITE_ENTREE
-             ? code_erreur::ENTREE_AVANT_1985
-             : 0);
-  } else {
-    non_fait("controle_entree_future");
-    non_fait("date_entree après 1984");
-  }
-  ordre(d_debut_seq, d_debut_ss, code_erreur::DEBUT_SEQUENCE_APRES_DEBUT_SOUS_SEQUENCE);
-  ordre(d_debut_seq, d_sortie, code_erreur::DEBUT_SEQUENCE_APRES_SORTIE);
-  ordre(d_debut_seq, d_fin_seq, code_erreur::DEBUT_SEQUENCE_APRES_FIN_SEQUENCE);
-  ordre(d_debut_seq, d_fin_ss, code_erreur::DEBUT_SEQUENCE_APRES_FIN_SOUS_SEQUENCE);
-  ordre(d_debut_ss, d_sortie, code_erreur::DEBUT_SOUS_SEQUENCE_APRES_SORTIE);
-  ordre(d_debut_ss, d_fin_seq, code_erreur::DEBUT_SOUS_SEQUENCE_APRES_FIN_SEQUENCE);
-  ordre(d_debut_ss, d_fin_ss, code_erreur::DEBUT_SOUS_SEQUENCE_APRES_FIN_SOUS_SEQUENCE);
-  ordre(d_fin_ss, d_sortie, code_erreur::FIN_SOUS_SEQUENCE_APRES_SORTIE);
-  ordre(d_fin_ss, d_fin_seq, code_erreur::FIN_SOUS_SEQUENCE_APRES_FIN_SEQUENCE);
-  if (sortie) {
-    note("controle_sortie_future", controle_sortie_future(enreg, aujourdhui));
-  } else {
-    non_fait("controle_sortie_future");
-  }
-  ordre(d_fin_seq, d_sortie, code_erreur::FIN_SEQUENCE_APRES_SORTIE);
-
-  note("finess_juridique", controle_format(r.finess_juridique().data(), MOTIF_FINESS,
-                                           MODE_CHAMP_ENTIER, LONGUEUR_FINESS) != FORMAT_CONFORME
-                               ? code_erreur::FINESS_JURIDIQUE
-                               : 0);
+  note("finess_juridique",
+       finess_conforme(r.finess_juridique()) ? 0 : code_erreur::FINESS_JURIDIQUE);
   note("finess_etablissement",
-       controle_format(r.finess_etablissement().data(), MOTIF_FINESS, MODE_CHAMP_ENTIER,
-                       LONGUEUR_FINESS) != FORMAT_CONFORME
-           ? code_erreur::FINESS_ETABLISSEMENT
-           : 0);
+       finess_conforme(r.finess_etablissement()) ? 0 : code_erreur::FINESS_ETABLISSEMENT);
   note("controle_sexe", controle_sexe(enreg));
 
   if (controle_format(r.mode_entree().data(), MOTIF_CHIFFRE, MODE_SANS_BLANCS, 1) !=
           FORMAT_CONFORME ||
       !un_caractere_parmi(r.mode_entree(), "678")) {
     note("mode_entree", code_erreur::MODE_ENTREE);
-    non_fait("controle_mode_entree");
+    if (trace != nullptr) trace->controle_non_fait("controle_mode_entree");
   } else {
     note("mode_entree", 0);
     note("controle_mode_entree", controle_mode_entree(enreg));
@@ -303,6 +294,53 @@ void controle_rpss(const char* enreg, ReferentielControle& referentiel, ListesEr
   note("controle_das", controle_das(enreg, referentiel));
   controle_dependances(enreg, listes, trace);
   note("controle_codes_complementaires", controle_codes_complementaires(enreg, referentiel));
+}
+
+}  // namespace
+
+void controle_rpss(const char* enreg, ReferentielControle& referentiel, ListesErreurs& listes,
+                   TraceControles* trace) {
+  if (enreg == nullptr) return;
+  const VueRpss r(enreg);
+  note(listes, trace, "num_sejour",
+       controle_format(r.num_sejour().data(), MOTIF_NUM_SEJOUR, MODE_SANS_BLANCS_GAUCHE, 0) ==
+               FORMAT_VIDE
+           ? code_erreur::NUM_SEJOUR_ABSENT
+           : 0);
+
+  char aujourdhui[LONGUEUR_DATE];
+  aujourdhui_jjmmaaaa(aujourdhui);
+  Dates dates{};
+  Validites valides{};
+  dates[rang(DateControlee::aujourdhui)] = {aujourdhui, LONGUEUR_DATE};
+  dates[rang(DateControlee::apres_1984)] = DATE_APRES_1984;
+  valides[rang(DateControlee::aujourdhui)] = valides[rang(DateControlee::apres_1984)] = true;
+  for (const ControleDate& c : CONTROLES_DATES) {
+    const std::string_view date = r.champ(c.champ);
+    dates[rang(c.date)] = date;
+    valides[rang(c.date)] = date_bien_formee_et_valide(date.data());
+    const bool en_faute = !valides[rang(c.date)] && !(c.absente_admise && que_des_blancs(date));
+    // A date without a code of its own has no verdict: its validity shows in
+    // the order controls that it takes part in.
+    if (c.code != 0) note(listes, trace, NOMS_DATES[rang(c.date)], en_faute ? c.code : 0);
+  }
+
+  if (valides[rang(DateControlee::naissance)]) {
+    note(listes, trace, "controle_age", controle_age(enreg, !valides[rang(DateControlee::entree)]));
+  } else if (trace != nullptr) {
+    trace->controle_non_fait("controle_age");
+  }
+  for (const ControleOrdre& c : CONTROLES_ORDRE) {
+    const bool fait = valides[rang(c.anterieure)] && valides[rang(c.posterieure)];
+    const bool en_faute = fait && date_posterieure(dates[rang(c.anterieure)].data(),
+                                                   dates[rang(c.posterieure)].data());
+    if (trace != nullptr) {
+      trace->ordre_dates(NOMS_DATES[rang(c.anterieure)], NOMS_DATES[rang(c.posterieure)],
+                         en_faute ? c.code : 0, fait);
+    }
+    if (en_faute) ajoute_erreur(listes, ERREUR_CONTROLE, c.code);
+  }
+  controle_champs(enreg, referentiel, listes, trace);
 }
 
 }  // namespace korvane

@@ -32,8 +32,6 @@ void controle_rpss(const char* enreg, ReferentielControle& referentiel, ListesEr
 
 // The individual controls; each returns 0 or its code.
 int controle_age(const char* enreg, bool date_entree_invalide);
-int controle_entree_future(const char* enreg, const char* aujourdhui_aaaammjj);
-int controle_sortie_future(const char* enreg, const char* aujourdhui_aaaammjj);
 int controle_sexe(const char* enreg);
 int controle_indicateur(const char* enreg);
 int controle_mode_entree(const char* enreg);

@@ -133,34 +133,21 @@ int jours_dans_mois(int mois, int annee) {
 
 namespace {
 
+// 1 for a calendar date, else 0 (kept as the number that the answers per date
+// hold).
 int calcule_date_valide(const char* date) {
   int jour = 0, mois = 0, annee = 0;
   decoupe_date(date, &jour, &mois, &annee);
-  if (mois < 1 || mois > 12 || jour < 1 || jour > jours_dans_mois(mois, annee)) return 1;
-  return 0;
+  return mois >= 1 && mois <= 12 && jour >= 1 && jour <= jours_dans_mois(mois, annee) ? 1 : 0;
 }
 
 int calcule_date_bien_formee_et_valide(const char* date) {
   return controle_format(date, MOTIF_DATE, MODE_SANS_BLANCS_GAUCHE, LONGUEUR_MIN_DATE) ==
                      FORMAT_CONFORME &&
-                 calcule_date_valide(date) == 0
+                 calcule_date_valide(date) == 1
              ? 1
              : 0;
 }
-
-}  // namespace
-
-int date_valide(const char* date) {
-  static ReponsesParDate valides;
-  return valides.reponse(date, calcule_date_valide);
-}
-
-bool date_bien_formee_et_valide(const char* date) {
-  static ReponsesParDate bien_formees;
-  return bien_formees.reponse(date, calcule_date_bien_formee_et_valide) == 1;
-}
-
-namespace {
 
 // The 8 bytes of a date in YYYYMMDD order as one number, the first byte
 // most significant: numbers compare as the texts do, byte by byte.
@@ -174,8 +161,18 @@ std::uint64_t cle_chronologique(const char* date) {
 
 }  // namespace
 
-int date_posterieure(const char* premiere, const char* seconde) {
-  return cle_chronologique(premiere) > cle_chronologique(seconde) ? 1 : 0;
+bool date_valide(const char* date) {
+  static ReponsesParDate valides;
+  return valides.reponse(date, calcule_date_valide) == 1;
+}
+
+bool date_bien_formee_et_valide(const char* date) {
+  static ReponsesParDate bien_formees;
+  return bien_formees.reponse(date, calcule_date_bien_formee_et_valide) == 1;
+}
+
+bool date_posterieure(const char* premiere, const char* seconde) {
+  return cle_chronologique(premiere) > cle_chronologique(seconde);
 }
 
 namespace {

@@ -22,16 +22,16 @@ bool est_bissextile(int annee);
 // 28 to 31; 0 for a month outside 1 to 12.
 int jours_dans_mois(int mois, int annee);
 
-// 0 when the date is a calendar date, 1 when it is not. The characters are not
-// examined: the well-formed test comes first.
-int date_valide(const char* date);
+// True when the date is a calendar date. The characters are not examined:
+// the well-formed test comes first.
+bool date_valide(const char* date);
 
 // True when the date field is well formed and valid.
 bool date_bien_formee_et_valide(const char* date);
 
-// 1 when `premiere` is strictly after `seconde`, comparing YYYYMMDD texts
-// byte by byte (a blank sorts before every digit), else 0.
-int date_posterieure(const char* premiere, const char* seconde);
+// True when `premiere` is strictly after `seconde`, comparing YYYYMMDD texts
+// byte by byte (a blank sorts before every digit).
+bool date_posterieure(const char* premiere, const char* seconde);
 
 // Day number, 1 for 1 January 1980. A date of 1980 or earlier gives its day of
 // the year. A month outside 1 to 12 adds no days before the month: only the

@@ -21,6 +21,8 @@ inline constexpr std::string_view FORMAT_H02 = "H02";
 inline constexpr std::string_view FORMAT_HA2 = "HA2";
 inline constexpr std::string_view FORMAT_H12 = "H12";
 inline constexpr std::string_view FORMAT_HB2 = "HB2";
+// The one character of `format` in which the four kinds differ.
+inline constexpr std::size_t POSITION_VARIANTE_FORMAT = 1;
 
 // Length of the record common to every kind; the grouped kinds carry
 // `groupage_fourni` behind it.
@@ -88,6 +90,10 @@ constexpr Champ code_complementaire_numero(std::size_t k) {
           LONGUEUR_CODE_COMPLEMENTAIRE};
 }
 }  // namespace champ_rpss
+
+// Both FINESS numbers are 9 characters.
+inline constexpr std::size_t LONGUEUR_FINESS = champ_rpss::finess_juridique.longueur;
+static_assert(champ_rpss::finess_etablissement.longueur == LONGUEUR_FINESS);
 
 // Layout of `groupage_fourni`, the grouping carried by a line of kind "H12" or
 // "HB2", as positions inside that tail (the tail starts at position 229 of the

@@ -76,14 +76,14 @@ int controle_format(const char* champ, std::string_view motif, int mode, int lon
   return FORMAT_CONFORME;
 }
 
-int code_dans_liste(const char* champ, std::string_view liste, int largeur) {
-  if (largeur < 1) return 0;
+bool code_dans_liste(const char* champ, std::string_view liste, int largeur) {
+  if (largeur < 1) return false;
   const std::size_t w = static_cast<std::size_t>(largeur);
   const std::string_view cherche(champ, w);
   for (std::size_t debut = 0; debut + w <= liste.size(); debut += w) {
-    if (liste.substr(debut, w) == cherche) return 1;
+    if (liste.substr(debut, w) == cherche) return true;
   }
-  return 0;
+  return false;
 }
 
 std::int64_t lit_entier(std::string_view texte) {

@@ -30,9 +30,10 @@ inline constexpr int MODE_SANS_BLANCS = 3;         // first .. last non-blank
 // The pattern stays aligned with the field whatever the range controlled.
 int controle_format(const char* champ, std::string_view motif, int mode, int longueur_min);
 
-// 1 when the first `largeur` characters of `champ` equal one of the codes of
-// `liste` (consecutive codes of `largeur` characters), else 0.
-int code_dans_liste(const char* champ, std::string_view liste, int largeur);
+// True when the first `largeur` characters of `champ` equal one of the codes
+// of `liste` (consecutive codes of `largeur` characters; an incomplete last
+// code is none).
+bool code_dans_liste(const char* champ, std::string_view liste, int largeur);
 
 constexpr bool est_chiffre(char c) {
   return c >= '0' && c <= '9';

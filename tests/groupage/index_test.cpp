@@ -152,7 +152,7 @@ TEST_F(Index, TranscodageCommeLeParcours) {
     ASSERT_EQ(ouvre_transstd(fichier_, repertoire_), OUVERTURE_REUSSIE);
     ASSERT_TRUE(memoire_.transstd->en_memoire());
     ASSERT_FALSE(fichier_.transstd->en_memoire());
-    for (int table = TABLE_MPP; table <= TABLE_COMPLEMENTAIRE; ++table) {
+    for (int table = TABLE_MPP; table <= TABLE_CODES_COMPLEMENTAIRES; ++table) {
       indexes += memoire_.transcodages[static_cast<std::size_t>(table - 1)].pret ? 1 : 0;
       for (const std::string& champ : table == TABLE_IK ? champs_3 : champs_2) {
         ASSERT_EQ(transcode(memoire_, table, champ.c_str()),

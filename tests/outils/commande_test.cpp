@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,9 @@ TEST_F(Commande, ErreursDUsage) {
       {"dump", "a.tab", "b.tab"},
       {"dump", "-t", "ghpc", "a.txt"},
       {"dump", "-d", ".", "hadghpec.tab"},
+      {"verifie"},
+      {"verifie", "a", "b"},
+      {"verifie", "-t", "x", "."},
   };
   for (const auto& arguments : cas) {
     std::string texte;
@@ -279,6 +283,104 @@ TEST_F(Commande, ErreursDUsage) {
     EXPECT_EQ(e.sortie, "");
   }
   EXPECT_EQ(fichiers(), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+// The project's own sources (KORVANE_SOURCE under Wine, where the build path
+// does not apply).
+fs::path sources_projet() {
+  const char* source = std::getenv("KORVANE_SOURCE");
+  return source != nullptr ? fs::path(source) : fs::path(KORVANE_SOURCE_DIR);
+}
+
+// The tables of the example installation, built into `dir` from their
+// sources, with `retouche` applied to the text of each source first.
+void construit_exemple(const fs::path& dir,
+                       const std::function<void(const std::string&, std::string&)>& retouche) {
+  fs::create_directories(dir);
+  for (const auto& e : fs::directory_iterator(sources_projet() / "exemple" / "tables")) {
+    if (e.path().extension() != ".txt") continue;
+    std::string source = lit_fichier(e.path());
+    retouche(e.path().filename().string(), source);
+    const auto lecture = outil_tables::lit_source(source);
+    ASSERT_TRUE(lecture.erreurs.empty()) << e.path();
+    const Octets octets = construit_texte(source);
+    ecrit_fichier(dir / outil_tables::nom_fichier(lecture.table.genre),
+                  std::string(octets.begin(), octets.end()));
+  }
+}
+
+TEST_F(Commande, VerifieLesTablesDeLExemple) {
+  construit_exemple(dir_ / "tables", [](const std::string&, std::string&) {});
+  const auto saines = lance({"verifie", "tables"});
+  EXPECT_EQ(saines.code, 0) << saines.erreurs;
+  EXPECT_EQ(saines.erreurs, "");
+  EXPECT_EQ(saines.sortie, "tables : tables cohérentes\n");
+
+  // Record 3 of the weighting section removed: the table builds, but the
+  // third interval points at it.
+  construit_exemple(dir_ / "retire", [](const std::string& nom, std::string& source) {
+    if (nom != "reffghad.txt") return;
+    const auto section = source.find("section 4 ponderation");
+    ASSERT_NE(section, std::string::npos);
+    const auto ligne = source.find("\n3 -> ", section);
+    ASSERT_NE(ligne, std::string::npos);
+    source.erase(ligne + 1, source.find('\n', ligne + 1) - ligne);
+  });
+  const auto retire = lance({"verifie", "retire"});
+  EXPECT_EQ(retire.code, 65);
+  EXPECT_EQ(retire.sortie, "");
+  EXPECT_NE(retire.erreurs.find("transint.tab: section 1 (intervalles), enregistrement 3 : "
+                                "l'intervalle du jour 61 au jour 100000 (exclu) a l'indice de "
+                                "pondération 3, qui n'a pas de coefficient : la section 4 "
+                                "(ponderation) de reffghad.tab n'en compte que 2 ; ses tranches "
+                                "auraient la zone 00\n"),
+            std::string::npos)
+      << retire.erreurs;
+  EXPECT_NE(retire.erreurs.find("retire : 1 problème\n"), std::string::npos) << retire.erreurs;
+}
+
+TEST_F(Commande, VerifieLesFichiersAbsents) {
+  construit_exemple(dir_ / "tables", [](const std::string&, std::string&) {});
+  // codegeog.tab may be missing: a warning, and the tables are sound.
+  fs::remove(dir_ / "tables" / "codegeog.tab");
+  const auto sans_codegeog = lance({"verifie", "tables"});
+  EXPECT_EQ(sans_codegeog.code, 0) << sans_codegeog.erreurs;
+  EXPECT_NE(sans_codegeog.erreurs.find("codegeog.tab: avertissement : fichier absent : le lot le "
+                                       "tolère"),
+            std::string::npos)
+      << sans_codegeog.erreurs;
+  EXPECT_EQ(sans_codegeog.sortie, "tables : tables cohérentes, 1 avertissement\n");
+
+  // A table in capitals is the one the batch opens.
+  const std::string hadghpec = lit_fichier(dir_ / "tables" / "hadghpec.tab");
+  fs::rename(dir_ / "tables" / "hadghpec.tab", dir_ / "tables" / "HADGHPEC.TAB");
+  EXPECT_EQ(lance({"verifie", "tables"}).code, 0);
+  ecrit_fichier(dir_ / "tables" / "HADGHPEC.TAB", "trop court");
+  const auto majuscules = lance({"verifie", "tables"});
+  EXPECT_EQ(majuscules.code, 65);
+  // (Named in capitals where names keep their case; a Windows file system
+  // gives back the name asked for.)
+  std::string erreurs = majuscules.erreurs;
+  for (char& c : erreurs) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  EXPECT_NE(erreurs.find("hadghpec.tab: le fichier ne mesure que 10 octets"), std::string::npos)
+      << majuscules.erreurs;
+  ecrit_fichier(dir_ / "tables" / "HADGHPEC.TAB", hadghpec);
+
+  // Without transstd.tab nothing can be grouped; the other tables are still
+  // checked, and what needs the missing one is left out.
+  fs::remove(dir_ / "tables" / "transstd.tab");
+  const auto sans_transstd = lance({"verifie", "tables"});
+  EXPECT_EQ(sans_transstd.code, 65);
+  EXPECT_NE(sans_transstd.erreurs.find("transstd.tab: fichier absent : le lot ne peut grouper "
+                                       "aucun enregistrement\n"),
+            std::string::npos)
+      << sans_transstd.erreurs;
+  EXPECT_NE(sans_transstd.erreurs.find("tables : 1 problème, 1 avertissement\n"), std::string::npos)
+      << sans_transstd.erreurs;
+
+  const auto sans_repertoire = lance({"verifie", "nulle-part"});
+  EXPECT_EQ(sans_repertoire.code, 66);
+  EXPECT_EQ(sans_repertoire.erreurs, "nulle-part: répertoire introuvable\n");
 }
 
 TEST_F(Commande, AideEtVersion) {

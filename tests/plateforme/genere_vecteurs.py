@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Writes vecteurs_profil.inc and vecteurs_texte.inc from the two files of
-answers measured on Windows: profil-windows.json (the profile reader) and
-texte-windows.json (fgets(buffer, 2000, f) in text mode).
+answers beside this script: profil-windows.json (the profile reader,
+GetPrivateProfileStringA) and texte-windows.json (fgets(buffer, 2000, f) in
+text mode). Both were measured with a 32-bit Windows program run under Wine
+8.0, that is on Wine's implementation of the Windows API and C runtime, not on
+a Windows system; each file says so in its "about".
 
-    python3 genere_vecteurs.py CHEMIN/profil-windows.json CHEMIN/texte-windows.json
+    python3 genere_vecteurs.py [PROFIL.json TEXTE.json]
 
 The .inc files are committed; the tests need no JSON reader. Bytes are kept
 as hex texts so that CR, NUL, byte 26 and bytes above 127 survive as they are.
@@ -52,11 +55,15 @@ def texte(chemin):
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit(__doc__)
     ici = Path(__file__).resolve().parent
-    (ici / 'vecteurs_profil.inc').write_text(profil(sys.argv[1]), encoding='ascii')
-    (ici / 'vecteurs_texte.inc').write_text(texte(sys.argv[2]), encoding='ascii')
+    if len(sys.argv) == 1:
+        sources = [ici / 'profil-windows.json', ici / 'texte-windows.json']
+    elif len(sys.argv) == 3:
+        sources = sys.argv[1:]
+    else:
+        sys.exit(__doc__)
+    (ici / 'vecteurs_profil.inc').write_text(profil(sources[0]), encoding='ascii')
+    (ici / 'vecteurs_texte.inc').write_text(texte(sources[1]), encoding='ascii')
 
 
 if __name__ == '__main__':

@@ -1,5 +1,7 @@
-// The profile reader against the answers measured on Windows, then the rules
-// the measurements leave open, and arbitrary bytes.
+// The profile reader against the answers of the Windows profile reader
+// (measured with a 32-bit Windows program run under Wine 8.0, see
+// genere_vecteurs.py), then the rules the measurements leave open, and
+// arbitrary bytes.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -121,7 +123,6 @@ TEST_F(Profil, ReglesNonMesurees) {
       {"crochet_ouvert_dans_section", "[KORVANE]\n[pas une section\nFicLog=suite\n", "suite"},
       // The same name right after itself is still a second section.
       {"section_repetee_aussitot", "[KORVANE]\nA=1\n[korvane]\nFicLog=non\n", ""},
-      // The name ends at the first ']'.
       // The section name runs to the last ']': "KORVANE]x" is another section.
       {"deux_crochets", "[KORVANE]x]\nFicLog=premier\n", ""},
       {"cle_vide_ignoree", "[KORVANE]\n=rien\nFicLog=ok\n", "ok"},

@@ -1,6 +1,7 @@
 // Text streams: reading against what the Windows C runtime's fgets gives in
-// text mode, writing against what it stores, and the failures the batch must
-// see (read errors, full disks, directories).
+// text mode (measured with a 32-bit Windows program, MinGW and msvcrt, run
+// under Wine 8.0, see genere_vecteurs.py), writing against what it stores,
+// and the failures the batch must see (read errors, full disks, directories).
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -93,10 +93,10 @@ TEST(LitEntier, DansLaLargeurDuChamp) {
 
 TEST(Dates, Validite) {
   for (const char* d : {"29022008", "29022000", "01010000", "31122007", " 1 12007"}) {
-    EXPECT_EQ(date_valide(d), 0) << d;
+    EXPECT_TRUE(date_valide(d)) << d;
   }
   for (const char* d : {"29022007", "29021900", "00012007", "31042007", "01132007", "01002007"}) {
-    EXPECT_EQ(date_valide(d), 1) << d;
+    EXPECT_FALSE(date_valide(d)) << d;
   }
 }
 
