@@ -131,8 +131,10 @@ std::string texte_nombre(std::size_t largeur, long long valeur) {
 }
 
 void ecrit_nombre(char* champ, std::size_t largeur, long long valeur) {
-  const std::string_view texte = texte_nombre_court(largeur, valeur).coupe(largeur);
-  std::memcpy(champ, texte.data(), texte.size());
+  // The text is kept while its characters are copied: the view points into it.
+  const auto texte = texte_nombre_court(largeur, valeur);
+  const std::string_view debut = texte.coupe(largeur);
+  std::memcpy(champ, debut.data(), debut.size());
 }
 
 }  // namespace korvane
