@@ -387,9 +387,10 @@ class Explication final : public TraceLot {
     z += "    intervalle de transint.tab : jours " + nombre(t.debut_intervalle) + " à " +
          nombre(t.fin_intervalle - 1) + " (jour d'arrêt " + nombre(t.fin_intervalle) +
          "), indice de pondération " + nombre(t.indice_ponderation) + "\n";
-    z += "    jours " + nombre(t.premier) + " à " + nombre(t.dernier) + ", du " +
-         cite(t.date_debut) + " au " + cite(t.date_fin) + " : " + nombre(t.nb_jours) +
-         (t.nb_jours > 1 ? " jours" : " jour") +
+    z += (t.premier == t.dernier ? "    jour " + nombre(t.premier) + ", le " + cite(t.date_debut)
+                                 : "    jours " + nombre(t.premier) + " à " + nombre(t.dernier) +
+                                       ", du " + cite(t.date_debut) + " au " + cite(t.date_fin)) +
+         " : " + nombre(t.nb_jours) + (t.nb_jours > 1 ? " jours" : " jour") +
          (t.dernier - t.premier + 1 > t.nb_jours ? " (nombre plafonné, les dates ne le sont pas)"
                                                  : "") +
          "\n";

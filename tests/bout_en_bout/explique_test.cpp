@@ -86,7 +86,7 @@ TEST_F(Explique, CeQuiEstMontrePourChaqueEtapeDuGroupage) {
         "y = produit × 100 = 121,00000000000001",
         "seuils 121 ≤ y < 150 → zone 04",
         "Tranche 2 :",
-        "jours 31 à 31, du « 31012007 » au « 31012007 » : 1 jour",
+        "jour 31, le « 31012007 » : 1 jour",
         "pondération (enregistrement 2) 1\n",
         "produit ((pondération × IK) × MPA) × MPP = 1,1",
         "seuils 100 ≤ y < 121 → zone 03",
