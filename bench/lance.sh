@@ -38,9 +38,9 @@ mkdir -p "$travail"
 
 # The library and its two commands, as the project builds them; the host and
 # the floor beside them.
-generateur=()
-if [ ! -f build/CMakeCache.txt ] && command -v ninja >/dev/null; then generateur=(-G Ninja); fi
-cmake -S . -B build "${generateur[@]}" >/dev/null
+source outils/generateur.sh
+# shellcheck disable=SC2046 # the generator option is one word or none
+cmake -S . -B build $(generateur build) >/dev/null
 cmake --build build --target korvane genere_rapss korvane-tables >/dev/null
 cc -std=c11 -O2 -Wall -Wextra -Werror -Iinclude bench/hote.c -Lbuild/lib -lkorvane \
   -Wl,-rpath,"$racine/build/lib" -o "$travail/hote"

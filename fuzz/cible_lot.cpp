@@ -224,6 +224,7 @@ struct Installation {
   std::string err_bloq;
   std::string err_non_bloq;
   std::string num_sej;
+  std::string detail;
   EtatBibliotheque etat;
 
   Installation()
@@ -234,7 +235,8 @@ struct Installation {
         log(repertoire.fichier("korvane.log")),
         err_bloq(repertoire.fichier("erreurs_bloquantes.txt")),
         err_non_bloq(repertoire.fichier("erreurs_non_bloquantes.txt")),
-        num_sej(repertoire.fichier("num_sejours.txt")) {
+        num_sej(repertoire.fichier("num_sejours.txt")),
+        detail(repertoire.fichier("detail.csv")) {
     const std::string tables = repertoire.fichier("tables");
     std::filesystem::create_directory(tables);
     ecrit_tables_integrees(tables);
@@ -263,7 +265,10 @@ struct Installation {
                       err_non_bloq +
                       "\r\n"
                       "FicNumSejNumSeq=" +
-                      num_sej + "\r\n");
+                      num_sej +
+                      "\r\n"
+                      "FicDetail=" +
+                      detail + "\r\n");
     fixe_date_du_jour("20240601");
   }
 };
@@ -555,6 +560,35 @@ void verifie_run(std::string_view octets, bool echec_arme) {
 }  // namespace
 }  // namespace korvane::fuzz
 
+namespace korvane::fuzz {
+namespace {
+
+// The detail file: one row of nine columns per line, whatever the input
+// holds (a column with the separator or a quote is quoted, its quotes
+// doubled); no control character inside a row.
+void verifie_detail() {
+  constexpr std::size_t NB_COLONNES = 9;
+  const std::vector<std::string> lignes =
+      lignes_sortie(lit_fichier(installation().detail), "detail");
+  if (lignes.empty()) echec("the detail file has its header");
+  for (const std::string& ligne : lignes) {
+    std::size_t colonnes = 1;
+    bool entre_guillemets = false;
+    for (char c : ligne) {
+      if (static_cast<unsigned char>(c) < 0x20)
+        echec("no control character in a detail row", lisible(ligne));
+      if (c == '"') entre_guillemets = !entre_guillemets;
+      if (c == ';' && !entre_guillemets) ++colonnes;
+    }
+    if (entre_guillemets || colonnes != NB_COLONNES) {
+      echec("every detail row has nine columns", lisible(ligne));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvane::fuzz
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
   using namespace korvane;
   using namespace korvane::fuzz;
@@ -569,5 +603,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   fait_echouer_allocation(0);
   verifie_egal(0, resultat, "a run with every file in place returns 0");
   verifie_run(octets, echec_arme);
+  verifie_detail();
   return 0;
 }

@@ -59,7 +59,7 @@ void sans_nul(char* debut, std::size_t n) {
   }
 }
 
-int total(const CompteursComparaison& k) {
+std::int64_t total(const CompteursComparaison& k) {
   return k.nb_groupage_identique + k.nb_zones_differentes + k.nb_ghpc_different +
          k.nb_ghpc_et_zones_differents;
 }
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   SortieMemoire fic_rapss, fic_diff;
   BinaireMemoire codegeog(table_codegeog);
   CompteursComparaison compteurs;
-  std::int32_t nb_rapss_ecrits = 0;
+  std::int64_t nb_rapss_ecrits = 0;
   ContexteRapss contexte{fic_rapss,     fic_diff,       avec_codegeog ? &codegeog : nullptr,
                          enreg.c_str(), resultat,       origine.data(),
                          compteurs,     nb_rapss_ecrits};
@@ -209,10 +209,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   }
   const bool ghpc =
       std::string_view(origine).substr(5, 4) == std::string_view(resultat.ghpc.data(), 4);
-  const int* attendu = zones && ghpc ? &compteurs.nb_groupage_identique
-                       : zones       ? &compteurs.nb_ghpc_different
-                       : ghpc        ? &compteurs.nb_zones_differentes
-                                     : &compteurs.nb_ghpc_et_zones_differents;
+  const std::int64_t* attendu = zones && ghpc ? &compteurs.nb_groupage_identique
+                                : zones       ? &compteurs.nb_ghpc_different
+                                : ghpc        ? &compteurs.nb_zones_differentes
+                                              : &compteurs.nb_ghpc_et_zones_differents;
   verifie_egal(1, *attendu, "the outcome counted is the one the texts give");
   const bool code_different = std::string_view(origine).substr(2, 3) != code_retour;
   verifie_egal(zones && ghpc && code_different ? 1 : 0, compteurs.nb_code_retour_different,

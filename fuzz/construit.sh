@@ -37,7 +37,7 @@ if ! cxx=$(clang_fuzzer); then
   cxx=$(clang_fuzzer) || { echo "construit.sh: clang cannot link a libFuzzer program" >&2; exit 1; }
 fi
 
-generateur=()
-if [ ! -f build-fuzz/CMakeCache.txt ] && command -v ninja >/dev/null; then generateur=(-G Ninja); fi
-cmake -S fuzz -B build-fuzz "${generateur[@]}" -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
+source outils/generateur.sh
+# shellcheck disable=SC2046 # the generator option is one word or none
+cmake -S fuzz -B build-fuzz $(generateur build-fuzz) -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
 cmake --build build-fuzz -j "$(nproc 2>/dev/null || echo 2)"

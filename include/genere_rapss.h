@@ -19,14 +19,73 @@
  *   5  the blocking-errors file (FicErrBloq) could not be opened, or written in full;
  *   6  the non-blocking-errors file (FicErrNonBloq) could not be opened, or written in full;
  *   7  the INI file could not be opened (nothing is created);
- *   8  the stay-number file (FicNumSejNumSeq) could not be opened, or written in full.
+ *   8  the stay-number file (FicNumSejNumSeq) could not be opened, or written in full;
+ *   9  the run was interrupted by an internal failure, memory refused most
+ *      likely: the log says so when it was open ("Erreur : mémoire
+ *      insuffisante, traitement interrompu"), every file is closed, and the
+ *      outputs hold what was written up to then.
+ *  10  the detail file (FicDetail, optional) could not be opened, or written in full,
+ *      or names another file of the run (see below).
+ * No exception ever leaves the function.
  * A file that cannot be written in full does not stop the run: it goes on to
  * its end, then the code of the first such file (in the order above) is
  * returned and a line naming it is written to the log when the log itself is
  * writable.
  *
- * The function runs on the caller's thread and is not reentrant: one run at a
- * time in a process.
+ * FicDetail, when set and not empty, names a tenth file: one row per finding of
+ * every record (each code with its French label, the field concerned and its
+ * value), every rejected line and what the run finds about itself, in
+ * Windows-1252 with ";" between columns (docs/guide-des-sorties.md). Without
+ * it nothing else changes.
+ *
+ * A setting holds at most 259 characters; a longer value is cut by the
+ * profile reader. A file setting that fills those 259 characters may have
+ * been cut and is refused as that file's opening failure (its code and log
+ * line) rather than naming a file that nobody gave. A tables directory
+ * (RepTab) of 259 characters finds no table, each named in the log as below;
+ * FicRPSSorig, only printed in the report, is taken as it is.
+ *
+ * No output may name another file of the run. Before anything is opened for
+ * writing, each output setting (FicLog, FicRAPSSsor, FicDiff, FicErrBloq,
+ * FicErrNonBloq, FicNumSejNumSeq, then FicDetail when set) is compared with
+ * the INI file, the input, the table files and codegeog.tab of the tables
+ * directory, and the outputs before it in that order (the same file by device
+ * and inode, or by volume and file index, links included; devices are never
+ * compared). An output that names one of them fails as that output's opening
+ * failure (its code and log line), and the file it names is left untouched.
+ *
+ * A grouping table (transstd.tab, hadghpec.tab, transint.tab, reffghad.tab,
+ * diagctrl.tab) that cannot be opened or is unusable refuses every record
+ * ("Erreur d'implementation en groupant le RPSS" in the log); the first time
+ * in a run that a table fails, the log also gets, before that record's line,
+ * one line naming it: "Table de groupage inutilisable (REASON) : PATH", PATH
+ * being the tables directory followed by the table's name, made absolute
+ * against the current directory, and REASON one of "fichier absent ou
+ * illisible", "ce n'est pas un fichier", "fichier trop court", "longueur
+ * d'enregistrement nulle", "nom du répertoire des tables coupé à 259
+ * caractères" (in Windows-1252, like every text of the log).
+ *
+ * Concurrent runs. The function runs on the caller's thread. Calls from
+ * several threads of one process are serialised: a second caller waits until
+ * the first run has ended. Across processes, every output file that is a
+ * regular file is locked while the run writes it (an advisory flock lock on
+ * POSIX, a sharing mode that lets others read but not write on Windows), and
+ * the lock is taken before the file is emptied: a run that finds one of its
+ * outputs locked by another run fails as that file's opening failure (its
+ * code and log line, as above) and leaves the other run's file untouched.
+ * The input is read under a shared lock (a sharing mode that denies writing
+ * on Windows): runs may read one input together, but a run whose output is
+ * another run's input fails as that output's opening failure, and an input
+ * being written by another run fails with 2. Devices (/dev/null, NUL, a
+ * terminal) are neither locked nor emptied: many runs may share them. On a
+ * POSIX file system that has no locks at all, runs go on unlocked.
+ *
+ * Windows: korvane.dll comes in two calling conventions under the same
+ * exported name genere_rapss, __cdecl (the default) and __stdcall. A program
+ * built against the stdcall DLL defines KORVANE_STDCALL before including this
+ * header (-DKORVANE_STDCALL, /DKORVANE_STDCALL) and links with that DLL's
+ * import library; calling one convention's DLL with the other corrupts the
+ * caller's stack.
  */
 #ifndef KORVANE_GENERE_RAPSS_H_
 #define KORVANE_GENERE_RAPSS_H_

@@ -4,9 +4,8 @@
 # output files are in exemple/sortie/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# Ninja when the machine has it, the default generator otherwise; an existing
-# build tree keeps the generator it was made with.
-generateur() { [ ! -f "$1/CMakeCache.txt" ] && command -v ninja >/dev/null && echo "-GNinja" || true; }
+source outils/generateur.sh
+# shellcheck disable=SC2046 # the generator option is one word or none
 cmake -S . -B build $(generateur build) -DKORVANE_TESTS=OFF >/dev/null
 cmake --build build -j "$(nproc 2>/dev/null || echo 2)"
 ./build/bin/korvane-tables build -d exemple/tables exemple/tables/*.txt

@@ -3,16 +3,14 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer (build-san/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# Ninja when the machine has it, the default generator otherwise; an existing
-# build tree keeps the generator it was made with.
-generateur() { [ ! -f "$1/CMakeCache.txt" ] && command -v ninja >/dev/null && echo "-GNinja" || true; }
+source outils/generateur.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 
-cmake -S . -B build $(generateur build) -DKORVANE_TESTS=ON >/dev/null
+cmake -S . -B build $(generateur build) -DKORVANE_TESTS=ON -DKORVANE_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure
 
-cmake -S . -B build-san $(generateur build-san) -DKORVANE_TESTS=ON -DKORVANE_SANITIZE=ON \
+cmake -S . -B build-san $(generateur build-san) -DKORVANE_TESTS=ON -DKORVANE_WERROR=ON -DKORVANE_SANITIZE=ON \
   -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-san -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

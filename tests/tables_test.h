@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "repertoire_temporaire.h"
+
 namespace korvane::test {
 
 namespace fs = std::filesystem;
@@ -26,15 +28,10 @@ inline fs::path repertoire_sources_projet() {
   return source != nullptr ? fs::path(source) : fs::path(KORVANE_SOURCE_DIR);
 }
 
-// An empty directory named after the running test, removed by nobody: it
-// stays for inspection until the next run of the same test.
+// An empty directory named after the running test, in the run's own
+// temporary directory (removed when the test program ends).
 inline fs::path repertoire_test() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  fs::path dir = fs::temp_directory_path() / "korvane-tests" /
-                 (std::string(info->test_suite_name()) + "." + info->name());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+  return repertoire_du_test_courant();
 }
 
 inline void ecrit_fichier(const fs::path& chemin, std::string_view contenu) {
@@ -53,11 +50,22 @@ inline void construit_table(const fs::path& dir, std::string_view nom_source,
                             std::string_view source) {
   const fs::path chemin = dir / (std::string(nom_source) + ".txt");
   ecrit_fichier(chemin, source);
-  std::string commande = "\"" + (repertoire_binaires() / "korvane-tables").string() +
-                         "\" build -d \"" + dir.string() + "\" \"" + chemin.string() + "\"";
+  // Appended piece by piece: GCC 12 reports `"literal" + std::string` under
+  // -Wrestrict at -O2 and above, a false positive (GCC bug 105329).
+  std::string commande;
 #ifdef _WIN32
   // cmd /c drops the first and the last quote of the line it is given.
-  commande = "\"" + commande + "\"";
+  commande += '"';
+#endif
+  commande += '"';
+  commande += (repertoire_binaires() / "korvane-tables").string();
+  commande += "\" build -d \"";
+  commande += dir.string();
+  commande += "\" \"";
+  commande += chemin.string();
+  commande += '"';
+#ifdef _WIN32
+  commande += '"';
 #endif
   ASSERT_EQ(std::system(commande.c_str()), 0) << commande;
 }

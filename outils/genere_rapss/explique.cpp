@@ -664,7 +664,7 @@ std::optional<Demande> lit_arguments(int argc, char** argv, std::string& erreur)
 
 }  // namespace
 
-std::optional<int> explique(int argc, char** argv, Signification signification) {
+std::optional<int> explique(int argc, char** argv, MessageEchec message_echec) {
   if (argc < 2 ||
       (std::strcmp(argv[1], "--explique") != 0 && std::strcmp(argv[1], "--sejour") != 0)) {
     return std::nullopt;
@@ -694,7 +694,7 @@ std::optional<int> explique(int argc, char** argv, Signification signification) 
   const int resultat =
       lance_traitement(*etat, demande->fichier_ini, demande->debut, demande->fin, mode);
   if (resultat != RESULTAT_OK) {
-    std::cout << signification(resultat) << "\n";
+    std::cerr << "genere_rapss : " << message_echec(demande->fichier_ini, resultat) << "\n";
     return resultat;
   }
   if (explication.nb_lignes() == 0) {

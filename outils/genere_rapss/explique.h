@@ -11,17 +11,19 @@
 #define KORVANE_OUTILS_GENERE_RAPSS_EXPLIQUE_H_
 
 #include <optional>
+#include <string>
 
 namespace korvane::commande {
 
-// What each result of a run says (the command's own texts).
-using Signification = const char* (*)(int resultat);
+// The command's message for a run of `fichier_ini` that ended with
+// `resultat` (not 0), without the command's name.
+using MessageEchec = std::string (*)(const char* fichier_ini, int resultat);
 
 // Runs the explainer when the first argument asks for it, and gives the exit
 // code; empty when the arguments are not the explainer's. Exit codes: the
 // run's result (0 when it went through), 64 for wrong arguments, 65 when no
 // line of the input is the one asked for.
-std::optional<int> explique(int argc, char** argv, Signification signification);
+std::optional<int> explique(int argc, char** argv, MessageEchec message_echec);
 
 }  // namespace korvane::commande
 

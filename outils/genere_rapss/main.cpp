@@ -1,9 +1,11 @@
 // genere_rapss [--detail FICHIER] FICHIER_INI DEBUT FIN: runs one batch
-// through the library, says in French what its result means, and exits with
-// that result. After a run that went through, the execution report of the log
-// is shown, converted to UTF-8, then what the run found about itself (tables,
-// period, FINESS numbers) as warnings on standard error, and the full path of
-// every file used.
+// through the library and exits with its result. After a run that went
+// through, the execution report of the log is shown, converted from
+// Windows-1252 to UTF-8, then what the run found about itself (the log's
+// lines naming a grouping table that cannot be used, codegeog.tab, period,
+// FINESS numbers) as warnings on standard error, and the full path of every
+// file used. A failed run names on standard error, after the command's name,
+// the file concerned and what went wrong with it.
 //
 // The findings about the run come from the detail file. When neither the INI
 // file nor --detail asks for one, the run is given a temporary one, removed
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -22,6 +25,7 @@
 
 #include "explique.h"
 #include "genere_rapss.h"
+#include "lot/messages.h"
 #include "plateforme/cp1252.h"
 #include "plateforme/plateforme.h"
 
@@ -38,16 +42,22 @@ constexpr std::string_view OPTION_DETAIL = "--detail";
 constexpr const char* CLES[] = {"FicRPSSorig", "FicRAPSSent",   "FicRAPSSsor",
                                 "FicDiff",     "FicLog",        "RepTab",
                                 "FicErrBloq",  "FicErrNonBloq", "FicNumSejNumSeq"};
+// The settings that name a file the run writes.
+constexpr const char* CLES_SORTIES[] = {"FicRAPSSsor", "FicDiff",       "FicLog",
+                                        "FicErrBloq",  "FicErrNonBloq", "FicNumSejNumSeq",
+                                        "FicDetail"};
+constexpr int RESULTAT_DETAIL = 10;
 // Columns of the detail file, and the codes of the findings about the run
-// itself (the codes E06 and beyond are about carried groupings, which the
-// report counts).
+// itself that the command shows: a table that cannot be used (E01) is shown
+// from the log's own line, and the codes E06 and beyond are about carried
+// groupings, which the report counts.
 constexpr std::size_t COLONNE_LIGNE = 0;
 constexpr std::size_t COLONNE_CODE = 5;
 constexpr std::size_t COLONNE_LIBELLE = 6;
 constexpr std::size_t COLONNE_CHAMP = 7;
 constexpr std::size_t COLONNE_VALEUR = 8;
 constexpr std::size_t NB_COLONNES = 9;
-constexpr std::string_view CODES_AVERTISSEMENT[] = {"E01", "E02", "E03", "E04", "E05"};
+constexpr std::string_view CODES_AVERTISSEMENT[] = {"E02", "E03", "E04", "E05"};
 constexpr std::string_view MARQUE_RAPPORT =
     "---------------------------------------------------------------------------";
 
@@ -55,7 +65,7 @@ constexpr const char* USAGE =
     "usage : genere_rapss [--detail FICHIER] FICHIER_INI DEBUT FIN\n"
     "        genere_rapss --explique N FICHIER_INI DEBUT FIN\n"
     "        genere_rapss --sejour NUMERO FICHIER_INI DEBUT FIN\n"
-    "        genere_rapss --help | --version\n";
+    "        genere_rapss -h | --help | --version\n";
 
 constexpr const char* AIDE =
     "Groupe les RPSS du fichier d'entrée nommé par FICHIER_INI (section [KORVANE])\n"
@@ -75,41 +85,8 @@ constexpr const char* AIDE =
     "avec le groupage fourni. --sejour NUMERO fait de même pour chaque ligne du\n"
     "séjour NUMERO ; code de sortie 65 si aucune ligne ne convient.\n"
     "\n"
-    "Code de sortie : 0 traitement terminé, 1 à 9 fichier en échec (voir le message),\n"
-    "64 arguments incorrects.\n";
-
-// What each result says of the run.
-const char* signification(int resultat) {
-  switch (resultat) {
-    case 0:
-      return "Traitement terminé.";
-    case 1:
-      return "Le journal (FicLog) n'a pas pu être ouvert ou écrit en entier.";
-    case 2:
-      return "Le fichier d'entrée (FicRAPSSent) n'a pas pu être ouvert ou lu en entier.";
-    case 3:
-      return "Le fichier RAPSS (FicRAPSSsor) n'a pas pu être ouvert ou écrit en entier.";
-    case 4:
-      return "Le fichier des différences de groupage (FicDiff) n'a pas pu être ouvert ou écrit "
-             "en entier.";
-    case 5:
-      return "Le fichier des erreurs bloquantes (FicErrBloq) n'a pas pu être ouvert ou écrit en "
-             "entier.";
-    case 6:
-      return "Le fichier des erreurs non bloquantes (FicErrNonBloq) n'a pas pu être ouvert ou "
-             "écrit en entier.";
-    case 7:
-      return "Le fichier INI n'a pas pu être ouvert.";
-    case 8:
-      return "Le fichier de correspondance des numéros de séjour (FicNumSejNumSeq) n'a pas pu "
-             "être ouvert ou écrit en entier.";
-    case 9:
-      return "Le fichier de détail (FicDetail ou --detail) n'a pas pu être ouvert ou écrit en "
-             "entier.";
-    default:
-      return "Résultat inattendu.";
-  }
-}
+    "Code de sortie : 0 traitement terminé, 1 à 8 et 10 fichier en échec (nommé sur la\n"
+    "sortie d'erreur), 9 traitement interrompu, 64 arguments incorrects.\n";
 
 // Windows-1252 to UTF-8 (the log is written in Windows-1252).
 std::string en_utf8(std::string_view texte) {
@@ -131,22 +108,89 @@ std::string en_utf8(std::string_view texte) {
   return sortie;
 }
 
-// The execution report: the log from its first line of dashes on, without
-// carriage returns. The log is read line by line and only the report is
-// kept: the lines before it grow with the input.
-std::string rapport(const std::string& chemin_log) {
+// What the command shows of the log: the execution report, from its first
+// line of dashes on, and the lines naming a grouping table that cannot be
+// used, without carriage returns. The log is read line by line and only
+// these are kept: the lines before the report grow with the input.
+struct LectureLog {
+  std::string rapport;
+  std::string tables;
+};
+
+LectureLog lit_log(const std::string& chemin_log) {
   std::ifstream fichier(chemin_log, std::ios::binary);
-  std::string texte;
+  LectureLog lu;
   std::string ligne;
   bool dans_rapport = false;
   while (std::getline(fichier, ligne)) {
+    if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
+    if (!dans_rapport && ligne.compare(0, korvane::DEBUT_TABLE.size(), korvane::DEBUT_TABLE) == 0) {
+      // The French text is converted; the path after it is shown as given.
+      const std::size_t milieu = ligne.find(korvane::MILIEU_TABLE);
+      const std::size_t fin_texte =
+          milieu == std::string::npos ? ligne.size() : milieu + korvane::MILIEU_TABLE.size();
+      lu.tables += en_utf8(std::string_view(ligne).substr(0, fin_texte));
+      lu.tables += std::string_view(ligne).substr(fin_texte);
+      lu.tables += '\n';
+      continue;
+    }
     if (!dans_rapport && ligne.compare(0, MARQUE_RAPPORT.size(), MARQUE_RAPPORT) != 0) continue;
     dans_rapport = true;
-    if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
-    texte += ligne;
-    texte += '\n';
+    lu.rapport += ligne;
+    lu.rapport += '\n';
   }
-  return en_utf8(texte);
+  lu.rapport = en_utf8(lu.rapport);
+  return lu;
+}
+
+// The log is read back only when it is a regular file other than the
+// command's own standard output: a pipe or a terminal would be read forever,
+// and the command's own output would be read as it is written.
+bool log_relisible(const std::string& chemin_log) {
+  const std::optional<korvane::IdentiteFichier> identite = korvane::identite_fichier(chemin_log);
+  return identite && identite != korvane::identite_sortie_standard();
+}
+
+// The file that a failed run names by its result, with its INI key.
+struct FichierEnEchec {
+  int resultat;
+  const char* cle;
+  const char* nom;    // as the message names it
+  const char* faute;  // what could not be done in full
+};
+
+constexpr FichierEnEchec FICHIERS_EN_ECHEC[] = {
+    {1, "FicLog", "le journal", "écrit"},
+    {2, "FicRAPSSent", "le fichier d'entrée", "lu"},
+    {3, "FicRAPSSsor", "le fichier RAPSS", "écrit"},
+    {4, "FicDiff", "le fichier des différences de groupage", "écrit"},
+    {5, "FicErrBloq", "le fichier des erreurs bloquantes", "écrit"},
+    {6, "FicErrNonBloq", "le fichier des erreurs non bloquantes", "écrit"},
+    {8, "FicNumSejNumSeq", "le fichier de correspondance des numéros de séjour", "écrit"},
+    {10, "FicDetail", "le fichier de détail", "écrit"},
+};
+
+// The failure message of a result other than 0, without the command's name:
+// the file concerned, then what went wrong with it. `detail` is the detail
+// file of the run, which --detail may have given instead of the INI file.
+std::string message_echec(const char* fichier_ini, int resultat, const std::string& detail) {
+  if (resultat == 7) {
+    return std::string(fichier_ini) + " : le fichier INI n'a pas pu être ouvert.";
+  }
+  for (const FichierEnEchec& f : FICHIERS_EN_ECHEC) {
+    if (f.resultat != resultat) continue;
+    std::string chemin =
+        resultat == RESULTAT_DETAIL ? detail : korvane::lit_profil(fichier_ini, SECTION, f.cle);
+    if (chemin.empty()) chemin = std::string(fichier_ini) + " (" + f.cle + " vide)";
+    return chemin + " : " + f.nom + " (" + f.cle + ") n'a pas pu être ouvert ou " + f.faute +
+           " en entier.";
+  }
+  if (resultat == 9) {
+    return std::string(fichier_ini) +
+           " : le traitement a été interrompu (mémoire insuffisante ou défaillance interne) ; "
+           "ses fichiers sont incomplets.";
+  }
+  return "résultat inattendu de la bibliothèque : " + std::to_string(resultat) + ".";
 }
 
 bool utf8_valide(std::string_view texte) {
@@ -262,11 +306,11 @@ void montre_avertissements(const std::string& detail) {
     bool avertissement = false;
     for (std::string_view code : CODES_AVERTISSEMENT) avertissement |= c[COLONNE_CODE] == code;
     if (!avertissement) continue;
-    std::cerr << "genere_rapss : attention : " << en_utf8(c[COLONNE_LIBELLE]);
+    std::cerr << "genere_rapss : attention : ";
+    if (!c[COLONNE_LIGNE].empty()) std::cerr << "ligne " << c[COLONNE_LIGNE] << ", ";
+    std::cerr << en_utf8(c[COLONNE_LIBELLE]);
     if (!c[COLONNE_CHAMP].empty()) {
-      std::cerr << " (" << en_utf8(c[COLONNE_CHAMP]) << " : " << en_utf8(c[COLONNE_VALEUR]);
-      if (!c[COLONNE_LIGNE].empty()) std::cerr << ", ligne " << c[COLONNE_LIGNE];
-      std::cerr << ")";
+      std::cerr << " — " << en_utf8(c[COLONNE_CHAMP]) << " : " << en_utf8(c[COLONNE_VALEUR]);
     }
     std::cerr << "\n";
   }
@@ -309,6 +353,20 @@ class RepertoireTemporaire {
   fs::path chemin_;
 };
 
+// True when both paths name one existing file.
+bool meme_fichier_que(const std::string& a, const std::string& b) {
+  const std::optional<korvane::IdentiteFichier> ia = korvane::identite_fichier(a);
+  return ia && ia == korvane::identite_fichier(b);
+}
+
+// True when an output setting of `fichier_ini` names the INI file itself.
+bool une_sortie_nomme_l_ini(const char* fichier_ini) {
+  for (const char* cle : CLES_SORTIES) {
+    if (meme_fichier_que(korvane::lit_profil(fichier_ini, SECTION, cle), fichier_ini)) return true;
+  }
+  return false;
+}
+
 // A copy of the settings of `fichier_ini` with FicDetail set to `detail`.
 bool ecrit_ini_avec_detail(const fs::path& copie, const char* fichier_ini,
                            const std::string& detail) {
@@ -327,15 +385,16 @@ bool ecrit_ini_avec_detail(const fs::path& copie, const char* fichier_ini,
 
 int main(int argc, char** argv) {
   korvane::console_en_utf8();
-  if (const auto explication = korvane::commande::explique(argc, argv, signification)) {
+  if (const auto explication = korvane::commande::explique(
+          argc, argv, [](const char* ini, int r) { return message_echec(ini, r, {}); })) {
     return *explication;
   }
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::cout << USAGE << "\n" << AIDE;
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::cout << "genere_rapss (Korvane) 1.4\n";
+    std::cout << "genere_rapss (Korvane) " KORVANE_VERSION "\n";
     return 0;
   }
   std::vector<const char*> arguments;
@@ -374,8 +433,18 @@ int main(int argc, char** argv) {
   std::string detail = detail_demande != nullptr ? detail_demande : detail_ini;
   std::string detail_lu = detail;
   std::string ini_lance = fichier_ini;
+  // The library refuses an output that names its INI file, but it would see
+  // only the temporary copy: when an output names the user's INI file, the
+  // run gets that file itself (and refuses the output), and a detail file
+  // asked for that names it is refused here, before anything is opened.
+  if (detail_demande != nullptr && ini_lisible && meme_fichier_que(detail, fichier_ini)) {
+    std::cerr << "genere_rapss : " << detail
+              << " : le fichier de détail (--detail) ne peut pas être le fichier INI.\n";
+    return RESULTAT_DETAIL;
+  }
   RepertoireTemporaire temporaire;
-  if (ini_lisible && (detail_demande != nullptr || detail.empty()) && temporaire.cree()) {
+  if (ini_lisible && !une_sortie_nomme_l_ini(fichier_ini) &&
+      (detail_demande != nullptr || detail.empty()) && temporaire.cree()) {
     if (detail.empty()) detail_lu = (temporaire.chemin() / "detail.csv").string();
     const fs::path copie = temporaire.chemin() / "korvane.ini";
     if (ecrit_ini_avec_detail(copie, fichier_ini, detail_lu)) {
@@ -387,11 +456,21 @@ int main(int argc, char** argv) {
 
   const int resultat = genere_rapss(ini_lance.c_str(), debut, fin);
   if (resultat == 0) {
-    std::cout << rapport(korvane::lit_profil(fichier_ini, SECTION, "FicLog"));
-    std::cout.flush();
+    const std::string chemin_log = korvane::lit_profil(fichier_ini, SECTION, "FicLog");
+    if (log_relisible(chemin_log)) {
+      const LectureLog lu = lit_log(chemin_log);
+      std::cout << lu.rapport;
+      std::cout.flush();
+      std::cerr << lu.tables;
+    }
     if (!detail_lu.empty()) montre_avertissements(detail_lu);
     montre_fichiers(fichier_ini, detail);
   }
-  std::cout << signification(resultat) << "\n";
+  if (resultat == 0) {
+    std::cout << "Traitement terminé.\n";
+  } else {
+    std::cout.flush();
+    std::cerr << "genere_rapss : " << message_echec(fichier_ini, resultat, detail) << "\n";
+  }
   return resultat;
 }

@@ -30,7 +30,7 @@ constexpr std::string_view USAGE =
     "usage : korvane-tables build [-o TABLE | -d REPERTOIRE] SOURCE...\n"
     "        korvane-tables dump [-t TYPE] [-o SOURCE] TABLE\n"
     "        korvane-tables verifie REPERTOIRE\n"
-    "        korvane-tables --help | --version\n";
+    "        korvane-tables -h | --help | --version\n";
 
 constexpr std::string_view AIDE =
     "\n"
@@ -59,14 +59,25 @@ int erreur_usage(std::string_view message) {
   return SORTIE_USAGE;
 }
 
+// Failure messages: the command's name, the file concerned (and its line),
+// then what is wrong.
+constexpr std::string_view PREFIXE = "korvane-tables : ";
+
 void signale(const std::string& fichier, const ot::Erreur& e) {
-  std::string ligne = fichier + ":";
+  std::string ligne(PREFIXE);
+  ligne += fichier;
+  ligne += ":";
   if (e.ligne > 0) ligne += std::to_string(e.ligne) + ":";
   ecrit(stderr, ligne + " " + e.message + "\n");
 }
 
 void signale(const std::string& fichier, std::string_view message) {
-  ecrit(stderr, fichier + ": " + std::string(message) + "\n");
+  std::string ligne(PREFIXE);
+  ligne += fichier;
+  ligne += ": ";
+  ligne += message;
+  ligne += "\n";
+  ecrit(stderr, ligne);
 }
 
 struct Arguments {

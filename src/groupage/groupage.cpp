@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "groupage/ghpc.h"
 #include "groupage/zones.h"
@@ -50,23 +51,40 @@ void ecrit_champ(std::array<char, N>& champ, std::size_t largeur, int valeur) {
 }
 
 // Opens, in order, each table that is absent. The first failure is recorded
-// as fatal error 9 and closes every table.
-bool ouvre_tables_absentes(EtatGroupage& etat, std::string_view repertoire,
+// as fatal error 9, with the table and the reason in `etat.echec_table`, and
+// closes every table.
+bool ouvre_tables_absentes(EtatGroupage& etat, const EntreeGroupage& entree,
                            ResultatGroupage* resultat) {
   TablesGroupage& t = etat.tables;
-  int code = OUVERTURE_REUSSIE;
-  if (!t.transstd) code = ouvre_transstd(t, repertoire);
-  if (code == OUVERTURE_REUSSIE && !t.hadghpec) {
-    code = ouvre_hadghpec(t, repertoire);
-    if (code == OUVERTURE_REUSSIE) resultat->version_classification = t.version_classification;
+  struct Ouverture {
+    bool ouverte;
+    std::string_view nom;
+    int (*ouvre)(TablesGroupage&, std::string_view, RaisonEchecTable*);
+  };
+  const std::array<Ouverture, NB_TABLES_GROUPAGE> ouvertures = {{
+      {t.transstd != nullptr, NOM_TRANSSTD, ouvre_transstd},
+      {t.hadghpec != nullptr, NOM_HADGHPEC, ouvre_hadghpec},
+      {t.transint != nullptr, NOM_TRANSINT, ouvre_transint},
+      {t.reffghad != nullptr, NOM_REFFGHAD, ouvre_reffghad},
+      {t.diagctrl != nullptr, NOM_DIAGCTRL, ouvre_diagctrl},
+  }};
+  for (std::size_t rang = 0; rang < ouvertures.size(); ++rang) {
+    const Ouverture& o = ouvertures[rang];
+    if (o.ouverte) continue;
+    RaisonEchecTable raison = RaisonEchecTable::repertoire_coupe;
+    const int code = entree.repertoire_tables_coupe ? ECHEC_OUVERTURE_TABLE
+                                                    : o.ouvre(t, entree.repertoire_tables, &raison);
+    if (code == OUVERTURE_REUSSIE) {
+      if (rang == RANG_HADGHPEC) resultat->version_classification = t.version_classification;
+      continue;
+    }
+    etat.echec_table = EchecTable{
+        rang, chemin_absolu(std::string(entree.repertoire_tables) + std::string(o.nom)), raison};
+    ajoute_erreur(etat.erreurs, ERREUR_FATALE, code);
+    ferme_tables(t);
+    return false;
   }
-  if (code == OUVERTURE_REUSSIE && !t.transint) code = ouvre_transint(t, repertoire);
-  if (code == OUVERTURE_REUSSIE && !t.reffghad) code = ouvre_reffghad(t, repertoire);
-  if (code == OUVERTURE_REUSSIE && !t.diagctrl) code = ouvre_diagctrl(t, repertoire);
-  if (code == OUVERTURE_REUSSIE) return true;
-  ajoute_erreur(etat.erreurs, ERREUR_FATALE, code);
-  ferme_tables(t);
-  return false;
+  return true;
 }
 
 // Smallest code of the list within [bas, haut) (bas above 0), or 9999. The
@@ -95,6 +113,7 @@ bool erreur_presente(const ResultatGroupage& resultat, int code) {
 int groupe_rpss(EtatGroupage& etat, EntreeGroupage entree, ResultatGroupage* resultat,
                 TraceGroupage* trace) {
   raz_erreurs(etat.erreurs);
+  etat.echec_table.reset();
   const std::string_view format(entree.enreg, FORMAT_H02.size());
   const bool accepte = format == FORMAT_H02 || format == FORMAT_HA2;
   std::unique_ptr<char[]> copie;
@@ -107,7 +126,7 @@ int groupe_rpss(EtatGroupage& etat, EntreeGroupage entree, ResultatGroupage* res
   std::memcpy(etat.enreg_courant.data(), entree.enreg, LONGUEUR_ENREG_RPSS);
   etat.enreg_courant[LONGUEUR_ENREG_RPSS] = '\0';
 
-  if (!ouvre_tables_absentes(etat, entree.repertoire_tables, resultat)) {
+  if (!ouvre_tables_absentes(etat, entree, resultat)) {
     return GROUPAGE_IMPOSSIBLE;
   }
   resultat->code_retour = CODE_RETOUR_NUL;

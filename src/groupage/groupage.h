@@ -3,8 +3,10 @@
 #define KORVANE_GROUPAGE_GROUPAGE_H_
 
 #include <array>
+#include <optional>
 #include <string_view>
 
+#include "groupage/echec_table.h"
 #include "groupage/resultat.h"
 #include "groupage/tables.h"
 #include "groupage/trace.h"
@@ -22,6 +24,8 @@ struct EntreeGroupage {
   const char* enreg = nullptr;
   // The tables directory of the run, ending with its separator.
   std::string_view repertoire_tables;
+  // True when that directory may have been cut: no table is looked for in it.
+  bool repertoire_tables_coupe = false;
 };
 
 // The run-wide state of the grouping: the open tables, the error lists of the
@@ -31,6 +35,9 @@ struct EtatGroupage {
   TablesGroupage tables;
   ListesErreurs erreurs;
   std::array<char, LONGUEUR_ENREG_RPSS + 1> enreg_courant{};
+  // Set when the last call of `groupe_rpss` refused its record because a
+  // table could not be opened or is unusable; empty otherwise.
+  std::optional<EchecTable> echec_table;
 };
 
 // Groups one record into `resultat`. -1 when it cannot be grouped (kind not

@@ -12,25 +12,39 @@ namespace {
 
 using Entete = std::array<unsigned char, TAILLE_ENTETE_TABLE>;
 
+// A failed opening: 9, and why into `raison` when the caller asked.
+int echec(RaisonEchecTable* raison, RaisonEchecTable pourquoi) {
+  if (raison != nullptr) *raison = pourquoi;
+  return ECHEC_OUVERTURE_TABLE;
+}
+
 // Opens the table into `fichier` and reads its header. 0, or 9 when the file
 // is not there (the table stays absent) or is shorter than its header (the
 // table stays open, for ferme_tables to close).
 int ouvre_avec_entete(const TablesGroupage& tables, std::unique_ptr<FichierTable>& fichier,
-                      std::string_view repertoire, std::string_view nom, Entete& entete) {
+                      std::string_view repertoire, std::string_view nom, Entete& entete,
+                      RaisonEchecTable* raison) {
   fichier = ouvre_table(repertoire, nom, tables.taille_max_image);
-  if (!fichier) return ECHEC_OUVERTURE_TABLE;
-  if (!lit_exactement(*fichier, 0, entete.data(), entete.size())) return ECHEC_OUVERTURE_TABLE;
+  if (!fichier) {
+    const bool autre =
+        nature_binaire(std::string(repertoire), std::string(nom)) == NatureChemin::autre;
+    return echec(raison, autre ? RaisonEchecTable::pas_un_fichier : RaisonEchecTable::absente);
+  }
+  if (!lit_exactement(*fichier, 0, entete.data(), entete.size())) {
+    return echec(raison, RaisonEchecTable::trop_courte);
+  }
   return OUVERTURE_REUSSIE;
 }
 
 // The sections of transstd.tab, hadghpec.tab and transint.tab: a zero record
 // length makes the table unusable.
 template <std::size_t N>
-int lit_sections_comptees(FichierBinaire& fichier, std::array<Section, N>& sections) {
+int lit_sections_comptees(FichierBinaire& fichier, std::array<Section, N>& sections,
+                          RaisonEchecTable* raison) {
   for (Section& section : sections) {
     DescripteurSection d;
-    if (!lit_descripteur(fichier, &d)) return ECHEC_OUVERTURE_TABLE;
-    if (d.long_enreg == 0) return ECHEC_OUVERTURE_TABLE;
+    if (!lit_descripteur(fichier, &d)) return echec(raison, RaisonEchecTable::trop_courte);
+    if (d.long_enreg == 0) return echec(raison, RaisonEchecTable::longueur_enreg_nulle);
     section.debut = d.debut_section;
     section.nb_enreg = d.long_section / static_cast<std::int32_t>(d.long_enreg);
   }
@@ -146,13 +160,13 @@ bool lit_descripteur(FichierBinaire& fichier, DescripteurSection* descripteur) {
   return true;
 }
 
-int ouvre_transstd(TablesGroupage& tables, std::string_view repertoire) {
+int ouvre_transstd(TablesGroupage& tables, std::string_view repertoire, RaisonEchecTable* raison) {
   for (TranscodageIndexe& index : tables.transcodages) index.pret = false;
   Entete entete;
-  if (ouvre_avec_entete(tables, tables.transstd, repertoire, NOM_TRANSSTD, entete) != 0) {
+  if (ouvre_avec_entete(tables, tables.transstd, repertoire, NOM_TRANSSTD, entete, raison) != 0) {
     return ECHEC_OUVERTURE_TABLE;
   }
-  const int resultat = lit_sections_comptees(*tables.transstd, tables.sections_transstd);
+  const int resultat = lit_sections_comptees(*tables.transstd, tables.sections_transstd, raison);
   if (resultat != OUVERTURE_REUSSIE || !tables.transstd->en_memoire()) return resultat;
   for (std::size_t k = 0; k < tables.transcodages.size(); ++k) {
     prepare_transcodage(enregistrements(tables.transstd->image(), tables.sections_transstd[k],
@@ -162,17 +176,17 @@ int ouvre_transstd(TablesGroupage& tables, std::string_view repertoire) {
   return resultat;
 }
 
-int ouvre_hadghpec(TablesGroupage& tables, std::string_view repertoire) {
+int ouvre_hadghpec(TablesGroupage& tables, std::string_view repertoire, RaisonEchecTable* raison) {
   tables.ghpc_indexe = false;
   tables.ghpc_ordonnes = {};
   Entete entete;
-  if (ouvre_avec_entete(tables, tables.hadghpec, repertoire, NOM_HADGHPEC, entete) != 0) {
+  if (ouvre_avec_entete(tables, tables.hadghpec, repertoire, NOM_HADGHPEC, entete, raison) != 0) {
     return ECHEC_OUVERTURE_TABLE;
   }
   tables.version_classification[0] = static_cast<char>(entete[POSITION_VERSION_CLASSIFICATION]);
   tables.version_classification[1] = static_cast<char>(entete[POSITION_VERSION_CLASSIFICATION + 1]);
   std::array<Section, NB_SECTIONS_HADGHPEC> sections{};
-  const int resultat = lit_sections_comptees(*tables.hadghpec, sections);
+  const int resultat = lit_sections_comptees(*tables.hadghpec, sections, raison);
   tables.section_hadghpec = sections[0];
   if (resultat != OUVERTURE_REUSSIE || !tables.hadghpec->en_memoire()) return resultat;
   const std::span<const unsigned char> enregs =
@@ -184,13 +198,13 @@ int ouvre_hadghpec(TablesGroupage& tables, std::string_view repertoire) {
   return resultat;
 }
 
-int ouvre_transint(TablesGroupage& tables, std::string_view repertoire) {
+int ouvre_transint(TablesGroupage& tables, std::string_view repertoire, RaisonEchecTable* raison) {
   tables.seuils.prets = false;
   Entete entete;
-  if (ouvre_avec_entete(tables, tables.transint, repertoire, NOM_TRANSINT, entete) != 0) {
+  if (ouvre_avec_entete(tables, tables.transint, repertoire, NOM_TRANSINT, entete, raison) != 0) {
     return ECHEC_OUVERTURE_TABLE;
   }
-  const int resultat = lit_sections_comptees(*tables.transint, tables.sections_transint);
+  const int resultat = lit_sections_comptees(*tables.transint, tables.sections_transint, raison);
   if (resultat != OUVERTURE_REUSSIE || !tables.transint->en_memoire()) return resultat;
   const std::span<const unsigned char> enregs =
       enregistrements(tables.transint->image(), tables.sections_transint[SECTION_SEUILS_TRANSINT],
@@ -208,28 +222,28 @@ int ouvre_transint(TablesGroupage& tables, std::string_view repertoire) {
   return resultat;
 }
 
-int ouvre_reffghad(TablesGroupage& tables, std::string_view repertoire) {
+int ouvre_reffghad(TablesGroupage& tables, std::string_view repertoire, RaisonEchecTable* raison) {
   Entete entete;
-  if (ouvre_avec_entete(tables, tables.reffghad, repertoire, NOM_REFFGHAD, entete) != 0) {
+  if (ouvre_avec_entete(tables, tables.reffghad, repertoire, NOM_REFFGHAD, entete, raison) != 0) {
     return ECHEC_OUVERTURE_TABLE;
   }
   // Every descriptor overwrites the common record length: the fifth one rules.
   for (std::int64_t& debut : tables.debuts_reffghad) {
     DescripteurSection d;
-    if (!lit_descripteur(*tables.reffghad, &d)) return ECHEC_OUVERTURE_TABLE;
+    if (!lit_descripteur(*tables.reffghad, &d)) return echec(raison, RaisonEchecTable::trop_courte);
     debut = d.debut_section;
     tables.long_enreg_reffghad = d.long_enreg;
   }
   return OUVERTURE_REUSSIE;
 }
 
-int ouvre_diagctrl(TablesGroupage& tables, std::string_view repertoire) {
+int ouvre_diagctrl(TablesGroupage& tables, std::string_view repertoire, RaisonEchecTable* raison) {
   Entete entete;
-  if (ouvre_avec_entete(tables, tables.diagctrl, repertoire, NOM_DIAGCTRL, entete) != 0) {
+  if (ouvre_avec_entete(tables, tables.diagctrl, repertoire, NOM_DIAGCTRL, entete, raison) != 0) {
     return ECHEC_OUVERTURE_TABLE;
   }
   DescripteurSection d;
-  if (!lit_descripteur(*tables.diagctrl, &d)) return ECHEC_OUVERTURE_TABLE;
+  if (!lit_descripteur(*tables.diagctrl, &d)) return echec(raison, RaisonEchecTable::trop_courte);
   tables.debut_diagctrl = d.debut_section;
   return OUVERTURE_REUSSIE;
 }

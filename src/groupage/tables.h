@@ -17,6 +17,7 @@
 #include <span>
 #include <string_view>
 
+#include "groupage/echec_table.h"
 #include "plateforme/plateforme.h"
 #include "rpss/erreurs.h"
 
@@ -178,12 +179,17 @@ bool lit_descripteur(FichierBinaire& fichier, DescripteurSection* descripteur);
 // table absent. A zero record length in transstd.tab, hadghpec.tab or
 // transint.tab, or a header or descriptor cut short by the end of the file,
 // stops the opening with 9 while the table stays recorded as open, so that
-// `ferme_tables` closes it.
-int ouvre_transstd(TablesGroupage& tables, std::string_view repertoire);
-int ouvre_hadghpec(TablesGroupage& tables, std::string_view repertoire);
-int ouvre_transint(TablesGroupage& tables, std::string_view repertoire);
-int ouvre_reffghad(TablesGroupage& tables, std::string_view repertoire);
-int ouvre_diagctrl(TablesGroupage& tables, std::string_view repertoire);
+// `ferme_tables` closes it. On failure `raison`, when given, receives why.
+int ouvre_transstd(TablesGroupage& tables, std::string_view repertoire,
+                   RaisonEchecTable* raison = nullptr);
+int ouvre_hadghpec(TablesGroupage& tables, std::string_view repertoire,
+                   RaisonEchecTable* raison = nullptr);
+int ouvre_transint(TablesGroupage& tables, std::string_view repertoire,
+                   RaisonEchecTable* raison = nullptr);
+int ouvre_reffghad(TablesGroupage& tables, std::string_view repertoire,
+                   RaisonEchecTable* raison = nullptr);
+int ouvre_diagctrl(TablesGroupage& tables, std::string_view repertoire,
+                   RaisonEchecTable* raison = nullptr);
 
 // Closes every open table, in the order of the openings, and marks each absent;
 // their images and indexes go with them, so that the next opening reads the

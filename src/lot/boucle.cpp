@@ -66,6 +66,19 @@ bool numerote_sejour(ContexteTraitement& c, const char* ligne) {
   return true;
 }
 
+// The line naming a table that cannot be used, the first time in the run
+// that this table fails.
+void nomme_table(ContexteTraitement& c, const EchecTable& echec) {
+  if (echec.rang >= c.tables_nommees.size() || c.tables_nommees[echec.rang]) return;
+  c.tables_nommees[echec.rang] = true;
+  std::string ligne(DEBUT_TABLE);
+  ligne += texte_raison(echec.raison);
+  ligne += MILIEU_TABLE;
+  ligne += echec.chemin;
+  ligne += '\n';
+  c.fic_log->ecrit(ligne);
+}
+
 // Tells the observer of a line, if any, that the line is done, on every way
 // out of the loop's body.
 class FinDeLigne {
@@ -83,7 +96,8 @@ class FinDeLigne {
 
 }  // namespace
 
-void trace_enregistrement(ContexteTraitement& contexte, int numero, std::string_view message) {
+void trace_enregistrement(ContexteTraitement& contexte, std::int64_t numero,
+                          std::string_view message) {
   std::string ligne(DEBUT_TRACE);
   ligne += std::to_string(numero);
   ligne += MILIEU_TRACE;
@@ -136,7 +150,7 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
                              c.nb_rapss_ecrits};
 
   while (c.fic_entree->lit_ligne(ligne, TAILLE_LIGNE)) {
-    const int numero = ++c.nb_lus;
+    const std::int64_t numero = ++c.nb_lus;
     std::size_t longueur = strnlen(ligne, TAILLE_LIGNE);
     if (longueur > 0) ligne[--longueur] = '\0';
     TraceLot* const trace =
@@ -191,8 +205,10 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
     int code = groupe_rpss(etat.groupage, c.entree, &resultat, trace);
     if (code < 0) {
       if (trace != nullptr) trace->groupage_impossible(etat.groupage.erreurs.erreurs_fatales[0]);
+      if (etat.groupage.echec_table) nomme_table(c, *etat.groupage.echec_table);
       trace_enregistrement(c, numero, MESSAGE_GROUPAGE);
-      c.constats.groupage_refuse(numero, ligne, longueur, etat.groupage.erreurs);
+      c.constats.groupage_refuse(numero, ligne, longueur, etat.groupage.erreurs,
+                                 etat.groupage.echec_table ? &*etat.groupage.echec_table : nullptr);
       ++c.nb_ignores;
       if (trace != nullptr) trace->ligne_rejetee(MESSAGE_GROUPAGE);
       continue;

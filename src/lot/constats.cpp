@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "groupage/tables.h"
+#include "lot/messages.h"
 #include "plateforme/cp1252.h"
 #include "rapss/code_geo.h"
 #include "rpss/dates.h"
@@ -20,6 +21,9 @@ constexpr std::string_view FINESS_VIDE = "000000000";
 constexpr std::size_t TAILLE_FINESS = 9;
 // Other FINESS numbers named per field before the run stops naming them.
 constexpr std::size_t NB_MAX_FINESS_SIGNALES = 100;
+// The grouping tables by their rank in the order of the openings.
+constexpr std::string_view NOMS_TABLES[NB_TABLES_GROUPAGE] = {
+    NOM_TRANSSTD, NOM_HADGHPEC, NOM_TRANSINT, NOM_REFFGHAD, NOM_DIAGCTRL};
 // Fewest days from the start of the period to its end that leave a day
 // strictly between them.
 constexpr int ECART_MIN_PERIODE = 2;
@@ -73,30 +77,6 @@ void champs_du_code(Constat& constat, const Libelle& libelle, const VueRpss& r) 
   }
 }
 
-// The first table that does not open from `repertoire`, in the order of the
-// grouping, and whether its file is there at all.
-struct TableEnEchec {
-  std::string_view nom;
-  bool fichier_present = false;
-};
-
-std::optional<TableEnEchec> table_en_echec(std::string_view repertoire) {
-  using Ouverture = int (*)(TablesGroupage&, std::string_view);
-  static constexpr std::pair<std::string_view, Ouverture> OUVERTURES[] = {
-      {NOM_TRANSSTD, ouvre_transstd}, {NOM_HADGHPEC, ouvre_hadghpec},
-      {NOM_TRANSINT, ouvre_transint}, {NOM_REFFGHAD, ouvre_reffghad},
-      {NOM_DIAGCTRL, ouvre_diagctrl},
-  };
-  TablesGroupage essai;
-  for (const auto& [nom, ouvre] : OUVERTURES) {
-    if (ouvre(essai, repertoire) == OUVERTURE_REUSSIE) continue;
-    ferme_tables(essai);
-    return TableEnEchec{nom, ouvre_binaire(std::string(repertoire), std::string(nom)) != nullptr};
-  }
-  ferme_tables(essai);
-  return std::nullopt;
-}
-
 // The carried grouping in words.
 std::string groupage_fourni_en_mots(const char* groupage) {
   auto dans = [groupage](Champ c) { return std::string_view(groupage + c.position, c.longueur); };
@@ -129,7 +109,8 @@ std::string groupage_fourni_en_mots(const char* groupage) {
 
 // The computed grouping in words, with the dates of each slice.
 std::string groupage_calcule_en_mots(const ResultatGroupage& resultat) {
-  std::string texte("calculé : GHPC "_cp1252);
+  std::string texte;
+  texte += "calculé : GHPC "_cp1252;
   texte += std::string_view(resultat.ghpc.data(), 4);
   texte += ", code retour ";
   texte += std::string_view(resultat.code_retour.data(), resultat.code_retour.size());
@@ -174,7 +155,7 @@ void Constats::envoie(const Constat& constat) {
 
 void Constats::debut_traitement(const CadreTraitement& cadre) {
   cadre_ = cadre;
-  table_signalee_ = false;
+  tables_signalees_.fill(false);
   finess_signales_.clear();
   if (!actifs()) return;
 
@@ -182,7 +163,7 @@ void Constats::debut_traitement(const CadreTraitement& cadre) {
     Constat constat;
     constat.libelle = &libelle_execution(ConstatExecution::codegeog_absent);
     constat.champ = "RepTab";
-    constat.valeur = cadre.repertoire_tables + std::string(NOM_CODEGEOG);
+    constat.valeur = chemin_absolu(cadre.repertoire_tables + std::string(NOM_CODEGEOG));
     envoie(constat);
   }
   const std::string_view debut(cadre.date_debut_periode.data(), LONGUEUR_DATE);
@@ -229,27 +210,21 @@ void Constats::ligne_rejetee(std::int64_t numero, const char* ligne, std::size_t
 }
 
 void Constats::groupage_refuse(std::int64_t numero, const char* ligne, std::size_t longueur,
-                               const ListesErreurs& listes) {
+                               const ListesErreurs& listes, const EchecTable* echec) {
   if (!actifs()) return;
-  const auto debut = listes.erreurs_fatales.begin();
-  const auto fin = debut + std::clamp(listes.nb_erreurs_fatales, 0, NB_MAX_ERREURS_FATALES);
-  if (!table_signalee_ && std::find(debut, fin, code_erreur::FATALE_TABLE) != fin) {
-    table_signalee_ = true;
+  if (echec != nullptr && echec->rang < tables_signalees_.size() &&
+      !tables_signalees_[echec->rang]) {
+    tables_signalees_[echec->rang] = true;
     Constat constat;
     constat.libelle = &libelle_execution(ConstatExecution::table_inutilisable);
-    if (const std::optional<TableEnEchec> table = table_en_echec(cadre_.repertoire_tables)) {
-      constat.champ = std::string(table->nom);
-      constat.valeur = cadre_.repertoire_tables + std::string(table->nom);
-      constat.valeur += table->fichier_present ? ", fichier présent mais inutilisable"_cp1252
-                                               : ", fichier absent ou impossible à ouvrir"_cp1252;
-    } else {
-      constat.champ = "RepTab";
-      constat.valeur = cadre_.repertoire_tables;
-    }
+    constat.champ = std::string(NOMS_TABLES[echec->rang]);
+    constat.valeur = echec->chemin + ", " + std::string(texte_raison(echec->raison));
     envoie(constat);
   }
   ligne_rejetee(numero, ligne, longueur, Rejet::groupage);
   const Constat base = constat_de_ligne(numero, ligne, longueur);
+  const auto debut = listes.erreurs_fatales.begin();
+  const auto fin = debut + std::clamp(listes.nb_erreurs_fatales, 0, NB_MAX_ERREURS_FATALES);
   for (auto it = debut; it != fin; ++it) {
     Constat constat = base;
     constat.nature = NatureConstat::fatale;

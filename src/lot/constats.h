@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "groupage/echec_table.h"
 #include "groupage/resultat.h"
 #include "rapss/comparaison.h"
 #include "rpss/erreurs.h"
@@ -75,9 +76,10 @@ class Constats {
   void ligne_rejetee(std::int64_t numero, const char* ligne, std::size_t longueur, Rejet rejet);
 
   // A record that the grouping refused: the rejection, then each fatal code.
-  // The first refusal for a table names the table (its path and why).
+  // The first refusal in the run for a given table (`echec`, null when no
+  // table is the cause) names the table first, with its path and why.
   void groupage_refuse(std::int64_t numero, const char* ligne, std::size_t longueur,
-                       const ListesErreurs& listes);
+                       const ListesErreurs& listes, const EchecTable* echec);
 
   // A recognised line whose FINESS numbers differ from those of the report:
   // once per other number.
@@ -100,7 +102,7 @@ class Constats {
 
   std::vector<RecepteurConstats*> recepteurs_;
   CadreTraitement cadre_;
-  bool table_signalee_ = false;
+  std::array<bool, NB_TABLES_GROUPAGE> tables_signalees_{};
   std::vector<std::string> finess_signales_;
 };
 

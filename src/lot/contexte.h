@@ -53,19 +53,19 @@ struct ContexteTraitement {
   std::array<char, 8> date_debut_periode{};
   std::array<char, 8> date_fin_periode{};
 
-  // Counters.
-  std::int32_t nb_lus = 0;
-  std::int32_t nb_ignores = 0;
-  std::int32_t nb_err_bloquantes = 0;
-  std::int32_t nb_err_non_bloquantes = 0;
-  std::int32_t nb_hors_periode = 0;
-  std::int32_t nb_h02 = 0;
-  std::int32_t nb_h12 = 0;
-  std::int32_t nb_rapss_ecrits = 0;
+  // Counters, in 64 bits so that no run of any length wraps them.
+  std::int64_t nb_lus = 0;
+  std::int64_t nb_ignores = 0;
+  std::int64_t nb_err_bloquantes = 0;
+  std::int64_t nb_err_non_bloquantes = 0;
+  std::int64_t nb_hors_periode = 0;
+  std::int64_t nb_h02 = 0;
+  std::int64_t nb_h12 = 0;
+  std::int64_t nb_rapss_ecrits = 0;
   CompteursComparaison comparaison;
 
   // Stay numbering and the FINESS captures of the report.
-  std::int32_t num_sequentiel = 0;
+  std::int64_t num_sequentiel = 0;
   std::array<char, 20> num_sejour_precedent{};
   bool premier_sejour = true;
   // 9 characters and a terminator; a capture cut at a line end is shorter.
@@ -78,6 +78,9 @@ struct ContexteTraitement {
   std::array<char, champ_groupage::LONGUEUR_MAX> groupage_origine{};
 
   EntreeGroupage entree;
+
+  // The grouping tables already named in the log during this run.
+  std::array<bool, NB_TABLES_GROUPAGE> tables_nommees{};
 
   // The findings of the run and the detail file that listens to them when
   // FicDetail is set.

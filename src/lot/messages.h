@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "groupage/echec_table.h"
 #include "plateforme/cp1252.h"
 
 namespace korvane {
@@ -20,6 +21,30 @@ inline constexpr std::string_view MESSAGE_FORMAT = "RPSS avec un format non conf
 inline constexpr std::string_view MESSAGE_ALLOCATION = "Erreur : Pb d'allocation mémoire"_cp1252;
 inline constexpr std::string_view MESSAGE_GROUPAGE = "Erreur d'implementation en groupant le RPSS";
 inline constexpr std::string_view MESSAGE_HORS_PERIODE = "Erreur : RAPSS hors période"_cp1252;
+
+// The line about a grouping table that cannot be used, written once per table
+// and run before the line of the record that met it: DEBUT_TABLE, the reason,
+// MILIEU_TABLE, the table's path, then a line end.
+inline constexpr std::string_view DEBUT_TABLE = "Table de groupage inutilisable ("_cp1252;
+inline constexpr std::string_view MILIEU_TABLE = ") : "_cp1252;
+
+constexpr std::string_view texte_raison(RaisonEchecTable raison) {
+  switch (raison) {
+    case RaisonEchecTable::absente:
+      return "fichier absent ou illisible"_cp1252;
+    case RaisonEchecTable::pas_un_fichier:
+      return "ce n'est pas un fichier"_cp1252;
+    case RaisonEchecTable::trop_courte:
+      return "fichier trop court"_cp1252;
+    case RaisonEchecTable::longueur_enreg_nulle:
+      return "longueur d'enregistrement nulle"_cp1252;
+    case RaisonEchecTable::repertoire_coupe:
+      return "nom du répertoire des tables coupé à 259 caractères"_cp1252;
+    case RaisonEchecTable::aucune:
+      break;
+  }
+  return "raison inconnue"_cp1252;
+}
 
 }  // namespace korvane
 

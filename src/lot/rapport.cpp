@@ -13,7 +13,7 @@ constexpr std::string_view TIRETS =
     "---------------------------------------------------------------------------\n";
 
 // A counter right-aligned in 7 characters, wider when needed.
-std::string compteur(std::int32_t valeur) {
+std::string compteur(std::int64_t valeur) {
   std::string texte = std::to_string(valeur);
   if (texte.size() < 7) texte.insert(0, 7 - texte.size(), ' ');
   return texte;
@@ -23,7 +23,7 @@ std::string compteur(std::int32_t valeur) {
 // in double, with two decimals right-aligned in 6 characters. Formatted by
 // the standard library's shortest-exact conversion rather than the C
 // runtime's printf, whose rounding of exact ties differs between runtimes.
-std::string pourcentage(std::int32_t valeur, std::int32_t nb_lus) {
+std::string pourcentage(std::int64_t valeur, std::int64_t nb_lus) {
   const double base = static_cast<double>(static_cast<float>(nb_lus));
   const double quotient = static_cast<double>(valeur) * 100.0 / base;
   char tampon[64];
@@ -56,7 +56,7 @@ void rapport_execution(const EtatBibliotheque& etat) {
   const ContexteTraitement& c = etat.contexte;
   std::string r;
   // A counter and the text that follows it on its line.
-  auto compte = [&](std::int32_t valeur, std::string_view texte) {
+  auto compte = [&](std::int64_t valeur, std::string_view texte) {
     r += compteur(valeur);
     r += texte;
   };
@@ -86,7 +86,11 @@ void rapport_execution(const EtatBibliotheque& etat) {
   if (c.nb_h12 != 0) compte(c.nb_h12, " Enregistrements au format H12 (groupé) \n"_cp1252);
   compte(c.nb_rapss_ecrits, " RAPSS  écrits  dans  le  fichier : "_cp1252);
   r += texte_c(c.FicRAPSSsor);
-  r += " (V. Classif : " + version(etat.resultat) + ")\n";
+  // Three appends rather than `"..." + version(...)`, which GCC 12 reports
+  // under -Wrestrict in optimised builds (a false positive, GCC bug 105329).
+  r += " (V. Classif : ";
+  r += version(etat.resultat);
+  r += ")\n";
   r += "\n";
   r += TIRETS;
   r += "-----------------  Analyse de la conformité du groupage : -----------------\n"_cp1252;
@@ -97,7 +101,7 @@ void rapport_execution(const EtatBibliotheque& etat) {
     r += " : ne contient que des RPSS non groupés.\n\n"_cp1252;
   } else {
     const CompteursComparaison& k = c.comparaison;
-    auto ligne = [&](std::int32_t valeur, std::string_view texte) {
+    auto ligne = [&](std::int64_t valeur, std::string_view texte) {
       r += compteur(valeur) + " RPSS (" + pourcentage(valeur, c.nb_lus) + "%) ";
       r += texte;
       r += "\n";

@@ -1,7 +1,10 @@
 #include "lot/traitement.h"
 
 #include <cstring>
+#include <new>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "groupage/tables.h"
 #include "plateforme/cp1252.h"
@@ -20,12 +23,45 @@ constexpr std::string_view MESSAGE_DIFF =
 constexpr std::string_view MESSAGE_ERR_BLOQ = "Pb d'ouverture du fichier des erreurs bloquantes ";
 constexpr std::string_view MESSAGE_ERR_NON_BLOQ =
     "Pb d'ouverture du fichier des erreurs non bloquantes ";
-constexpr std::string_view MESSAGE_DETAIL = "Pb d'ouverture du fichier de détail "_cp1252;
 constexpr std::string_view MESSAGE_NUM_SEJ =
     "Erreur ouverture fichier de correspondance numéro de séjour <-> numéro séquentiel de séjour en sortie "_cp1252;
+constexpr std::string_view MESSAGE_DETAIL = "Pb d'ouverture du fichier de détail "_cp1252;
+// Log lines of a run stopped before its end.
+constexpr std::string_view MESSAGE_INTERRUPTION_MEMOIRE =
+    "Erreur : mémoire insuffisante, traitement interrompu\n"_cp1252;
+constexpr std::string_view MESSAGE_INTERRUPTION =
+    "Erreur : défaillance interne, traitement interrompu\n"_cp1252;
 // Log lines of the files that could not be read or written in full.
 constexpr std::string_view MESSAGE_LECTURE = "Erreur de lecture du fichier en entree ";
 constexpr std::string_view MESSAGE_ECRITURE = "Erreur d'écriture dans le fichier "_cp1252;
+
+// An output file of the run, beside the log. The outputs open in this order,
+// after the log and the input; the end of the run checks and closes them in
+// the same order. An optional output with an empty setting is not opened.
+struct SortieRun {
+  std::unique_ptr<FluxTexteSortie> ContexteTraitement::*flux;
+  std::string ContexteTraitement::*chemin;
+  // The log line of its opening failure, before the path.
+  std::string_view message;
+  int resultat;
+  // Which file it is to an observer of a run that writes no file.
+  FichierSortie fichier;
+  bool facultative = false;
+};
+constexpr SortieRun SORTIES[] = {
+    {&ContexteTraitement::fic_rapss, &ContexteTraitement::FicRAPSSsor, MESSAGE_RAPSS,
+     RESULTAT_RAPSS, FichierSortie::rapss},
+    {&ContexteTraitement::fic_diff, &ContexteTraitement::FicDiff, MESSAGE_DIFF, RESULTAT_DIFF,
+     FichierSortie::differences},
+    {&ContexteTraitement::fic_err_bloq, &ContexteTraitement::FicErrBloq, MESSAGE_ERR_BLOQ,
+     RESULTAT_ERR_BLOQ, FichierSortie::erreurs_bloquantes},
+    {&ContexteTraitement::fic_err_non_bloq, &ContexteTraitement::FicErrNonBloq,
+     MESSAGE_ERR_NON_BLOQ, RESULTAT_ERR_NON_BLOQ, FichierSortie::erreurs_non_bloquantes},
+    {&ContexteTraitement::fic_num_sej, &ContexteTraitement::FicNumSejNumSeq, MESSAGE_NUM_SEJ,
+     RESULTAT_NUM_SEJ, FichierSortie::correspondance},
+    {&ContexteTraitement::fic_detail, &ContexteTraitement::FicDetail, MESSAGE_DETAIL,
+     RESULTAT_DETAIL, FichierSortie::detail, true},
+};
 
 // A period bound: its first 8 characters, blanks past its terminator.
 std::array<char, 8> borne_periode(const char* texte) {
@@ -45,10 +81,9 @@ void ferme_flux(ContexteTraitement& c) {
   if (c.fic_log) c.fic_log->ferme();
   c.fic_log.reset();
   c.fic_entree.reset();
-  for (auto* flux : {&c.fic_rapss, &c.fic_diff, &c.fic_err_bloq, &c.fic_err_non_bloq,
-                     &c.fic_num_sej, &c.fic_detail}) {
-    if (*flux) (*flux)->ferme();
-    flux->reset();
+  for (const SortieRun& s : SORTIES) {
+    if (c.*s.flux) (c.*s.flux)->ferme();
+    (c.*s.flux).reset();
   }
   c.fic_codegeog.reset();
 }
@@ -59,6 +94,43 @@ void ecrit_log(ContexteTraitement& c, std::string_view message, const std::strin
   c.fic_log->ecrit(chemin);
   c.fic_log->ecrit("\n");
 }
+
+// The files that an output may not name, since opening it would truncate
+// them: the INI file, the input, the tables and codegeog.tab of the tables
+// directory, and every output opened before it. Their identities are taken
+// before anything is opened for writing; devices have none and are never
+// refused.
+class FichiersProteges {
+ public:
+  FichiersProteges(const ContexteTraitement& c, const char* fichier_ini) {
+    protege(identite_fichier(fichier_ini));
+    protege(identite_fichier(c.FicRAPSSent));
+    for (std::string_view nom :
+         {NOM_TRANSSTD, NOM_HADGHPEC, NOM_TRANSINT, NOM_REFFGHAD, NOM_DIAGCTRL, NOM_CODEGEOG}) {
+      protege(identite_binaire(c.RepTab, std::string(nom)));
+    }
+  }
+
+  // False when `chemin` names a protected file.
+  bool accepte(const std::string& chemin) const {
+    const std::optional<IdentiteFichier> identite = identite_fichier(chemin);
+    if (!identite) return true;
+    for (const IdentiteFichier& p : proteges_) {
+      if (p == *identite) return false;
+    }
+    return true;
+  }
+
+  // Protects an output once it is open, from the outputs that follow.
+  void protege(const std::string& chemin) { protege(identite_fichier(chemin)); }
+
+ private:
+  void protege(const std::optional<IdentiteFichier>& identite) {
+    if (identite) proteges_.push_back(*identite);
+  }
+
+  std::vector<IdentiteFichier> proteges_;
+};
 
 // An output of a run that writes no file: its text goes to the observer.
 class SortieVersTrace final : public FluxTexteSortie {
@@ -76,14 +148,25 @@ class SortieVersTrace final : public FluxTexteSortie {
   FichierSortie fichier_;
 };
 
-// Opens an output file of the run. An output that names the input file
-// itself would truncate it before it is read: it fails like a file that
-// cannot be created.
+// A setting that fills the whole of what the profile reader gives back may
+// have been cut: the file it names is not the one the INI file names.
+bool peut_etre_coupe(const std::string& parametre) {
+  return parametre.size() >= LONGUEUR_MAX_VALEUR_PROFIL;
+}
+
+// Opens an output of the run, unless its setting may have been cut or it
+// names a protected file: it then fails like a file that cannot be created,
+// and nothing of it is truncated. Its identity is taken once it is open, so
+// that a file it has just created is protected too.
 std::unique_ptr<FluxTexteSortie> ouvre_sortie(const ContexteTraitement& c,
-                                              const std::string& chemin, FichierSortie fichier) {
+                                              FichiersProteges& proteges, const std::string& chemin,
+                                              FichierSortie fichier) {
+  // A run that writes no file neither opens nor checks its outputs.
   if (c.sans_fichiers) return std::make_unique<SortieVersTrace>(c.trace, fichier);
-  if (meme_fichier(chemin, c.FicRAPSSent)) return nullptr;
-  return ouvre_texte_ecriture(chemin);
+  if (peut_etre_coupe(chemin) || !proteges.accepte(chemin)) return nullptr;
+  auto flux = ouvre_texte_ecriture(chemin);
+  if (flux) proteges.protege(chemin);
+  return flux;
 }
 
 void lit_parametres(ContexteTraitement& c, const char* fichier_ini) {
@@ -106,70 +189,27 @@ void lit_parametres(ContexteTraitement& c, const char* fichier_ini) {
   for (const Parametre& p : PARAMETRES) c.*p.membre = lit_profil(fichier_ini, SECTION_INI, p.cle);
 }
 
-// The detail file, when FicDetail is set, opened after every other file of
-// the run: it may name none of them, nor the INI file or a table, since
-// opening it would truncate that file.
-int ouvre_detail(ContexteTraitement& c, const char* fichier_ini) {
-  if (c.FicDetail.empty()) return RESULTAT_OK;
-  bool conflit = meme_fichier(c.FicDetail, fichier_ini);
-  for (const std::string* autre : {&c.FicRAPSSent, &c.FicRAPSSsor, &c.FicDiff, &c.FicLog,
-                                   &c.FicErrBloq, &c.FicErrNonBloq, &c.FicNumSejNumSeq}) {
-    conflit = conflit || meme_fichier(c.FicDetail, *autre);
-  }
-  for (std::string_view table :
-       {NOM_TRANSSTD, NOM_HADGHPEC, NOM_TRANSINT, NOM_REFFGHAD, NOM_DIAGCTRL, NOM_CODEGEOG}) {
-    conflit = conflit || meme_fichier(c.FicDetail, c.RepTab + std::string(table));
-  }
-  if (c.sans_fichiers) {
-    c.fic_detail = std::make_unique<SortieVersTrace>(c.trace, FichierSortie::detail);
-    return RESULTAT_OK;
-  }
-  if (!conflit) c.fic_detail = ouvre_texte_ecriture(c.FicDetail);
-  if (!c.fic_detail) {
-    ecrit_log(c, MESSAGE_DETAIL, c.FicDetail);
-    return RESULTAT_DETAIL;
-  }
-  return RESULTAT_OK;
-}
-
-// Opens the seven run files in order, then the detail file when it is asked
-// for; the result of the first failure, or 0.
+// Opens the seven run files in order, then the detail file when FicDetail is
+// set; the result of the first failure, or 0.
 int ouvre_fichiers(ContexteTraitement& c, const char* fichier_ini) {
-  c.fic_log = ouvre_sortie(c, c.FicLog, FichierSortie::journal);
+  FichiersProteges proteges(c, fichier_ini);
+  c.fic_log = ouvre_sortie(c, proteges, c.FicLog, FichierSortie::journal);
   if (!c.fic_log) return RESULTAT_LOG;
 
-  c.fic_entree = ouvre_texte_lecture(c.FicRAPSSent);
+  if (!peut_etre_coupe(c.FicRAPSSent)) c.fic_entree = ouvre_texte_lecture(c.FicRAPSSent);
   if (!c.fic_entree) {
     ecrit_log(c, MESSAGE_ENTREE, c.FicRAPSSent);
     return RESULTAT_ENTREE;
   }
-  struct Sortie {
-    std::unique_ptr<FluxTexteSortie> ContexteTraitement::*flux;
-    std::string ContexteTraitement::*chemin;
-    std::string_view message;
-    int resultat;
-    FichierSortie fichier;
-  };
-  static constexpr Sortie SORTIES[] = {
-      {&ContexteTraitement::fic_rapss, &ContexteTraitement::FicRAPSSsor, MESSAGE_RAPSS,
-       RESULTAT_RAPSS, FichierSortie::rapss},
-      {&ContexteTraitement::fic_diff, &ContexteTraitement::FicDiff, MESSAGE_DIFF, RESULTAT_DIFF,
-       FichierSortie::differences},
-      {&ContexteTraitement::fic_err_bloq, &ContexteTraitement::FicErrBloq, MESSAGE_ERR_BLOQ,
-       RESULTAT_ERR_BLOQ, FichierSortie::erreurs_bloquantes},
-      {&ContexteTraitement::fic_err_non_bloq, &ContexteTraitement::FicErrNonBloq,
-       MESSAGE_ERR_NON_BLOQ, RESULTAT_ERR_NON_BLOQ, FichierSortie::erreurs_non_bloquantes},
-      {&ContexteTraitement::fic_num_sej, &ContexteTraitement::FicNumSejNumSeq, MESSAGE_NUM_SEJ,
-       RESULTAT_NUM_SEJ, FichierSortie::correspondance},
-  };
-  for (const Sortie& s : SORTIES) {
-    c.*s.flux = ouvre_sortie(c, c.*s.chemin, s.fichier);
+  for (const SortieRun& s : SORTIES) {
+    if (s.facultative && (c.*s.chemin).empty()) continue;
+    c.*s.flux = ouvre_sortie(c, proteges, c.*s.chemin, s.fichier);
     if (!(c.*s.flux)) {
       ecrit_log(c, s.message, c.*s.chemin);
       return s.resultat;
     }
   }
-  return ouvre_detail(c, fichier_ini);
+  return RESULTAT_OK;
 }
 
 void remet_a_zero(ContexteTraitement& c) {
@@ -190,6 +230,7 @@ void remet_a_zero(ContexteTraitement& c) {
   std::memcpy(c.finess_juridique_lu.data(), FINESS_NON_LU.data(), LONGUEUR_FINESS);
   std::memcpy(c.finess_etablissement_lu.data(), FINESS_NON_LU.data(), LONGUEUR_FINESS);
   c.ligne.fill('\0');
+  c.tables_nommees.fill(false);
   c.entree.enreg = nullptr;
   c.entree.repertoire_tables = c.RepTab;
 }
@@ -198,30 +239,18 @@ void remet_a_zero(ContexteTraitement& c) {
 // first run file that could not be read or written in full, with a log line
 // for each such file while the log itself can still be written.
 int verifie_fichiers(ContexteTraitement& c, bool erreur_lecture) {
-  struct Controle {
-    FluxTexteSortie* flux;
-    const std::string* chemin;
-    int resultat;
-  };
-  const Controle sorties[] = {
-      {c.fic_rapss.get(), &c.FicRAPSSsor, RESULTAT_RAPSS},
-      {c.fic_diff.get(), &c.FicDiff, RESULTAT_DIFF},
-      {c.fic_err_bloq.get(), &c.FicErrBloq, RESULTAT_ERR_BLOQ},
-      {c.fic_err_non_bloq.get(), &c.FicErrNonBloq, RESULTAT_ERR_NON_BLOQ},
-      {c.fic_num_sej.get(), &c.FicNumSejNumSeq, RESULTAT_NUM_SEJ},
-      {c.fic_detail.get(), &c.FicDetail, RESULTAT_DETAIL},
-  };
   int resultat = RESULTAT_OK;
   if (erreur_lecture) {
     resultat = RESULTAT_ENTREE;
     ecrit_log(c, MESSAGE_LECTURE, c.FicRAPSSent);
   }
-  for (const Controle& s : sorties) {
-    if (s.flux == nullptr) continue;
-    s.flux->vide();
-    if (!s.flux->en_echec()) continue;
+  for (const SortieRun& s : SORTIES) {
+    if (!(c.*s.flux)) continue;
+    FluxTexteSortie& flux = *(c.*s.flux);
+    flux.vide();
+    if (!flux.en_echec()) continue;
     if (resultat == RESULTAT_OK) resultat = s.resultat;
-    ecrit_log(c, MESSAGE_ECRITURE, *s.chemin);
+    ecrit_log(c, MESSAGE_ECRITURE, c.*s.chemin);
   }
   c.fic_log->vide();
   if (c.fic_log->en_echec()) return RESULTAT_LOG;
@@ -243,9 +272,12 @@ std::string normalise_repertoire(std::string valeur, char separateur) {
   return valeur;
 }
 
-int lance_traitement(EtatBibliotheque& etat, const char* fichier_ini,
-                     const char* date_debut_periode, const char* date_fin_periode,
-                     const ModeTraitement& mode) {
+namespace {
+
+// The run itself; it may throw when memory runs out.
+int execute_traitement(EtatBibliotheque& etat, const char* fichier_ini,
+                       const char* date_debut_periode, const char* date_fin_periode,
+                       const ModeTraitement& mode) {
   ContexteTraitement& c = etat.contexte;
   // Streams left by an earlier run are never closed twice: they are absent.
   ferme_flux(c);
@@ -256,6 +288,9 @@ int lance_traitement(EtatBibliotheque& etat, const char* fichier_ini,
   if (!ouvre_texte_lecture(fichier_ini)) return RESULTAT_INI;
 
   lit_parametres(c, fichier_ini);
+  // A tables directory that may have been cut names no table: every table
+  // then fails with that reason, and codegeog.tab is not looked for.
+  const bool repertoire_coupe = peut_etre_coupe(c.RepTab);
   c.RepTab = normalise_repertoire(c.RepTab, separateur_repertoire());
   c.date_debut_periode = borne_periode(date_debut_periode);
   c.date_fin_periode = borne_periode(date_fin_periode);
@@ -265,8 +300,9 @@ int lance_traitement(EtatBibliotheque& etat, const char* fichier_ini,
     ferme_flux(c);
     return ouverture;
   }
-  c.fic_codegeog = ouvre_codegeog(c.RepTab);
+  if (!repertoire_coupe) c.fic_codegeog = ouvre_codegeog(c.RepTab);
   remet_a_zero(c);
+  c.entree.repertoire_tables_coupe = repertoire_coupe;
   if (c.fic_detail) {
     c.detail = std::make_unique<FichierDetail>(*c.fic_detail);
     c.constats.ajoute_recepteur(c.detail.get());
@@ -286,18 +322,45 @@ int lance_traitement(EtatBibliotheque& etat, const char* fichier_ini,
   int echec_fermeture = c.fic_log->ferme() ? RESULTAT_OK : RESULTAT_LOG;
   c.fic_log.reset();
   c.fic_entree.reset();
-  const std::pair<std::unique_ptr<FluxTexteSortie>*, int> sorties[] = {
-      {&c.fic_rapss, RESULTAT_RAPSS},       {&c.fic_diff, RESULTAT_DIFF},
-      {&c.fic_err_bloq, RESULTAT_ERR_BLOQ}, {&c.fic_err_non_bloq, RESULTAT_ERR_NON_BLOQ},
-      {&c.fic_num_sej, RESULTAT_NUM_SEJ},   {&c.fic_detail, RESULTAT_DETAIL},
-  };
-  for (const auto& [flux, code] : sorties) {
-    if (!*flux) continue;
-    if (!(*flux)->ferme() && echec_fermeture == RESULTAT_OK) echec_fermeture = code;
-    flux->reset();
+  for (const SortieRun& s : SORTIES) {
+    if (!(c.*s.flux)) continue;
+    if (!(c.*s.flux)->ferme() && echec_fermeture == RESULTAT_OK) echec_fermeture = s.resultat;
+    (c.*s.flux).reset();
   }
   c.fic_codegeog.reset();
   return resultat != RESULTAT_OK ? resultat : echec_fermeture;
+}
+
+// A run stopped by an exception: a line in the log when it is open, then
+// every table and file closed.
+int interrompt(EtatBibliotheque& etat, std::string_view message) noexcept {
+  ContexteTraitement& c = etat.contexte;
+  try {
+    if (c.fic_log) c.fic_log->ecrit(message);
+  } catch (...) {
+    // The log line is lost; the closing below still happens.
+  }
+  ferme_tables(etat.groupage.tables);
+  ferme_flux(c);
+  return RESULTAT_INTERROMPU;
+}
+
+}  // namespace
+
+int lance_traitement(EtatBibliotheque& etat, const char* fichier_ini,
+                     const char* date_debut_periode, const char* date_fin_periode,
+                     const ModeTraitement& mode) noexcept {
+  // One run at a time in the process: a second caller waits here.
+  const VerrouTraitement verrou;
+  // Nothing may cross the C entry point: memory refused to a standard
+  // container, or any other failure thrown, ends the run with its own code.
+  try {
+    return execute_traitement(etat, fichier_ini, date_debut_periode, date_fin_periode, mode);
+  } catch (const std::bad_alloc&) {
+    return interrompt(etat, MESSAGE_INTERRUPTION_MEMOIRE);
+  } catch (...) {
+    return interrompt(etat, MESSAGE_INTERRUPTION);
+  }
 }
 
 }  // namespace korvane

@@ -17,7 +17,13 @@ inline constexpr int RESULTAT_ERR_BLOQ = 5;
 inline constexpr int RESULTAT_ERR_NON_BLOQ = 6;
 inline constexpr int RESULTAT_INI = 7;
 inline constexpr int RESULTAT_NUM_SEJ = 8;
-inline constexpr int RESULTAT_DETAIL = 9;
+// The run was stopped by an exception (memory refused to a standard
+// container, most likely): a line says so in the log when it is open, and
+// every file is closed.
+inline constexpr int RESULTAT_INTERROMPU = 9;
+// The detail file (FicDetail) could not be opened or written in full, or
+// names another file of the run.
+inline constexpr int RESULTAT_DETAIL = 10;
 
 // How a run is made beyond what its INI file says. The default is the
 // ordinary run of `genere_rapss`.
@@ -32,10 +38,10 @@ struct ModeTraitement {
 
 // Runs the batch described by `fichier_ini` over the period. Null bounds and
 // bounds shorter than 8 characters are read up to their terminator and padded
-// with blanks.
+// with blanks. Runs of one process follow one another; nothing is thrown.
 int lance_traitement(EtatBibliotheque& etat, const char* fichier_ini,
                      const char* date_debut_periode, const char* date_fin_periode,
-                     const ModeTraitement& mode = {});
+                     const ModeTraitement& mode = {}) noexcept;
 
 // The tables directory as file names are appended to it: ending with the
 // separator, inside the closing quote when the value is quoted.
@@ -46,7 +52,8 @@ void boucle_enregistrements(EtatBibliotheque& etat);
 void rapport_execution(const EtatBibliotheque& etat);
 
 // Writes the log line about input line `numero`.
-void trace_enregistrement(ContexteTraitement& contexte, int numero, std::string_view message);
+void trace_enregistrement(ContexteTraitement& contexte, std::int64_t numero,
+                          std::string_view message);
 
 // Kind code of a line of length `longueur`: 0 not recognised, 2 ungrouped,
 // 12 grouped. Resets the first 10 characters of `groupage_origine`, copies the

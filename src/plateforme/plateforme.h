@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -70,16 +71,46 @@ class FluxTexteSortie {
 };
 
 // Opens `chemin` for reading in text mode. Null when it cannot be opened, or
-// names a directory.
+// names a directory. A regular file is read under a shared lock (flock on
+// POSIX, a sharing mode that denies writing on Windows): other readers may
+// read it too, a writer may not open it, and null comes back while a stream
+// of `ouvre_texte_ecriture` has it.
 std::unique_ptr<FluxTexteEntree> ouvre_texte_lecture(const std::string& chemin);
 
 // Creates or truncates `chemin` for writing in text mode. Null when it cannot
 // be opened, or names a directory.
+//
+// A regular file is locked for as long as the stream is open, and the lock is
+// taken before the file is truncated: an advisory exclusive lock on POSIX
+// (flock), a sharing mode that lets others read but not write on Windows.
+// Null, with the file left as it was, when another stream of this process or
+// of another process has it open this way. Devices (/dev/null, NUL, a
+// terminal) are neither locked nor truncated: many streams may share them.
 std::unique_ptr<FluxTexteSortie> ouvre_texte_ecriture(const std::string& chemin);
 
-// True when both paths name the same existing regular file (a device such as
-// /dev/null or NUL is never "the same file"). Used to refuse an output path
-// that would truncate the input before it is read.
+// Identity of an existing regular file: device and inode on POSIX, volume
+// serial number and file index on Windows. Two paths name the same file
+// exactly when their identities are equal (hard links, symbolic links, "."
+// and ".." included).
+struct IdentiteFichier {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  friend bool operator==(const IdentiteFichier&, const IdentiteFichier&) = default;
+};
+
+// The identity of what `chemin` names; empty when that is no existing regular
+// file (a missing file, a directory, a device such as /dev/null or NUL).
+std::optional<IdentiteFichier> identite_fichier(const std::string& chemin);
+
+// The identity of the file that `ouvre_binaire(repertoire, nom)` would open.
+std::optional<IdentiteFichier> identite_binaire(const std::string& repertoire,
+                                                const std::string& nom);
+
+// The identity of the process's standard output when it is a regular file.
+std::optional<IdentiteFichier> identite_sortie_standard();
+
+// True when both paths name the same existing regular file (a device is never
+// "the same file").
 bool meme_fichier(const std::string& chemin_a, const std::string& chemin_b);
 
 // ---------------------------------------------------------------------------
@@ -107,6 +138,12 @@ class FichierBinaire {
 std::unique_ptr<FichierBinaire> ouvre_binaire(const std::string& repertoire,
                                               const std::string& nom);
 
+// What `repertoire` + `nom` names, looked up as `ouvre_binaire` looks it up:
+// nothing that can be found, a regular file, or something else (a directory,
+// a device). Tells why an opening failed.
+enum class NatureChemin { absent, fichier, autre };
+NatureChemin nature_binaire(const std::string& repertoire, const std::string& nom);
+
 // ---------------------------------------------------------------------------
 // Paths
 // ---------------------------------------------------------------------------
@@ -114,9 +151,29 @@ std::unique_ptr<FichierBinaire> ouvre_binaire(const std::string& repertoire,
 // The separator appended to the tables directory: '\' on Windows, '/' on POSIX.
 char separateur_repertoire();
 
+// `chemin` made absolute against the current directory, for a message that
+// names a file wherever the host was started; `chemin` itself when it cannot
+// be resolved.
+std::string chemin_absolu(const std::string& chemin);
+
 // Makes the terminal show the UTF-8 that the commands print (the Windows
 // console's code page is set to UTF-8; POSIX terminals need nothing).
 void console_en_utf8();
+
+// ---------------------------------------------------------------------------
+// Runs
+// ---------------------------------------------------------------------------
+
+// The process-wide lock of the runs: a run holds it from its start to its
+// end, and a second caller, on another thread, waits for it. The library's
+// state and its test seams are shared by the whole process.
+class VerrouTraitement {
+ public:
+  VerrouTraitement();
+  ~VerrouTraitement();
+  VerrouTraitement(const VerrouTraitement&) = delete;
+  VerrouTraitement& operator=(const VerrouTraitement&) = delete;
+};
 
 // ---------------------------------------------------------------------------
 // Clock

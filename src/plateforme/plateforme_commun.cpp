@@ -12,8 +12,8 @@ namespace korvane {
 
 namespace {
 
-// The library runs on its caller's thread, one run at a time; the two seams
-// are plain state like the rest of the library-wide state.
+// The library runs on its caller's thread, one run at a time (VerrouTraitement);
+// the two seams are plain state like the rest of the library-wide state.
 int rang_echec_allocation = 0;
 
 bool date_fixee = false;
@@ -32,6 +32,11 @@ std::unique_ptr<char[]> alloue_caracteres(std::size_t taille) {
 
 void fait_echouer_allocation(int rang) {
   rang_echec_allocation = rang > 0 ? rang : 0;
+}
+
+bool meme_fichier(const std::string& chemin_a, const std::string& chemin_b) {
+  const std::optional<IdentiteFichier> a = identite_fichier(chemin_a);
+  return a && a == identite_fichier(chemin_b);
 }
 
 void date_du_jour(char* destination) {

@@ -1,5 +1,5 @@
-// POSIX implementation of the binary streams, the file identity test, the
-// directory separator and the clock.
+// POSIX implementation of the binary streams, the file identities, the
+// directory separator, the lock of the runs and the clock.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -139,13 +140,83 @@ std::unique_ptr<FichierBinaire> ouvre_binaire(const std::string& repertoire,
   return nullptr;
 }
 
-bool meme_fichier(const std::string& chemin_a, const std::string& chemin_b) {
-  if (!posix::chemin_valide(chemin_a) || !posix::chemin_valide(chemin_b)) return false;
-  struct stat a {};
-  struct stat b {};
-  if (::stat(chemin_a.c_str(), &a) != 0 || ::stat(chemin_b.c_str(), &b) != 0) return false;
-  if (!S_ISREG(a.st_mode) || !S_ISREG(b.st_mode)) return false;
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+namespace {
+
+// What `chemin` names, symbolic links followed; false when it names nothing.
+bool etat_chemin(const std::string& chemin, struct stat& etat) {
+  return posix::chemin_valide(chemin) && ::stat(chemin.c_str(), &etat) == 0;
+}
+
+// The table file as `ouvre_binaire` finds it: the exact name, else the first
+// name that differs from it only by case. Looked up without opening
+// anything, so that a FIFO of that name cannot block.
+bool etat_binaire(const std::string& repertoire, const std::string& nom, struct stat& etat) {
+  const std::string chemin = repertoire + nom;
+  if (etat_chemin(chemin, etat)) return true;
+  if (errno != ENOENT) return false;
+  const std::size_t barre = chemin.rfind('/');
+  const std::string prefixe = barre == std::string::npos ? "" : chemin.substr(0, barre + 1);
+  for (const std::string& candidat : noms_sans_casse(chemin)) {
+    if (etat_chemin(prefixe + candidat, etat)) return true;
+  }
+  return false;
+}
+
+std::optional<IdentiteFichier> identite_de(const struct stat& etat) {
+  if (!S_ISREG(etat.st_mode)) return std::nullopt;
+  return IdentiteFichier{static_cast<std::uint64_t>(etat.st_dev),
+                         static_cast<std::uint64_t>(etat.st_ino)};
+}
+
+}  // namespace
+
+std::optional<IdentiteFichier> identite_fichier(const std::string& chemin) {
+  struct stat etat {};
+  if (!etat_chemin(chemin, etat)) return std::nullopt;
+  return identite_de(etat);
+}
+
+std::optional<IdentiteFichier> identite_binaire(const std::string& repertoire,
+                                                const std::string& nom) {
+  struct stat etat {};
+  if (!etat_binaire(repertoire, nom, etat)) return std::nullopt;
+  return identite_de(etat);
+}
+
+std::optional<IdentiteFichier> identite_sortie_standard() {
+  struct stat etat {};
+  if (::fstat(STDOUT_FILENO, &etat) != 0) return std::nullopt;
+  return identite_de(etat);
+}
+
+NatureChemin nature_binaire(const std::string& repertoire, const std::string& nom) {
+  struct stat etat {};
+  if (!etat_binaire(repertoire, nom, etat)) return NatureChemin::absent;
+  return S_ISREG(etat.st_mode) ? NatureChemin::fichier : NatureChemin::autre;
+}
+
+namespace {
+pthread_mutex_t verrou_traitement = PTHREAD_MUTEX_INITIALIZER;
+}  // namespace
+
+VerrouTraitement::VerrouTraitement() {
+  ::pthread_mutex_lock(&verrou_traitement);
+}
+
+VerrouTraitement::~VerrouTraitement() {
+  ::pthread_mutex_unlock(&verrou_traitement);
+}
+
+std::string chemin_absolu(const std::string& chemin) {
+  if (chemin.empty() || chemin.front() == '/') return chemin;
+  std::vector<char> repertoire(4096);
+  while (::getcwd(repertoire.data(), repertoire.size()) == nullptr) {
+    if (errno != ERANGE || repertoire.size() > (1u << 20)) return chemin;
+    repertoire.resize(repertoire.size() * 2);
+  }
+  std::string absolu = repertoire.data();
+  if (absolu.empty() || absolu.back() != '/') absolu += '/';
+  return absolu + chemin;
 }
 
 void console_en_utf8() {}

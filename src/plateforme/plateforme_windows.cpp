@@ -1,8 +1,9 @@
 // Windows implementation of the platform layer: the system's profile reader,
 // the C runtime's text and binary streams, the file identity of the system,
-// '\' as separator and the C runtime's local time.
+// '\' as separator, the lock of the runs and the C runtime's local time.
 #include <windows.h>
 
+#include <fcntl.h>
 #include <io.h>
 
 #include <climits>
@@ -138,7 +139,7 @@ class FichierBinaireWindows final : public FichierBinaire {
 };
 
 // Identity of an existing file on disk: volume serial number and file index.
-bool identite_fichier(const std::string& chemin, BY_HANDLE_FILE_INFORMATION& info) {
+bool identite_systeme(const std::string& chemin, BY_HANDLE_FILE_INFORMATION& info) {
   if (!chemin_valide(chemin)) return false;
   // No access asked: only the attributes are read. Without
   // FILE_FLAG_BACKUP_SEMANTICS a directory cannot be opened at all.
@@ -153,6 +154,19 @@ bool identite_fichier(const std::string& chemin, BY_HANDLE_FILE_INFORMATION& inf
   if (::GetFileType(fichier.get()) != FILE_TYPE_DISK) return false;
   if (::GetFileInformationByHandle(fichier.get(), &info) == 0) return false;
   return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// True when `chemin` names an existing device (NUL, CON, a port) rather than
+// a file on disk. Opened without any access, which no sharing mode refuses.
+bool est_peripherique(const std::string& chemin) {
+  Handle fichier(::CreateFileA(chemin.c_str(), 0,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (fichier.get() == INVALID_HANDLE_VALUE) {
+    fichier.release();
+    return false;
+  }
+  return ::GetFileType(fichier.get()) != FILE_TYPE_DISK;
 }
 
 // Full path of `fichier` against the current directory; empty when it cannot
@@ -174,6 +188,22 @@ std::string chemin_complet(const char* fichier) {
   return {};
 }
 
+// A stream of the C runtime over a handle of the system, in text mode, with
+// the larger buffer; the stream owns the handle. Null when it cannot be made.
+Fichier flux_du_handle(Handle fichier, int acces, const char* mode) {
+  const int descripteur =
+      ::_open_osfhandle(reinterpret_cast<intptr_t>(fichier.get()), acces | _O_TEXT);
+  if (descripteur == -1) return nullptr;
+  fichier.release();  // the descriptor owns the handle now
+  Fichier flux(::_fdopen(descripteur, mode));
+  if (!flux) {
+    ::_close(descripteur);
+    return nullptr;
+  }
+  std::setvbuf(flux.get(), nullptr, _IOFBF, TAILLE_TAMPON_TEXTE);
+  return flux;
+}
+
 }  // namespace
 
 // The system's profile reader, into a 260-character buffer with an empty
@@ -191,23 +221,93 @@ std::string lit_profil(const char* fichier, const char* section, const char* cle
 }
 
 std::unique_ptr<FluxTexteEntree> ouvre_texte_lecture(const std::string& chemin) {
-  Fichier fichier = ouvre_flux_texte(chemin, "rt");
-  if (!fichier) return nullptr;
-  return std::make_unique<FluxTexteEntreeWindows>(std::move(fichier));
+  if (!chemin_valide(chemin) || est_repertoire(chemin)) return nullptr;
+  if (est_peripherique(chemin)) {
+    Fichier fichier = ouvre_flux_texte(chemin, "rt");
+    if (!fichier) return nullptr;
+    return std::make_unique<FluxTexteEntreeWindows>(std::move(fichier));
+  }
+  // Others may read the file too, but not write to it while it is read.
+  Handle fichier(::CreateFileA(chemin.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (fichier.get() == INVALID_HANDLE_VALUE) {
+    fichier.release();
+    return nullptr;
+  }
+  Fichier flux = flux_du_handle(std::move(fichier), _O_RDONLY, "rt");
+  if (!flux) return nullptr;
+  return std::make_unique<FluxTexteEntreeWindows>(std::move(flux));
 }
 
 std::unique_ptr<FluxTexteSortie> ouvre_texte_ecriture(const std::string& chemin) {
-  Fichier fichier = ouvre_flux_texte(chemin, "wt");
-  if (!fichier) return nullptr;
-  return std::make_unique<FluxTexteSortieWindows>(std::move(fichier));
+  if (!chemin_valide(chemin) || est_repertoire(chemin)) return nullptr;
+  // A device (NUL, CON) is shared by every run: opened as before.
+  if (est_peripherique(chemin)) {
+    Fichier fichier = ouvre_flux_texte(chemin, "wt");
+    if (!fichier) return nullptr;
+    return std::make_unique<FluxTexteSortieWindows>(std::move(fichier));
+  }
+  // Others may read the file but neither write nor delete it while it is
+  // open; the system refuses the opening while another handle writes to it.
+  // Opened without truncation, then emptied once it is ours.
+  Handle fichier(::CreateFileA(chemin.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (fichier.get() == INVALID_HANDLE_VALUE) {
+    fichier.release();
+    return nullptr;
+  }
+  if (::GetFileType(fichier.get()) == FILE_TYPE_DISK && ::SetEndOfFile(fichier.get()) == 0) {
+    return nullptr;
+  }
+  Fichier flux = flux_du_handle(std::move(fichier), _O_WRONLY, "wt");
+  if (!flux) return nullptr;
+  return std::make_unique<FluxTexteSortieWindows>(std::move(flux));
 }
 
-bool meme_fichier(const std::string& chemin_a, const std::string& chemin_b) {
-  BY_HANDLE_FILE_INFORMATION a{};
-  BY_HANDLE_FILE_INFORMATION b{};
-  if (!identite_fichier(chemin_a, a) || !identite_fichier(chemin_b, b)) return false;
-  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-         a.nFileIndexLow == b.nFileIndexLow;
+std::optional<IdentiteFichier> identite_fichier(const std::string& chemin) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!identite_systeme(chemin, info)) return std::nullopt;
+  return IdentiteFichier{info.dwVolumeSerialNumber,
+                         (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
+std::optional<IdentiteFichier> identite_binaire(const std::string& repertoire,
+                                                const std::string& nom) {
+  return identite_fichier(repertoire + nom);
+}
+
+std::optional<IdentiteFichier> identite_sortie_standard() {
+  const HANDLE sortie = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (sortie == nullptr || sortie == INVALID_HANDLE_VALUE ||
+      ::GetFileType(sortie) != FILE_TYPE_DISK || ::GetFileInformationByHandle(sortie, &info) == 0) {
+    return std::nullopt;
+  }
+  return IdentiteFichier{info.dwVolumeSerialNumber,
+                         (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
+NatureChemin nature_binaire(const std::string& repertoire, const std::string& nom) {
+  const std::string chemin = repertoire + nom;
+  if (!chemin_valide(chemin)) return NatureChemin::absent;
+  const DWORD attributs = ::GetFileAttributesA(chemin.c_str());
+  if (attributs == INVALID_FILE_ATTRIBUTES) return NatureChemin::absent;
+  if ((attributs & FILE_ATTRIBUTE_DIRECTORY) != 0 || est_peripherique(chemin)) {
+    return NatureChemin::autre;
+  }
+  return NatureChemin::fichier;
+}
+
+namespace {
+SRWLOCK verrou_traitement = SRWLOCK_INIT;
+}  // namespace
+
+VerrouTraitement::VerrouTraitement() {
+  ::AcquireSRWLockExclusive(&verrou_traitement);
+}
+
+VerrouTraitement::~VerrouTraitement() {
+  ::ReleaseSRWLockExclusive(&verrou_traitement);
 }
 
 std::unique_ptr<FichierBinaire> ouvre_binaire(const std::string& repertoire,
@@ -216,6 +316,12 @@ std::unique_ptr<FichierBinaire> ouvre_binaire(const std::string& repertoire,
   Fichier fichier = ouvre_flux(repertoire + nom, "rb");
   if (!fichier) return nullptr;
   return std::make_unique<FichierBinaireWindows>(std::move(fichier));
+}
+
+std::string chemin_absolu(const std::string& chemin) {
+  if (!chemin_valide(chemin)) return chemin;
+  std::string complet = chemin_complet(chemin.c_str());
+  return complet.empty() ? chemin : complet;
 }
 
 void console_en_utf8() {

@@ -2,8 +2,11 @@
 // rules are listed in profil.h.
 #include "plateforme/profil.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
+
+#include <sys/stat.h>
 
 #include "plateforme/fichiers_posix.h"
 #include "plateforme/plateforme.h"
@@ -90,17 +93,21 @@ std::string lit_profil(const char* fichier, const char* section, const char* cle
   if (fichier == nullptr || section == nullptr || cle == nullptr) return {};
   posix::Descripteur descripteur = posix::ouvre_en_lecture(fichier);
   if (!descripteur.ouvert()) return {};
+  // A device or a FIFO may never end (/dev/zero): only a regular file is read.
+  struct stat etat {};
+  if (::fstat(descripteur.fd(), &etat) != 0 || !S_ISREG(etat.st_mode)) return {};
   posix::LecteurOctets lecteur(std::move(descripteur));
   interne::RechercheProfil recherche(section, cle);
 
-  // Lines end with CR LF, LF or a CR alone.
+  // Lines end with CR LF, LF or a CR alone. Only the beginning of a line is
+  // kept, so that a file of one endless line takes no more memory than that.
   std::string ligne;
   while (lecteur.complete(1)) {
     const char* octets = lecteur.donnees();
     const std::size_t n = lecteur.disponibles();
     std::size_t i = 0;
     while (i < n && octets[i] != '\r' && octets[i] != '\n') ++i;
-    ligne.append(octets, i);
+    ligne.append(octets, std::min(i, interne::LONGUEUR_MAX_LIGNE_PROFIL - ligne.size()));
     if (i == n) {
       lecteur.consomme(n);
       continue;

@@ -2,10 +2,16 @@
 #ifndef KORVANE_PLATEFORME_PROFIL_H_
 #define KORVANE_PLATEFORME_PROFIL_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace korvane::interne {
+
+// The reader keeps the first LONGUEUR_MAX_LIGNE_PROFIL bytes of each line of
+// the INI file and skips the rest of it: far more than any section, key and
+// value need, and a bound on the memory an endless line can take.
+inline constexpr std::size_t LONGUEUR_MAX_LIGNE_PROFIL = 64 * 1024;
 
 // Looks for one key of one section, fed the file line by line (line ends
 // removed). The rules are those of the Windows profile reader:

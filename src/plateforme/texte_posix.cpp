@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -164,24 +165,52 @@ class FluxTexteSortiePosix final : public FluxTexteSortie {
 
 }  // namespace
 
+namespace {
+
+// Takes the lock `mode` (LOCK_SH or LOCK_EX) on a regular file without
+// waiting. False only when another stream holds a lock that excludes it: a
+// file system without locks does not stop the run.
+bool verrouille(int fd, int mode) {
+  int verrou = -1;
+  do {
+    verrou = ::flock(fd, mode | LOCK_NB);
+  } while (verrou != 0 && errno == EINTR);
+  return verrou == 0 || (errno != EWOULDBLOCK && errno != EAGAIN);
+}
+
+bool est_fichier_regulier(int fd) {
+  struct stat etat {};
+  return ::fstat(fd, &etat) == 0 && S_ISREG(etat.st_mode);
+}
+
+}  // namespace
+
 std::unique_ptr<FluxTexteEntree> ouvre_texte_lecture(const std::string& chemin) {
   posix::Descripteur fichier = posix::ouvre_en_lecture(chemin);
   if (!fichier.ouvert()) return nullptr;
+  // Shared: other readers are welcome, a writer's lock is not.
+  if (est_fichier_regulier(fichier.fd()) && !verrouille(fichier.fd(), LOCK_SH)) return nullptr;
   return std::make_unique<FluxTexteEntreePosix>(std::move(fichier));
 }
 
 std::unique_ptr<FluxTexteSortie> ouvre_texte_ecriture(const std::string& chemin) {
   if (!posix::chemin_valide(chemin)) return nullptr;
+  // Opened without truncation: the file is emptied only once it is ours.
   posix::Descripteur fichier;
   do {
-    fichier =
-        posix::Descripteur(::open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    fichier = posix::Descripteur(::open(chemin.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
   } while (!fichier.ouvert() && errno == EINTR);
   if (!fichier.ouvert()) return nullptr;
   // The system already refuses to open a directory for writing; the check
   // keeps the rule explicit whatever the file system.
   struct stat etat {};
   if (::fstat(fichier.fd(), &etat) != 0 || S_ISDIR(etat.st_mode)) return nullptr;
+  if (S_ISREG(etat.st_mode)) {
+    // flock locks belong to the open file, so that two streams of one
+    // process exclude each other as two processes do.
+    if (!verrouille(fichier.fd(), LOCK_EX)) return nullptr;
+    if (::ftruncate(fichier.fd(), 0) != 0) return nullptr;
+  }
   return std::make_unique<FluxTexteSortiePosix>(std::move(fichier));
 }
 

@@ -16,11 +16,11 @@ namespace korvane {
 // counts in `nb_groupage_identique`, and also in `nb_code_retour_different`
 // when the return codes differ.
 struct CompteursComparaison {
-  std::int32_t nb_groupage_identique = 0;
-  std::int32_t nb_code_retour_different = 0;
-  std::int32_t nb_zones_differentes = 0;
-  std::int32_t nb_ghpc_different = 0;
-  std::int32_t nb_ghpc_et_zones_differents = 0;
+  std::int64_t nb_groupage_identique = 0;
+  std::int64_t nb_code_retour_different = 0;
+  std::int64_t nb_zones_differentes = 0;
+  std::int64_t nb_ghpc_different = 0;
+  std::int64_t nb_ghpc_et_zones_differents = 0;
 };
 
 // Compares `groupage_origine` (the carried grouping: version, return code,

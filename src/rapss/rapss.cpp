@@ -47,7 +47,7 @@ void ajoute_diagnostic(std::string& ligne, std::string_view diagnostic) {
 
 // What the fields of one line are filled from.
 struct Sources {
-  Sources(const ContexteRapss& c, const char* ligne, int numero, TraceRapss* t)
+  Sources(const ContexteRapss& c, const char* ligne, std::int64_t numero, TraceRapss* t)
       : contexte(c), enreg(c.enreg_courant), lue(ligne), num_sequentiel(numero), trace(t) {
     age_blanc = erreur(code_erreur::DATE_NAISSANCE) || erreur(code_erreur::DATE_ENTREE);
     if (!age_blanc) age = calcule_age(enreg.date_entree().data(), enreg.date_naissance().data());
@@ -58,7 +58,7 @@ struct Sources {
   const ContexteRapss& contexte;
   VueRpss enreg;  // the grouping's copy of the record
   VueRpss lue;    // the line as read
-  int num_sequentiel;
+  std::int64_t num_sequentiel;
   TraceRapss* trace;
   bool age_blanc = false;
   Age age;
@@ -250,7 +250,7 @@ Age calcule_age(const char* date_entree, const char* date_naissance) {
 }
 
 std::string construit_ligne_rapss(const ContexteRapss& contexte, const char* ligne,
-                                  int num_sequentiel, TraceRapss* trace) {
+                                  std::int64_t num_sequentiel, TraceRapss* trace) {
   Sources s(contexte, ligne, num_sequentiel, trace);
   std::string l;
   l.reserve(LONGUEUR_MAX_RAPSS);
@@ -269,7 +269,7 @@ std::string construit_ligne_rapss(const ContexteRapss& contexte, const char* lig
   return l;
 }
 
-void ecrit_rapss(ContexteRapss& contexte, const char* ligne, int num_sequentiel,
+void ecrit_rapss(ContexteRapss& contexte, const char* ligne, std::int64_t num_sequentiel,
                  TraceRapss* trace) {
   const std::string rapss = construit_ligne_rapss(contexte, ligne, num_sequentiel, trace);
   contexte.fic_rapss.ecrit(rapss);

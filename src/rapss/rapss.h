@@ -261,18 +261,18 @@ struct ContexteRapss {
   const ResultatGroupage& resultat;
   const char* groupage_origine;  // the carried grouping (199 characters)
   CompteursComparaison& compteurs;
-  std::int32_t& nb_rapss_ecrits;
+  std::int64_t& nb_rapss_ecrits;
 };
 
 // The RAPSS line of the current record, without line end. `ligne` is the line
 // as read (its own kind kept).
 std::string construit_ligne_rapss(const ContexteRapss& contexte, const char* ligne,
-                                  int num_sequentiel, TraceRapss* trace = nullptr);
+                                  std::int64_t num_sequentiel, TraceRapss* trace = nullptr);
 
 // Builds the line, writes it with its line end, flushes, counts it, then
-// compares the groupings. `trace`, when given, is told the geographic code
-// and each step of the comparison.
-void ecrit_rapss(ContexteRapss& contexte, const char* ligne, int num_sequentiel,
+// compares the groupings. `trace`, when given, is told the geographic code,
+// the line and each step of the comparison.
+void ecrit_rapss(ContexteRapss& contexte, const char* ligne, std::int64_t num_sequentiel,
                  TraceRapss* trace = nullptr);
 
 }  // namespace korvane

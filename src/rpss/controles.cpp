@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "plateforme/plateforme.h"
@@ -194,9 +195,20 @@ constexpr std::string_view NOMS_DATES[] = {
 };
 static_assert(std::size(NOMS_DATES) == static_cast<std::size_t>(DateControlee::nombre));
 
-// The order of the dates, in the order the codes are raised: `code` when
-// `anterieure` comes after `posterieure`, both dates being valid. Dates
-// compare as text, YYYYMMDD.
+// Every record date has its control, once.
+constexpr bool dates_toutes_controlees() {
+  for (std::size_t d = 0; d < rang(DateControlee::aujourdhui); ++d) {
+    int n = 0;
+    for (const ControleDate& c : CONTROLES_DATES) n += rang(c.date) == d ? 1 : 0;
+    if (n != 1) return false;
+  }
+  return std::size(CONTROLES_DATES) == rang(DateControlee::aujourdhui);
+}
+static_assert(dates_toutes_controlees());
+
+// The order of the dates, in the order the codes are raised: `anterieure`
+// must not come after `posterieure`, and `code` is raised when it does, both
+// dates being valid. Dates compare as text, YYYYMMDD (date_posterieure).
 struct ControleOrdre {
   DateControlee anterieure;
   DateControlee posterieure;
@@ -208,7 +220,7 @@ constexpr ControleOrdre CONTROLES_ORDRE[] = {
     {DateControlee::entree, DateControlee::debut_sous_sequence,
      code_erreur::ENTREE_APRES_DEBUT_SOUS_SEQUENCE},
     {DateControlee::entree, DateControlee::aujourdhui, code_erreur::ENTREE_FUTURE},
-    // An entry in 1984 or before: the end of 1984 does not come before it.
+    // An entry in 1984 or before is one that the end of 1984 comes after.
     {DateControlee::apres_1984, DateControlee::entree, code_erreur::ENTREE_AVANT_1985},
     {DateControlee::debut_sequence, DateControlee::debut_sous_sequence,
      code_erreur::DEBUT_SEQUENCE_APRES_DEBUT_SOUS_SEQUENCE},

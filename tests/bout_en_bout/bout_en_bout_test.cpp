@@ -49,50 +49,116 @@ std::string premiere_difference(const std::string& attendu, const std::string& o
   return m.str();
 }
 
-class BoutEnBout : public ::testing::TestWithParam<std::string> {};
+// Builds the tables of an installation copied to `dir` from `sources`.
+void construit_tables(const fs::path& dir, const fs::path& sources) {
+  fs::create_directories(dir / "tables");
+  for (const auto& f : fs::directory_iterator(sources)) {
+    if (f.path().extension() != ".txt") continue;
+    test::construit_table(dir / "tables", f.path().stem().string(), test::lit_fichier(f.path()));
+  }
+}
 
-TEST_P(BoutEnBout, FichiersIdentiquesAuxAttendus) {
-  const fs::path source = dossier_cas() / GetParam();
+// Runs the command from `dir`; its exit code.
+int lance_commande(const fs::path& dir, const std::string& arguments) {
+  const std::string commande = "cd \"" + dir.string() + "\" && \"" +
+                               (test::repertoire_binaires() / "genere_rapss").string() + "\" " +
+                               arguments + " > sortie.console 2>&1";
+  const int statut = std::system(commande.c_str());
+  return statut == -1 ? -1 : WEXITSTATUS(statut);
+}
+
+// Copies a case, runs it with `options` before the usual arguments, and
+// compares every expected file (but those named in `sauf`) with the one
+// produced. Gives the directory of the run.
+fs::path verifie_cas(const std::string& nom, const std::string& options,
+                     const std::vector<std::string>& sauf = {}) {
+  const fs::path source = dossier_cas() / nom;
   const fs::path dir = test::repertoire_test();
   fs::copy(source, dir, fs::copy_options::recursive);
   fs::remove_all(dir / "attendu");
   fs::create_directories(dir / "sortie");
 
   // Tables: the case's own sources, or the common ones.
-  const fs::path sources = fs::exists(source / "tables")
-                               ? source / "tables"
-                               : fs::path(KORVANE_SOURCE_DIR) / "tests" / "bout_en_bout" / "tables";
-  fs::create_directories(dir / "tables");
-  for (const auto& f : fs::directory_iterator(sources)) {
-    if (f.path().extension() != ".txt") continue;
-    test::construit_table(dir / "tables", f.path().stem().string(), test::lit_fichier(f.path()));
-  }
+  construit_tables(dir, fs::exists(source / "tables")
+                            ? source / "tables"
+                            : fs::path(KORVANE_SOURCE_DIR) / "tests" / "bout_en_bout" / "tables");
 
   std::istringstream periode(test::lit_fichier(source / "periode"));
   std::string debut, fin;
   periode >> debut >> fin;
-  const std::string commande = "cd \"" + dir.string() + "\" && \"" +
-                               (test::repertoire_binaires() / "genere_rapss").string() +
-                               "\" korvane.ini " + debut + " " + fin + " > sortie.console 2>&1";
-  const int statut = std::system(commande.c_str());
-  ASSERT_NE(statut, -1);
-  const int resultat = WEXITSTATUS(statut);
+  const int resultat = lance_commande(dir, options + "korvane.ini " + debut + " " + fin);
 
   const std::string attendu_resultat = test::lit_fichier(source / "attendu" / "resultat");
   EXPECT_EQ(resultat, std::stoi(attendu_resultat)) << test::lit_fichier(dir / "sortie.console");
 
   int compares = 0;
   for (const auto& f : fs::directory_iterator(source / "attendu")) {
-    const std::string nom = f.path().filename().string();
-    if (nom == "resultat") continue;
+    const std::string nom_fichier = f.path().filename().string();
+    if (nom_fichier == "resultat") continue;
+    if (std::find(sauf.begin(), sauf.end(), nom_fichier) != sauf.end()) continue;
     ++compares;
-    const fs::path produit = dir / "sortie" / nom;
-    ASSERT_TRUE(fs::exists(produit)) << nom << " was not written";
+    const fs::path produit = dir / "sortie" / nom_fichier;
+    EXPECT_TRUE(fs::exists(produit)) << nom_fichier << " was not written";
     const std::string attendu = test::lit_fichier(f.path());
     const std::string obtenu = test::lit_fichier(produit);
-    EXPECT_TRUE(attendu == obtenu) << nom << ": " << premiere_difference(attendu, obtenu);
+    EXPECT_TRUE(attendu == obtenu) << nom_fichier << ": " << premiere_difference(attendu, obtenu);
   }
   EXPECT_GT(compares, 0) << "a case without expected files checks nothing";
+  return dir;
+}
+
+class BoutEnBout : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BoutEnBout, FichiersIdentiquesAuxAttendus) {
+  verifie_cas(GetParam(), "");
+}
+
+// Asking for the detail file changes none of the other files.
+TEST_P(BoutEnBout, LeDetailDemandeNeChangeRienAuxAutresFichiers) {
+  const fs::path dir = verifie_cas(GetParam(), "--detail sortie/demande.csv ", {"detail.csv"});
+  const std::string detail = test::lit_fichier(dir / "sortie" / "demande.csv");
+  EXPECT_EQ(detail.substr(0, 12), "N\xB0 de ligne;");
+  if (fs::exists(dossier_cas() / GetParam() / "attendu" / "detail.csv")) {
+    EXPECT_EQ(detail, test::lit_fichier(dossier_cas() / GetParam() / "attendu" / "detail.csv"))
+        << "--detail and FicDetail write the same file";
+  }
+}
+
+// The example installation, run with --detail: the other files are those of
+// a run without it, and the detail file is Windows-1252, accents included.
+TEST(Exemple, DetailEnWindows1252EtAutresFichiersInchanges) {
+  const fs::path source = fs::path(KORVANE_SOURCE_DIR) / "exemple";
+  const fs::path dir = test::repertoire_test();
+  fs::create_directories(dir / "exemple" / "sortie");
+  fs::copy_file(source / "korvane.ini", dir / "exemple" / "korvane.ini");
+  fs::copy_file(source / "entree.rpss", dir / "exemple" / "entree.rpss");
+  construit_tables(dir / "exemple", source / "tables");
+
+  const char* const fichiers[] = {"rapss.txt",
+                                  "differences.txt",
+                                  "korvane.log",
+                                  "erreurs_bloquantes.txt",
+                                  "erreurs_non_bloquantes.txt",
+                                  "num_sejours.txt"};
+  ASSERT_EQ(lance_commande(dir, "exemple/korvane.ini 01122006 01012008"), 0);
+  std::vector<std::string> sans_detail;
+  for (const char* f : fichiers)
+    sans_detail.push_back(test::lit_fichier(dir / "exemple/sortie" / f));
+  ASSERT_EQ(lance_commande(dir, "--detail detail.csv exemple/korvane.ini 01122006 01012008"), 0);
+  for (std::size_t i = 0; i < std::size(fichiers); ++i) {
+    EXPECT_TRUE(test::lit_fichier(dir / "exemple/sortie" / fichiers[i]) == sans_detail[i])
+        << fichiers[i];
+  }
+  const std::string detail = test::lit_fichier(dir / "detail.csv");
+  EXPECT_NE(detail.find(";hors p\xE9riode;027;Hors p\xE9riode : "), std::string::npos);
+  EXPECT_NE(detail.find("rien \xE0 corriger"), std::string::npos);
+  EXPECT_EQ(detail.find("\xC3"), std::string::npos) << "no UTF-8 in the detail file";
+  EXPECT_EQ(detail.find("\n"), detail.find("\r\n") + 1) << "CR LF line ends";
+  const std::string console = test::lit_fichier(dir / "sortie.console");
+  EXPECT_NE(
+      console.find("Le d\xC3\xA9tail de chaque anomalie est dans " + (dir / "detail.csv").string()),
+      std::string::npos)
+      << console;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, BoutEnBout, ::testing::ValuesIn(noms_des_cas()),

@@ -227,7 +227,7 @@ TEST_F(Explique, ArgumentsEtLignesAbsentes) {
       std::string::npos);
   e = execute("--explique 3 absent.ini 01122006 01012008");
   EXPECT_EQ(e.code, 7);
-  EXPECT_NE(e.sortie.find("Le fichier INI n'a pas pu être ouvert."), std::string::npos);
+  EXPECT_EQ(e.erreurs, "genere_rapss : absent.ini : le fichier INI n'a pas pu être ouvert.\n");
 }
 
 }  // namespace

@@ -26,11 +26,11 @@ FicNumSejNumSeq=sortie/num_sejours.txt
 PERIODE = "01122006 01012008\n"
 
 
-def cas(nom, lignes, fin_derniere="\r\n", brut=None):
+def cas(nom, lignes, fin_derniere="\r\n", brut=None, ini=INI):
     dossier = os.path.join(ICI, "cas", nom)
     os.makedirs(os.path.join(dossier, "attendu"), exist_ok=True)
     with open(os.path.join(dossier, "korvane.ini"), "w", newline="\r\n") as f:
-        f.write(INI)
+        f.write(ini)
     with open(os.path.join(dossier, "periode"), "w") as f:
         f.write(PERIODE)
     chemin = os.path.join(dossier, "entree.rpss")
@@ -136,3 +136,18 @@ identique = rpss(format="H12", num_sejour="P",
                  groupage=("12", "000", "0054", [("02", "01012007", "30012007", "030"),
                                                  ("02", "31012007", "31012007", "001")]))
 cas("pourcentage", [identique] * 3 + [""] * 997)
+
+# The detail file: a record with five problems, one outside the period, two
+# rejected lines, a carried grouping that differs and a second FINESS number.
+cas("detail", [
+    rpss(num_sejour="CINQ", date_naissance="31021950", mpp="99", sexe="3",
+         dependances="1 3412", das="        Z999"),
+    "ab",
+    rpss(format="H01", num_sejour="REJET"),
+    rpss(num_sejour="HORS", date_entree="01122007", date_debut_sequence="01122007",
+         date_debut_sous_sequence="01122007", date_fin_sous_sequence="15012008",
+         date_sortie="15012008", date_fin_sequence="15012008", code_postal="2A004"),
+    rpss(format="H12", num_sejour="GHPC", mpp="01", date_fin_sous_sequence="12012007",
+         groupage=("12", "000", "0012", [("01", "01012007", "12012007", "012")])),
+    rpss(num_sejour="AUTRE", finess_etablissement="750000099"),
+], ini=INI + "FicDetail=sortie/detail.csv\n")

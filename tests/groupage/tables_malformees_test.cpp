@@ -50,7 +50,9 @@ section 4 complementaires
 descripteur long_enreg=4 long_section=40
 01 -> 1
 )");
-  EXPECT_EQ(ouvre_transstd(tables_, repertoire_), ECHEC_OUVERTURE_TABLE);
+  RaisonEchecTable raison = RaisonEchecTable::aucune;
+  EXPECT_EQ(ouvre_transstd(tables_, repertoire_, &raison), ECHEC_OUVERTURE_TABLE);
+  EXPECT_EQ(raison, RaisonEchecTable::longueur_enreg_nulle);
   EXPECT_TRUE(tables_.transstd) << "recorded as open so that ferme_tables closes it";
   EXPECT_EQ(tables_.sections_transstd[3].nb_enreg, 0) << "the fourth descriptor is not read";
   ferme_tables(tables_);

@@ -1,10 +1,14 @@
 // The run as a whole, in process: configuration, openings and their failures,
-// the state kept between runs, and the failures of memory and of writing.
+// the state kept between runs, the failures of memory and of writing, and
+// runs that meet at the same time.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
+#include <thread>
 
+#include "allocations.h"
 #include "enreg_test.h"
 #include "lot/traitement.h"
 #include "plateforme/plateforme.h"
@@ -60,6 +64,8 @@ class Traitement : public ::testing::Test {
   std::string ecrit_ini() {
     std::string ini = "[KORVANE]\r\n";
     for (const char* cle : CLES) ini += std::string(cle) + "=" + parametres_[cle] + "\r\n";
+    if (parametres_.count("FicDetail") != 0)
+      ini += "FicDetail=" + parametres_["FicDetail"] + "\r\n";
     test::ecrit_fichier(dir_ / "korvane.ini", ini);
     return chemin("korvane.ini");
   }
@@ -70,6 +76,7 @@ class Traitement : public ::testing::Test {
   }
 
   std::string log() const { return test::lit_fichier(dir_ / "sortie" / "log.txt"); }
+  std::string detail() const { return test::lit_fichier(dir_ / "sortie" / "detail.csv"); }
 
   fs::path dir_;
   std::map<std::string, std::string> parametres_;
@@ -156,6 +163,133 @@ TEST_F(Traitement, UneSortieQuiNommeLEntreeNeLaTronquePas) {
   }
   parametres_["FicDiff"] = "/dev/null";
   EXPECT_EQ(lance(), RESULTAT_OK) << "a device is not the input file";
+}
+
+TEST_F(Traitement, UneSortieQuiNommeUnAutreFichierDuTraitementEstRefusee) {
+  struct Cas {
+    const char* cle;
+    std::string valeur;
+    int resultat;
+    // A file of the installation that must come out unchanged, if any.
+    std::string intact;
+  };
+  const std::string ini = chemin("korvane.ini");
+  const std::string table = chemin("tables/hadghpec.tab");
+  const Cas cas[] = {
+      {"FicErrNonBloq", parametres_["FicErrBloq"], RESULTAT_ERR_NON_BLOQ, ""},
+      {"FicRAPSSsor", parametres_["FicLog"], RESULTAT_RAPSS, ""},
+      {"FicNumSejNumSeq", parametres_["FicDiff"], RESULTAT_NUM_SEJ, ""},
+      {"FicDiff", ini, RESULTAT_DIFF, ini},
+      {"FicLog", ini, RESULTAT_LOG, ini},
+      {"FicDiff", table, RESULTAT_DIFF, table},
+      {"FicLog", chemin("tables/transstd.tab"), RESULTAT_LOG, chemin("tables/transstd.tab")},
+      {"FicErrBloq", chemin("tables/diagctrl.tab"), RESULTAT_ERR_BLOQ,
+       chemin("tables/diagctrl.tab")},
+      {"FicNumSejNumSeq", chemin("tables/codegeog.tab"), RESULTAT_NUM_SEJ,
+       chemin("tables/codegeog.tab")},
+      {"FicRAPSSsor", chemin("tables/./../tables/reffghad.tab"), RESULTAT_RAPSS,
+       chemin("tables/reffghad.tab")},
+  };
+  ASSERT_EQ(lance(), RESULTAT_OK);
+  for (const Cas& k : cas) {
+    const std::string avant = parametres_[k.cle];
+    parametres_[k.cle] = k.valeur;
+    const std::string ini_avant = ecrit_ini();
+    const std::string contenu = k.intact.empty() ? "" : test::lit_fichier(k.intact);
+    EXPECT_EQ(lance_traitement(etat_, ini_avant.c_str(), "01122006", "01012008"), k.resultat)
+        << k.cle << " = " << k.valeur;
+    if (!k.intact.empty()) {
+      EXPECT_EQ(test::lit_fichier(k.intact), contenu) << k.intact;
+    }
+    if (k.resultat != RESULTAT_LOG) {
+      // The log holds the one failure line, naming the refused path.
+      const std::string l = test::lit_fichier(parametres_["FicLog"]);
+      EXPECT_EQ(l.find('\n'), l.size() - 1) << l;
+      EXPECT_EQ(l.rfind(" " + k.valeur + "\r\n"), l.size() - k.valeur.size() - 3) << l;
+    }
+    parametres_[k.cle] = avant;
+  }
+  // Two outputs that name one file that does not exist yet.
+  parametres_["FicDiff"] = chemin("sortie/commun.txt");
+  parametres_["FicErrBloq"] = chemin("sortie/commun.txt");
+  EXPECT_EQ(lance(), RESULTAT_ERR_BLOQ);
+  EXPECT_EQ(test::lit_fichier(chemin("sortie/commun.txt")), "");
+#ifndef _WIN32
+  // A table found under another case of its name is protected as well.
+  parametres_["FicDiff"] = chemin("sortie/diff.txt");
+  parametres_["FicErrBloq"] = chemin("sortie/bloq.txt");
+  fs::rename(table, chemin("tables/HADGHPEC.TAB"));
+  parametres_["FicErrBloq"] = chemin("tables/HADGHPEC.TAB");
+  const std::string contenu = test::lit_fichier(chemin("tables/HADGHPEC.TAB"));
+  EXPECT_EQ(lance(), RESULTAT_ERR_BLOQ);
+  EXPECT_EQ(test::lit_fichier(chemin("tables/HADGHPEC.TAB")), contenu);
+  // Links to the input.
+  fs::create_symlink(chemin("entree.rpss"), chemin("lien.rpss"));
+  parametres_["FicErrBloq"] = chemin("lien.rpss");
+  EXPECT_EQ(lance(), RESULTAT_ERR_BLOQ);
+#endif
+}
+
+TEST_F(Traitement, UnParametreQuiRemplitLes259CaracteresEstRefuse) {
+  // Paths of exactly `longueur` characters in a directory that exists.
+  const fs::path sous = dir_ / std::string(100, 'r');
+  fs::create_directories(sous);
+  auto chemin_de = [&](std::size_t longueur, char c) {
+    const std::size_t reste = longueur - sous.string().size() - 1;
+    return (sous / std::string(reste, c)).string();
+  };
+  ASSERT_LT(sous.string().size() + 10, 259u);
+  const std::string entree_259 = chemin_de(259, 'e');
+  fs::copy_file(dir_ / "entree.rpss", entree_259);
+  const std::pair<const char*, int> cas[] = {
+      {"FicLog", RESULTAT_LOG},
+      {"FicRAPSSent", RESULTAT_ENTREE},
+      {"FicRAPSSsor", RESULTAT_RAPSS},
+      {"FicDiff", RESULTAT_DIFF},
+      {"FicErrBloq", RESULTAT_ERR_BLOQ},
+      {"FicErrNonBloq", RESULTAT_ERR_NON_BLOQ},
+      {"FicNumSejNumSeq", RESULTAT_NUM_SEJ},
+  };
+  for (const auto& [cle, code] : cas) {
+    const std::string avant = parametres_[cle];
+    const std::string long_259 =
+        std::string(cle) == "FicRAPSSent" ? entree_259 : chemin_de(259, 'x');
+    parametres_[cle] = long_259;
+    EXPECT_EQ(lance(), code) << cle;
+    if (code != RESULTAT_LOG) {
+      EXPECT_EQ(log().rfind(" " + long_259 + "\r\n"), log().size() - long_259.size() - 3) << cle;
+    }
+    // Longer in the INI file: cut by the reader, refused all the same.
+    parametres_[cle] = long_259 + "_plus_long";
+    EXPECT_EQ(lance(), code) << cle;
+    EXPECT_FALSE(fs::exists(chemin_de(259, 'x'))) << cle << ": nothing written under the cut name";
+    // One character less is an ordinary path.
+    parametres_[cle] =
+        std::string(cle) == "FicRAPSSent" ? entree_259.substr(0, 258) : chemin_de(258, 'y');
+    if (std::string(cle) == "FicRAPSSent")
+      fs::copy_file(dir_ / "entree.rpss", entree_259.substr(0, 258));
+    EXPECT_EQ(lance(), RESULTAT_OK) << cle;
+    fs::remove(parametres_[cle]);
+    parametres_[cle] = avant;
+  }
+  // The tables directory: no table is found there, each named as it fails.
+  parametres_["RepTab"] = chemin_de(259, 't');
+  EXPECT_EQ(lance(), RESULTAT_OK);
+  const std::string attendu =
+      "Table de groupage inutilisable (nom du r\xE9"
+      "pertoire des tables coup\xE9 \xE0 259 caract\xE8"
+      "res) : " +
+      parametres_["RepTab"] + separateur_repertoire() +
+      "transstd.tab\r\n        Enregistrement N\xB0 1 ";
+  EXPECT_EQ(log().substr(0, attendu.size()), attendu) << log();
+  EXPECT_NE(log().find("      2 enregistrements ignor\xE9"
+                       "s\r\n"),
+            std::string::npos);
+  // FicRPSSorig is only printed: it may be as long as the reader gives.
+  parametres_["RepTab"] = chemin("tables");
+  parametres_["FicRPSSorig"] = std::string(300, 'o');
+  EXPECT_EQ(lance(), RESULTAT_OK);
+  EXPECT_NE(log().find(std::string(259, 'o') + " \r\n"), std::string::npos);
 }
 
 TEST_F(Traitement, NormalisationDuRepertoire) {
@@ -277,6 +411,63 @@ TEST_F(Traitement, ChaqueTableAbsenteUneAUne) {
   EXPECT_EQ(test::lit_fichier(parametres_["FicRAPSSsor"]).substr(33, 5), "75999");
 }
 
+TEST_F(Traitement, UneTableInutilisableEstNommeeUneFois) {
+  struct Cas {
+    const char* table;
+    const char* panne;
+    std::string raison;
+  };
+  const Cas cas[] = {
+      {"transstd.tab", "absente", "fichier absent ou illisible"},
+      {"hadghpec.tab", "dossier", "ce n'est pas un fichier"},
+      {"transint.tab", "courte", "fichier trop court"},
+      {"reffghad.tab", "courte", "fichier trop court"},
+      {"diagctrl.tab", "absente", "fichier absent ou illisible"},
+      {"hadghpec.tab", "longueur nulle", "longueur d'enregistrement nulle"},
+      {"transint.tab", "boucle", "fichier absent ou illisible"},
+  };
+  for (const Cas& k : cas) {
+    const fs::path table = dir_ / "tables" / k.table;
+    const std::string octets = test::lit_fichier(table);
+    fs::remove(table);
+    const std::string panne = k.panne;
+    if (panne == "dossier") fs::create_directory(table);
+    if (panne == "courte") test::ecrit_fichier(table, octets.substr(0, 40));
+    if (panne == "longueur nulle") {
+      std::string nulle = octets;
+      nulle[32 + 20] = '\0';  // record length of the first descriptor
+      test::ecrit_fichier(table, nulle);
+    }
+#ifndef _WIN32
+    if (panne == "boucle") fs::create_symlink(k.table, table);
+#endif
+    EXPECT_EQ(lance(), RESULTAT_OK) << k.table << " " << k.panne;
+    const std::string l = log();
+    const std::string attendu = "Table de groupage inutilisable (" + k.raison +
+                                ") : " + parametres_["RepTab"] + separateur_repertoire() + k.table +
+                                "\r\n"
+                                "        Enregistrement N\xB0 1 du fichier d'entr\xE9"
+                                "e : Erreur d'implementation en groupant le RPSS \r\n"
+                                "        Enregistrement N\xB0 2 du fichier d'entr\xE9"
+                                "e : Erreur d'implementation en groupant le RPSS \r\n"
+                                "------";
+    EXPECT_EQ(l.substr(0, attendu.size()), attendu) << k.table << " " << k.panne;
+    EXPECT_NE(l.find("      2 enregistrements ignor\xE9"
+                     "s\r\n"),
+              std::string::npos);
+    fs::remove_all(table);
+    test::ecrit_fichier(table, octets);
+  }
+  // Named once per run, and again in the next run.
+  fs::remove(dir_ / "tables" / "diagctrl.tab");
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(lance(), RESULTAT_OK);
+    const std::string l = log();
+    EXPECT_EQ(l.find("Table de groupage inutilisable"), 0u) << l;
+    EXPECT_EQ(l.find("Table de groupage", 1), std::string::npos) << l;
+  }
+}
+
 TEST_F(Traitement, ChaqueAllocationRefuseeUneAUne) {
   // Every allocation of a run, made to fail one at a time: the run always
   // ends with its report and every line read is accounted for.
@@ -300,6 +491,198 @@ TEST_F(Traitement, ChaqueAllocationRefuseeUneAUne) {
     EXPECT_NE(l.find("Analyse de la conformit\xE9"), std::string::npos) << rang;
   }
   EXPECT_FALSE(une_a_echoue) << "more allocations than expected in a three-record run";
+}
+
+// A device that many runs may share.
+#ifdef _WIN32
+constexpr const char* PERIPHERIQUE = "NUL";
+#else
+constexpr const char* PERIPHERIQUE = "/dev/null";
+#endif
+
+TEST_F(Traitement, DeuxFilsEnMemeTempsFinissentTousDeux) {
+  // Each thread has its own outputs; the runs follow one another.
+  const char* const sorties[] = {"FicRAPSSsor", "FicDiff",       "FicLog",
+                                 "FicErrBloq",  "FicErrNonBloq", "FicNumSejNumSeq"};
+  std::map<std::string, std::string> parametres[2];
+  std::string ini[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string dossier = i == 0 ? "sortieA/" : "sortieB/";
+    fs::create_directories(dir_ / dossier);
+    for (const char* cle : sorties) parametres_[cle] = chemin(dossier + cle + ".txt");
+    parametres[i] = parametres_;
+    ecrit_ini();
+    fs::rename(dir_ / "korvane.ini", dir_ / (dossier + "korvane.ini"));
+    ini[i] = chemin(dossier + "korvane.ini");
+  }
+  ASSERT_EQ(lance_traitement(etat_, ini[0].c_str(), "01122006", "01012008"), RESULTAT_OK);
+  std::map<std::string, std::string> reference;
+  for (const char* cle : sorties) reference[cle] = test::lit_fichier(parametres[0][cle]);
+
+  for (int tour = 0; tour < 3; ++tour) {
+    int resultats[2] = {-1, -1};
+    std::thread fils[2];
+    for (int i = 0; i < 2; ++i) {
+      fils[i] = std::thread([&, i] {
+        resultats[i] = lance_traitement(etat_, ini[i].c_str(), "01122006", "01012008");
+      });
+    }
+    for (std::thread& f : fils) f.join();
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(resultats[i], RESULTAT_OK) << tour << " " << i;
+      for (const char* cle : sorties) {
+        std::string attendu = reference[cle];
+        // The report names the RAPSS file of its own run.
+        for (std::size_t p = attendu.find(parametres[0]["FicRAPSSsor"]); p != std::string::npos;
+             p = attendu.find(parametres[0]["FicRAPSSsor"], p + 1)) {
+          attendu.replace(p, parametres[i]["FicRAPSSsor"].size(), parametres[i]["FicRAPSSsor"]);
+        }
+        EXPECT_EQ(test::lit_fichier(parametres[i][cle]), attendu) << tour << " " << i << " " << cle;
+      }
+    }
+  }
+}
+
+TEST_F(Traitement, UnFichierQuUnAutreTraitementTientNEstNiTronqueNiEcrit) {
+  // The lock of a file is that of its open stream, so a stream held here
+  // stands for a run of another process that writes to the same file.
+  const std::pair<const char*, int> cas[] = {
+      {"FicLog", RESULTAT_LOG},
+      {"FicRAPSSsor", RESULTAT_RAPSS},
+      {"FicDiff", RESULTAT_DIFF},
+      {"FicErrBloq", RESULTAT_ERR_BLOQ},
+      {"FicErrNonBloq", RESULTAT_ERR_NON_BLOQ},
+      {"FicNumSejNumSeq", RESULTAT_NUM_SEJ},
+  };
+  for (const auto& [cle, code] : cas) {
+    fs::remove_all(dir_ / "sortie");
+    fs::create_directories(dir_ / "sortie");
+    const std::string chemin_tenu = parametres_[cle];
+    auto tenu = ouvre_texte_ecriture(chemin_tenu);
+    ASSERT_TRUE(tenu) << cle;
+    tenu->ecrit("autre traitement\n");
+    tenu->vide();
+    EXPECT_EQ(lance(), code) << cle;
+    EXPECT_EQ(test::lit_fichier(chemin_tenu), "autre traitement\r\n") << cle;
+    if (code != RESULTAT_LOG) {
+      const std::string l = log();
+      EXPECT_EQ(l.find('\n'), l.size() - 1) << cle << ": one line\n" << l;
+      EXPECT_EQ(l.rfind(" " + chemin_tenu + "\r\n"), l.size() - chemin_tenu.size() - 3) << l;
+    }
+    tenu.reset();
+    EXPECT_EQ(lance(), RESULTAT_OK) << cle << ": the file is free again";
+  }
+  // The input is read under a shared lock: other readers may read it, but a
+  // run that writes to it is refused, and it cannot be read while written.
+  {
+    auto lecteur = ouvre_texte_lecture(parametres_["FicRAPSSent"]);
+    ASSERT_TRUE(lecteur);
+    EXPECT_EQ(lance(), RESULTAT_OK);
+    test::ecrit_fichier(dir_ / "autre.txt", "lu\r\n");
+    auto lu_ailleurs = ouvre_texte_lecture(chemin("autre.txt"));
+    parametres_["FicDiff"] = chemin("autre.txt");
+    EXPECT_EQ(lance(), RESULTAT_DIFF);
+    EXPECT_EQ(test::lit_fichier(dir_ / "autre.txt"), "lu\r\n");
+    parametres_["FicDiff"] = chemin("sortie/diff.txt");
+  }
+  {
+    const std::string contenu = test::lit_fichier(dir_ / "entree.rpss");
+    auto ecrivain = ouvre_texte_ecriture(chemin("entree2.rpss"));
+    ASSERT_TRUE(ecrivain);
+    ecrivain->ecrit(contenu);
+    ecrivain->vide();
+    parametres_["FicRAPSSent"] = chemin("entree2.rpss");
+    EXPECT_EQ(lance(), RESULTAT_ENTREE);
+    EXPECT_EQ(log(), "Erreur ouverture fichier en entree " + chemin("entree2.rpss") + "\r\n");
+    parametres_["FicRAPSSent"] = chemin("entree.rpss");
+  }
+  // Devices are shared, never locked.
+  parametres_["FicDiff"] = PERIPHERIQUE;
+  parametres_["FicErrBloq"] = PERIPHERIQUE;
+  auto tenu = ouvre_texte_ecriture(PERIPHERIQUE);
+  ASSERT_TRUE(tenu);
+  EXPECT_EQ(lance(), RESULTAT_OK);
+}
+
+// Counters go on past 2^31: a run of more lines than that still reports them.
+TEST_F(Traitement, LesCompteursDepassent2Puissance31) {
+  EtatBibliotheque etat;
+  ContexteTraitement& c = etat.contexte;
+  c.fic_log = ouvre_texte_ecriture(chemin("sortie/log.txt"));
+  ASSERT_TRUE(c.fic_log);
+  c.nb_lus = 3'000'000'000;
+  c.nb_ignores = 2'147'483'648;
+  c.nb_h12 = 4'294'967'296;
+  c.nb_rapss_ecrits = 2'999'999'999;
+  c.comparaison.nb_groupage_identique = 1'500'000'000;
+  trace_enregistrement(c, 2'147'483'649, "x");
+  rapport_execution(etat);
+  ASSERT_TRUE(c.fic_log->ferme());
+  const std::string l = log();
+  for (const std::string& attendu : {
+           std::string("        Enregistrement N\xB0 2147483649 du fichier d'entr\xE9"
+                       "e : x \r\n"),
+           std::string("3000000000 enregistrements lus dans le fichier"),
+           std::string("2147483648 enregistrements ignor\xE9"
+                       "s\r\n"),
+           std::string("4294967296 Enregistrements au format H12"),
+           std::string("2999999999 RAPSS  \xE9"
+                       "crits"),
+           std::string("1500000000 RPSS ( 50.00%) group\xE9"
+                       "s \xE0 l'identique\r\n"),
+       }) {
+    EXPECT_NE(l.find(attendu), std::string::npos) << attendu << "\n" << l;
+  }
+}
+
+// Every allocation of the standard containers, made to throw one at a time:
+// the run always ends with a result, its files closed, and the next run goes
+// through.
+TEST_F(Traitement, ChaqueNewQuiEchoueTermineLeTraitementParUnCode) {
+  const std::string ini = ecrit_ini();
+  const std::string interruption =
+      "Erreur : m\xE9"
+      "moire insuffisante, traitement interrompu\r\n";
+  ASSERT_EQ(lance_traitement(etat_, ini.c_str(), "01122006", "01012008"), RESULTAT_OK);
+  const std::string reference = log();
+  int interrompus = 0;
+  long rang = 1;
+  for (; rang < 20000; ++rang) {
+    test::fait_echouer_new(rang);
+    const int resultat = lance_traitement(etat_, ini.c_str(), "01122006", "01012008");
+    const bool echec = test::new_a_echoue();
+    test::fait_echouer_new(0);
+    if (!echec) {
+      EXPECT_EQ(resultat, RESULTAT_OK);
+      EXPECT_EQ(log(), reference);
+      break;
+    }
+    ASSERT_TRUE(resultat == RESULTAT_OK || resultat == RESULTAT_INTERROMPU)
+        << "allocation " << rang << ": " << resultat;
+    if (resultat == RESULTAT_INTERROMPU) {
+      ++interrompus;
+      const std::string l = log();
+      // Unless the log was not open yet, the run says why it stopped.
+      if (l.size() >= interruption.size() && l != reference) {
+        EXPECT_EQ(l.substr(l.size() - interruption.size()), interruption) << rang << "\n" << l;
+      }
+    }
+    // Nothing was left open, or locked: the same run goes through again.
+    ASSERT_EQ(lance_traitement(etat_, ini.c_str(), "01122006", "01012008"), RESULTAT_OK) << rang;
+    ASSERT_EQ(log(), reference) << rang;
+  }
+  EXPECT_LT(rang, 20000) << "the run never got through";
+  EXPECT_GT(interrompus, 10);
+}
+
+// An INI file of one endless line takes no more memory than a bounded piece
+// of it.
+TEST_F(Traitement, UnIniDUneLigneSansFin) {
+  test::ecrit_fichier(dir_ / "ligne.ini", std::string(8 << 20, 'x'));
+  test::plus_grande_allocation();
+  EXPECT_EQ(lance_traitement(etat_, chemin("ligne.ini").c_str(), "01122006", "01012008"),
+            RESULTAT_LOG);
+  EXPECT_LT(test::plus_grande_allocation(), std::size_t{1} << 20);
 }
 
 TEST_F(Traitement, UnSeulCode500VaAuFichierNonBloquant) {
@@ -379,6 +762,196 @@ TEST_F(Traitement, UnRepertoireEnEntree) {
   EXPECT_EQ(lance(), RESULTAT_ENTREE);
 }
 #endif
+
+// The header of the detail file, in Windows-1252.
+const std::string ENTETE =
+    "N\xB0 de ligne;N\xB0 de s\xE9jour;S\xE9quence;Sous-s\xE9quence;Nature;Code;Libell\xE9;"
+    "Champ concern\xE9;Valeur trouv\xE9"
+    "e\r\n";
+
+TEST_F(Traitement, SansDetailAucunFichierDeDetail) {
+  parametres_["FicDetail"] = "";
+  ASSERT_EQ(lance(), RESULTAT_OK);
+  EXPECT_FALSE(fs::exists(dir_ / "sortie" / "detail.csv"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "sortie"), fs::directory_iterator()), 6);
+}
+
+TEST_F(Traitement, DetailDeChaqueCodeDeChaqueEnregistrement) {
+  parametres_["FicDetail"] = chemin("sortie/detail.csv");
+  EnregTest cinq;
+  cinq.met(champ_rpss::num_sejour, "CINQ")
+      .met(champ_rpss::date_naissance, "31021950")
+      .met(champ_rpss::mpp, "99")
+      .met(champ_rpss::sexe, "3")
+      .met(champ_rpss::dependances, "1 3412")
+      .met(champ_rpss::das_numero(1), "Z999");
+  EnregTest hors;
+  hors.met(champ_rpss::num_sejour, "HORS")
+      .met(champ_rpss::mpa, "")
+      .met(champ_rpss::date_fin_sous_sequence, "01122006");
+  entree({cinq.texte(), "ab", hors.texte(), EnregTest().met(champ_rpss::format, "H01").texte()});
+  ASSERT_EQ(lance(), RESULTAT_OK);
+  EXPECT_EQ(detail(),
+            ENTETE +
+                "1;CINQ;01;001;bloquante;002;Date de naissance mal form\xE9"
+                "e ou qui n'existe pas (JJMMAAAA attendu);date_naissance;31021950\r\n"
+                "1;CINQ;01;001;non bloquante;504;Sexe ni 1 ni 2;sexe;3\r\n"
+                "1;CINQ;01;001;non bloquante;528;Un diagnostic associ\xE9 est mal form\xE9 ou "
+                "absent de la liste des diagnostics (diagctrl.tab);das;        Z999\r\n"
+                "1;CINQ;01;001;non bloquante;519;Score de d\xE9pendance n\xB0 2 autre que 1, 2, "
+                "3 ou 4;dependances (score 2);(blanc)\r\n"
+                "1;CINQ;01;001;bloquante;025;Mode de prise en charge principal absent ou inconnu "
+                "de la table de transcodage : pas de GHPC;mpp;99\r\n"
+                "2;;;;ligne rejet\xE9"
+                "e;R02;Ligne d'un ou deux caract\xE8res : ignor\xE9"
+                "e;longueur;2 caract\xE8res\r\n"
+                "3;HORS;01;001;hors p\xE9riode;027;Hors p\xE9riode : la sous-s\xE9quence ne "
+                "finit pas dans la p\xE9riode trait\xE9"
+                "e, rien \xE0 corriger;date_fin_sous_sequence;01122006 (p\xE9riode : apr\xE8s "
+                "le 01/12/2006 et avant le 01/01/2008)\r\n"
+                "3;HORS;01;001;bloquante;012;D\xE9"
+                "but de la s\xE9quence post\xE9rieur \xE0 la fin de la sous-s\xE9quence;"
+                "date_debut_sequence / date_fin_sous_sequence;01012007 / 01122006\r\n"
+                "3;HORS;01;001;bloquante;018;D\xE9"
+                "but de la sous-s\xE9quence post\xE9rieur \xE0 sa fin;date_debut_sous_sequence / "
+                "date_fin_sous_sequence;01012007 / 01122006\r\n"
+                "3;HORS;01;001;non bloquante;516;Mode de prise en charge associ\xE9 absent ou "
+                "inconnu de la table de transcodage;mpa;(blanc)\r\n"
+                "4;SEJ0001;01;001;ligne rejet\xE9"
+                "e;R03;Type ou longueur de ligne non reconnus : ignor\xE9"
+                "e (H02 ou HA2 de 229 caract\xE8res, H12 ou HB2 de 239 caract\xE8res plus 21 "
+                "par zone);format / longueur;H01 / 229 caract\xE8res\r\n");
+  // The error files still show only the return code.
+  EXPECT_EQ(test::lit_fichier(dir_ / "sortie" / "bloq.txt"),
+            "CINQ                ;01;001;002\r\nHORS                ;01;001;027\r\n");
+}
+
+TEST_F(Traitement, DetailDesConstatsDuTraitement) {
+  parametres_["FicDetail"] = chemin("sortie/detail.csv");
+  const std::string tables = chemin("tables") + separateur_repertoire();
+  struct Cas {
+    const char* nom;
+    std::function<void()> prepare;
+    const char* debut;
+    const char* fin;
+    std::string ligne;
+  };
+  const Cas cas[] = {
+      {"tables directory that does not exist", [&] { parametres_["RepTab"] = chemin("ailleurs"); },
+       "01122006", "01012008",
+       ";;;;ex\xE9"
+       "cution;E01;Table de r\xE9"
+       "f\xE9rence impossible \xE0 ouvrir ou inutilisable : aucun RPSS n'est group\xE9;"
+       "transstd.tab;" +
+           chemin("ailleurs") + separateur_repertoire() +
+           "transstd.tab, fichier absent ou illisible\r\n"},
+      {"a table cut short", [&] { test::ecrit_fichier(dir_ / "tables" / "transint.tab", "court"); },
+       "01122006", "01012008", ";transint.tab;" + tables + "transint.tab, fichier trop court\r\n"},
+      {"no codegeog.tab", [&] { fs::remove(dir_ / "tables" / "codegeog.tab"); }, "01122006",
+       "01012008",
+       ";;;;ex\xE9"
+       "cution;E02;Table codegeog.tab absente : chaque code g\xE9ographique prend sa valeur "
+       "de repli;RepTab;" +
+           tables + "codegeog.tab\r\n"},
+      {"a bound that is not a date", [] {}, "ABCDEFGH", "01012008",
+       ";E03;Borne de la p\xE9riode qui n'est pas une date valide (JJMMAAAA "
+       "attendu);date_debut_periode;ABCDEFGH\r\n"},
+      {"reversed bounds", [] {}, "01012008", "01122006",
+       ";E04;P\xE9riode vide ou invers\xE9"
+       "e : aucune fin de sous-s\xE9quence ne peut \xEAtre strictement entre ses "
+       "bornes;date_debut_periode / date_fin_periode;01012008 / 01122006\r\n"},
+      {"bounds one day apart", [] {}, "30012007", "31012007",
+       ";date_debut_periode / date_fin_periode;30012007 / 31012007\r\n"},
+      {"a second FINESS number",
+       [&] {
+         entree({EnregTest().texte(),
+                 EnregTest().met(champ_rpss::finess_etablissement, "750000099").texte(),
+                 EnregTest().met(champ_rpss::finess_etablissement, "750000099").texte()});
+       },
+       "01122006", "01012008",
+       "\r\n2;SEJ0001;01;001;ex\xE9"
+       "cution;E05;Un autre num\xE9ro FINESS que celui du rapport dans le fichier "
+       "d'entr\xE9"
+       "e;finess_etablissement;750000099 (rapport : 750000028)\r\n"},
+  };
+  for (const Cas& k : cas) {
+    SetUp();
+    parametres_["FicDetail"] = chemin("sortie/detail.csv");
+    k.prepare();
+    ASSERT_EQ(lance(k.debut, k.fin), RESULTAT_OK) << k.nom;
+    const std::string d = detail();
+    EXPECT_NE(d.find(k.ligne), std::string::npos) << k.nom << "\n" << d;
+    // Each finding about the run comes once, however many records follow.
+    std::size_t n = 0;
+    for (std::size_t p = d.find(k.ligne); p != std::string::npos; p = d.find(k.ligne, p + 1)) ++n;
+    EXPECT_EQ(n, 1u) << k.nom;
+  }
+}
+
+TEST_F(Traitement, DetailRefusDuGroupageAvecSonErreurFatale) {
+  parametres_["FicDetail"] = chemin("sortie/detail.csv");
+  fs::remove(dir_ / "tables" / "reffghad.tab");
+  ASSERT_EQ(lance(), RESULTAT_OK);
+  const std::string tables = chemin("tables") + separateur_repertoire();
+  EXPECT_EQ(detail(),
+            ENTETE +
+                ";;;;ex\xE9"
+                "cution;E01;Table de r\xE9"
+                "f\xE9rence impossible \xE0 ouvrir ou inutilisable : aucun RPSS n'est "
+                "group\xE9;reffghad.tab;" +
+                tables +
+                "reffghad.tab, fichier absent ou illisible\r\n"
+                "1;SEJ0001;01;001;ligne rejet\xE9"
+                "e;R05;Le groupage a refus\xE9 l'enregistrement (voir l'erreur fatale qui suit) "
+                ": ignor\xE9;;\r\n"
+                "1;SEJ0001;01;001;fatale;009;Table de r\xE9"
+                "f\xE9rence impossible \xE0 ouvrir ou inutilisable : v\xE9rifier RepTab et les "
+                "tables;RepTab;" +
+                tables +
+                "\r\n"
+                "2;B;01;001;ligne rejet\xE9"
+                "e;R05;Le groupage a refus\xE9 l'enregistrement (voir l'erreur fatale qui suit) "
+                ": ignor\xE9;;\r\n"
+                "2;B;01;001;fatale;009;Table de r\xE9"
+                "f\xE9rence impossible \xE0 ouvrir ou inutilisable : v\xE9rifier RepTab et les "
+                "tables;RepTab;" +
+                tables + "\r\n");
+}
+
+TEST_F(Traitement, DetailOuvertureRefuseeOuImpossible) {
+  const std::string contenu = test::lit_fichier(dir_ / "entree.rpss");
+  const std::string ini = test::lit_fichier(dir_ / "korvane.ini");
+  struct Cas {
+    const char* nom;
+    std::string chemin;
+  };
+  const Cas cas[] = {
+      {"a folder that does not exist", chemin("absent/detail.csv")},
+      {"the input", chemin("entree.rpss")},
+      {"the log", chemin("sortie/log.txt")},
+      {"another output", chemin("sortie/rapss.txt")},
+      {"the INI file", chemin("korvane.ini")},
+      {"a table", chemin("tables/hadghpec.tab")},
+      {"a setting that may have been cut",
+       chemin("d") + std::string(LONGUEUR_MAX_VALEUR_PROFIL - chemin("d").size(), 'd')},
+  };
+  for (const Cas& k : cas) {
+    parametres_["FicDetail"] = k.chemin;
+    const std::string ini_avant = ecrit_ini();
+    const std::string table = test::lit_fichier(dir_ / "tables" / "hadghpec.tab");
+    EXPECT_EQ(lance(), RESULTAT_DETAIL) << k.nom;
+    EXPECT_EQ(test::lit_fichier(dir_ / "entree.rpss"), contenu) << k.nom;
+    EXPECT_EQ(test::lit_fichier(dir_ / "tables" / "hadghpec.tab"), table) << k.nom;
+    EXPECT_EQ(log(), "Pb d'ouverture du fichier de d\xE9tail " + k.chemin + "\r\n") << k.nom;
+  }
+#ifndef _WIN32
+  parametres_["FicDetail"] = "/dev/full";
+  EXPECT_EQ(lance(), RESULTAT_DETAIL);
+  EXPECT_NE(log().find("Erreur d'\xE9"
+                       "criture dans le fichier /dev/full\r\n"),
+            std::string::npos);
+#endif
+}
 
 }  // namespace
 }  // namespace korvane

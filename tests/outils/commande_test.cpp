@@ -15,6 +15,7 @@
 #endif
 
 #include "outil_tables_test.h"
+#include "repertoire_temporaire.h"
 
 namespace korvane::test {
 namespace {
@@ -27,14 +28,10 @@ fs::path repertoire_binaires() {
   return bin != nullptr ? fs::path(bin) : fs::current_path();
 }
 
-// A fresh directory named after the running test.
+// A fresh directory named after the running test, removed with the run's
+// temporary directory.
 fs::path repertoire_du_test() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const fs::path dir = fs::temp_directory_path() / "korvane-tables-tests" /
-                       (std::string(info->test_suite_name()) + "." + info->name());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+  return repertoire_du_test_courant();
 }
 
 void ecrit_fichier(const fs::path& chemin, std::string_view contenu) {
@@ -151,15 +148,18 @@ TEST_F(Commande, SourceErroneeRienNEstEcrit) {
   const auto e = lance({"build", "ghpc.txt"});
   EXPECT_EQ(e.code, 65);
   EXPECT_EQ(e.erreurs,
-            "ghpc.txt:3: code IK 1000 hors limites (0 à 999)\n"
-            "ghpc.txt:5: enregistrement attendu sous la forme « MPP MPA IK -> GHPC »\n");
+            "korvane-tables : ghpc.txt:3: code IK 1000 hors limites (0 à 999)\n"
+            "korvane-tables : ghpc.txt:5: enregistrement attendu sous la forme « MPP MPA IK -> "
+            "GHPC »\n");
   EXPECT_EQ(fichiers(), (std::vector<std::string>{"ghpc.txt", "hadghpec.tab"}));
   EXPECT_EQ(lit_fichier(dir_ / "hadghpec.tab"), "ancienne table");
 
   source("ordre.txt", "table transstd\nsection 1\n05 -> 1\n02 -> 2\n");
   const auto o = lance({"build", "ordre.txt"});
   EXPECT_EQ(o.code, 65);
-  EXPECT_EQ(o.erreurs.rfind("ordre.txt:4: la clé 2 suit la clé 5 (ligne 3)", 0), 0u) << o.erreurs;
+  EXPECT_EQ(o.erreurs.rfind("korvane-tables : ordre.txt:4: la clé 2 suit la clé 5 (ligne 3)", 0),
+            0u)
+      << o.erreurs;
   EXPECT_FALSE(fs::exists(dir_ / "transstd.tab"));
 }
 
@@ -168,7 +168,7 @@ TEST_F(Commande, PlusieursSourcesDontUneErronee) {
   source("b.txt", GHPC);
   const auto e = lance({"build", "a.txt", "b.txt"});
   EXPECT_EQ(e.code, 65);
-  EXPECT_NE(e.erreurs.find("a.txt:2: "), std::string::npos);
+  EXPECT_EQ(e.erreurs.rfind("korvane-tables : a.txt:2: ", 0), 0u) << e.erreurs;
   EXPECT_FALSE(fs::exists(dir_ / "transstd.tab"));
   EXPECT_TRUE(fs::exists(dir_ / "hadghpec.tab")) << "the good source is still built";
 }
@@ -176,7 +176,8 @@ TEST_F(Commande, PlusieursSourcesDontUneErronee) {
 TEST_F(Commande, FichiersIllisiblesOuImpossiblesAEcrire) {
   const auto absente = lance({"build", "absente.txt"});
   EXPECT_EQ(absente.code, 66);
-  EXPECT_EQ(absente.erreurs.rfind("absente.txt: impossible d'ouvrir le fichier", 0), 0u)
+  EXPECT_EQ(
+      absente.erreurs.rfind("korvane-tables : absente.txt: impossible d'ouvrir le fichier", 0), 0u)
       << absente.erreurs;
 
   source("ghpc.txt", GHPC);

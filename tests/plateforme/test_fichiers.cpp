@@ -1,5 +1,5 @@
-// Binary table files (opening, case of the name, seeking, reading) and the
-// test that two paths name the same file.
+// Binary table files (opening, case of the name, seeking, reading), the
+// identities of files and the lock of an output file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -161,6 +161,67 @@ TEST_F(MemeFichier, MemeFichierSousDeuxChemins) {
 #else
   EXPECT_FALSE(meme_fichier("NUL", "NUL"));
 #endif
+  EXPECT_TRUE(identite_fichier(a));
+  EXPECT_FALSE(identite_fichier(dossier));
+  EXPECT_EQ(identite_binaire(dossier + "/", "a.txt"), identite_fichier(a));
+  EXPECT_FALSE(identite_binaire(dossier + "/", "absent.txt"));
+}
+
+TEST_F(MemeFichier, CheminAbsolu) {
+  EXPECT_EQ(chemin_absolu("tables.tab"), (std::filesystem::current_path() / "tables.tab").string());
+  const std::string absolu = rep_ / "a.txt";
+  EXPECT_EQ(chemin_absolu(absolu), absolu);
+}
+
+TEST_F(MemeFichier, NatureDUneTable) {
+  test::ecrit_octets(rep_ / "table.tab", "x");
+  std::filesystem::create_directory(rep_.chemin() / "dossier.tab");
+  const std::string dossier = rep_.chemin().string() + "/";
+  EXPECT_EQ(nature_binaire(dossier, "table.tab"), NatureChemin::fichier);
+  EXPECT_EQ(nature_binaire(dossier, "dossier.tab"), NatureChemin::autre);
+  EXPECT_EQ(nature_binaire(dossier, "absent.tab"), NatureChemin::absent);
+#ifndef _WIN32
+  EXPECT_EQ(nature_binaire(dossier, "TABLE.TAB"), NatureChemin::fichier) << "found as it opens";
+  std::filesystem::create_symlink("boucle.tab", rep_.chemin() / "boucle.tab");
+  EXPECT_EQ(nature_binaire(dossier, "boucle.tab"), NatureChemin::absent);
+#endif
+}
+
+// A file written by one stream cannot be opened by another, for writing or as
+// a text input, and is not truncated by the attempt; once the first stream is
+// closed it can. Text inputs share their file.
+TEST_F(MemeFichier, UneSortieOuverteEstVerrouillee) {
+  const std::string chemin = rep_ / "sortie.txt";
+  auto premier = ouvre_texte_ecriture(chemin);
+  ASSERT_TRUE(premier);
+  premier->ecrit("premier\n");
+  premier->vide();
+  EXPECT_FALSE(ouvre_texte_ecriture(chemin));
+  EXPECT_FALSE(ouvre_texte_ecriture((rep_.chemin() / "." / "sortie.txt").string()));
+  EXPECT_EQ(test::lit_octets(chemin), "premier\r\n");
+  // Nor read as a text input while it is written.
+  EXPECT_FALSE(ouvre_texte_lecture(chemin));
+  ASSERT_TRUE(premier->ferme());
+  premier.reset();
+  // Readers share it, and keep writers away.
+  {
+    auto lecteur = ouvre_texte_lecture(chemin);
+    auto autre_lecteur = ouvre_texte_lecture(chemin);
+    EXPECT_TRUE(lecteur && autre_lecteur);
+    EXPECT_FALSE(ouvre_texte_ecriture(chemin));
+    EXPECT_EQ(test::lit_octets(chemin), "premier\r\n");
+  }
+  auto second = ouvre_texte_ecriture(chemin);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(test::lit_octets(chemin), "") << "truncated once the lock is taken";
+#ifdef _WIN32
+  const char* peripherique = "NUL";
+#else
+  const char* peripherique = "/dev/null";
+#endif
+  auto a = ouvre_texte_ecriture(peripherique);
+  auto b = ouvre_texte_ecriture(peripherique);
+  EXPECT_TRUE(a && b) << "a device is shared";
 }
 
 }  // namespace

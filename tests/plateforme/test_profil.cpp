@@ -65,6 +65,10 @@ TEST_F(Profil, FichierAbsentRepertoireOuArgumentNulDonnentLeDefautVide) {
   EXPECT_EQ(lit_profil(ini.c_str(), nullptr, "FicLog"), "");
   EXPECT_EQ(lit_profil(ini.c_str(), "KORVANE", nullptr), "");
   EXPECT_EQ(lit_profil(ini.c_str(), "KORVANE", "FicLog"), "a");
+#ifndef _WIN32
+  // A device that never ends is no INI file.
+  EXPECT_EQ(lit_profil("/dev/zero", "KORVANE", "FicLog"), "");
+#endif
 }
 
 // The nine settings of a run, among other sections, comments and keys of the

@@ -56,7 +56,7 @@ class LigneRapss : public ::testing::Test {
   ResultatGroupage resultat_;
   char origine_[champ_groupage::LONGUEUR_MAX];
   CompteursComparaison compteurs_;
-  std::int32_t ecrits_ = 0;
+  std::int64_t ecrits_ = 0;
 };
 
 TEST_F(LigneRapss, PlusEnFinDeDiagnostic) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the Windows build and its tests under Wine need, and only what
 # is missing: the i386 architecture, wine and wine32, the 32-bit MinGW-w64
-# compiler, GoogleTest's sources and Ninja. A machine that already has everything is
+# compiler, GoogleTest's sources, Ninja and llvm-14 (llvm-dlltool makes the
+# shipped import library). A machine that already has everything is
 # left as it is (no apt-get update). Then prepares a 32-bit Wine prefix,
 # headless.
 #
@@ -15,7 +16,7 @@ racine=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 prefixe=${1:-${KORVANE_WINEPREFIX:-$racine/build-windows/wine}}
 export DEBIAN_FRONTEND=noninteractive
 
-paquets=(wine wine32:i386 g++-mingw-w64-i686 mingw-w64-i686-dev googletest ninja-build)
+paquets=(wine wine32:i386 g++-mingw-w64-i686 mingw-w64-i686-dev googletest ninja-build llvm-14)
 
 installe() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'

@@ -10,8 +10,9 @@
 #      tests/bout_en_bout/cas/ through the test host (and the command), in
 #      both conventions, and compares every output file, byte for byte, with
 #      the Linux build's and with the expected files;
-#   4. gives both builds INI files whose run files cannot be opened and
-#      compares the result codes (7, 1 to 6, 8) and the files left behind;
+#   4. gives both builds INI files whose run files cannot be opened, or name
+#      another file of the run, and compares the result codes (7, 1 to 6, 8)
+#      and the files left behind;
 #   5. runs the unit tests under Wine, but for those listed in
 #      tests/windows/exclusions-wine.txt.
 #
@@ -104,11 +105,13 @@ bash "$racine/tests/windows/installe.sh" "$WINEPREFIX" || arret "installation im
 # ------------------------------------------------------------------------
 section "Construction"
 debut=$SECONDS
+# The checks below read the build trees through ninja: Ninja is needed here.
 command -v ninja >/dev/null || arret "ninja manquant (paquet ninja-build)"
+source "$racine/outils/generateur.sh"
 
 if [[ ! -x $linux/bin/genere_rapss || ! -x $linux/bin/korvane-tables ]]; then
   if [[ ! -f $linux/CMakeCache.txt ]]; then
-    cmake -S . -B "$linux" -G Ninja >"$journal/configure-linux.log" 2>&1 ||
+    cmake -S . -B "$linux" $(generateur "$linux") >"$journal/configure-linux.log" 2>&1 ||
       arret "configuration Linux impossible (voir $journal/configure-linux.log)"
   fi
   cmake --build "$linux" -j "$jobs" --target genere_rapss korvane-tables >"$journal/build-linux.log" 2>&1 ||
@@ -116,10 +119,10 @@ if [[ ! -x $linux/bin/genere_rapss || ! -x $linux/bin/korvane-tables ]]; then
 fi
 
 configure_windows() { # DOSSIER OPTIONS...
-  local dossier=$1 g=(-G Ninja)
+  local dossier=$1
   shift
-  [[ -f $dossier/CMakeCache.txt ]] && g=()
-  cmake -S . -B "$dossier" "${g[@]}" -DCMAKE_TOOLCHAIN_FILE="$racine/cmake/toolchain-mingw-i686.cmake" "$@"
+  # shellcheck disable=SC2046 # the generator option is one word or none
+  cmake -S . -B "$dossier" $(generateur "$dossier") -DKORVANE_WERROR=ON -DCMAKE_TOOLCHAIN_FILE="$racine/cmake/toolchain-mingw-i686.cmake" "$@"
 }
 
 # Programs of the unit tests: every test executable of the tree, but those
@@ -450,6 +453,12 @@ ouverture FicDiff-vide 4 korvane.ini FicDiff ""
 ouverture FicErrBloq 5 korvane.ini FicErrBloq absent/erreurs_bloquantes.txt
 ouverture FicErrNonBloq 6 korvane.ini FicErrNonBloq absent/erreurs_non_bloquantes.txt
 ouverture FicNumSejNumSeq 8 korvane.ini FicNumSejNumSeq absent/num_sejours.txt
+# Outputs that name another file of the run are refused before anything is
+# truncated.
+ouverture FicDiff-ini 4 korvane.ini FicDiff korvane.ini
+ouverture FicDiff-table 4 korvane.ini FicDiff tables/hadghpec.tab
+ouverture FicErrNonBloq-FicErrBloq 6 korvane.ini FicErrNonBloq sortie/erreurs_bloquantes.txt
+ouverture FicRAPSSsor-FicLog 3 korvane.ini FicRAPSSsor sortie/korvane.log
 printf '  (%d s)\n' $((SECONDS - debut))
 
 # ------------------------------------------------------------------------
