@@ -21,15 +21,24 @@ int transcode(TablesGroupage& tables, int table, const char* champ, TraceGroupag
     return CODE_INCONNU;
   const std::string_view motif = table == TABLE_IK ? MOTIF_CODE_3 : MOTIF_CODE_2;
   const std::string_view texte(champ, motif.size());
-  auto issue = [&](IssueTranscodage i, std::int64_t cle, int code) {
-    if (trace != nullptr) trace->transcodage(table, texte, i, cle, code);
+  auto issue = [&](IssueTranscodage i, std::int64_t cle_lue, int code) {
+    if (trace != nullptr) trace->transcodage(table, texte, i, cle_lue, code);
     return code;
   };
-  if (que_des_blancs(texte)) return issue(IssueTranscodage::blanc, -1, CODE_INCONNU);
-  if (controle_format(champ, motif, MODE_SANS_BLANCS, 0) == FORMAT_NON_CONFORME) {
-    return issue(IssueTranscodage::non_numerique, -1, CODE_INCONNU);
+  std::uint32_t cle = 0;
+  bool chiffres = true;
+  for (const char c : texte) {
+    chiffres = chiffres && est_chiffre(c);
+    cle = cle * 10 + static_cast<std::uint32_t>(c - '0');
   }
-  const auto cle = static_cast<std::uint32_t>(lit_entier(texte));
+  if (!chiffres) {
+    // Blanks around the digits, or another character.
+    if (que_des_blancs(texte)) return issue(IssueTranscodage::blanc, -1, CODE_INCONNU);
+    if (controle_format(champ, motif, MODE_SANS_BLANCS, 0) == FORMAT_NON_CONFORME) {
+      return issue(IssueTranscodage::non_numerique, -1, CODE_INCONNU);
+    }
+    cle = static_cast<std::uint32_t>(lit_entier(texte));
+  }
   const TranscodageIndexe& index = tables.transcodages[static_cast<std::size_t>(table - 1)];
   if (index.pret && cle < NB_CLES_TRANSCODAGE) {
     const int code = index.codes[cle];
@@ -142,19 +151,28 @@ IssueCouple cherche_couple(std::span<const unsigned char> enregs, int code_mpp, 
   if (code_mpp < 0 || code_mpp > CODE_MAX || code_mpa < 0 || code_mpa > CODE_MAX) return issue;
   const std::uint64_t base =
       std::uint64_t(code_mpp) * FACTEUR_MPP + std::uint64_t(code_mpa) * FACTEUR_MPA;
+  auto cle_de = [&enregs](std::size_t k) {
+    return std::uint64_t{lit_be32(enregs.data() + k * TAILLE_ENREG_GHPC)};
+  };
+  auto ik_de = [&cle_de](std::size_t k) { return static_cast<int>(cle_de(k) % FACTEUR_MPA); };
+  const std::size_t nb = enregs.size() / TAILLE_ENREG_GHPC;
   const std::size_t debut = premier_a_partir_de(enregs, base);
-  const std::size_t fin = premier_a_partir_de(enregs, base + FACTEUR_MPA);
+  // A pair lists a few IK codes: its records are walked from its first, and
+  // a long run searched like the rest.
+  constexpr std::size_t PAS_MAX = 32;
+  std::size_t fin = debut;
+  while (fin < nb && fin - debut < PAS_MAX && cle_de(fin) < base + FACTEUR_MPA) ++fin;
+  if (fin - debut == PAS_MAX) fin = premier_a_partir_de(enregs, base + FACTEUR_MPA);
   if (debut == fin) return issue;
   issue.couple_trouve = true;
   std::size_t position = debut;
-  if (code_ik > CODE_MAX) {
+  if (fin - debut < PAS_MAX) {
+    while (position < fin && ik_de(position) < code_ik) ++position;
+  } else if (code_ik > CODE_MAX) {
     position = fin;
   } else if (code_ik > 0) {
     position = premier_a_partir_de(enregs, base + std::uint64_t(code_ik));
   }
-  auto ik_de = [&enregs](std::size_t k) {
-    return static_cast<int>(lit_be32(enregs.data() + k * TAILLE_ENREG_GHPC) % FACTEUR_MPA);
-  };
   if (trace != nullptr) {
     for (std::size_t k = debut; k < fin; ++k) {
       trace->ligne_du_couple(ik_de(k),

@@ -53,11 +53,46 @@ constexpr std::array<char, 200> CHIFFRES_PAR_DEUX = [] {
   return c;
 }();
 
-// The date `decalage` days after the first day of the sequence, DDMMYYYY.
-void ecrit_date(const DateDeplacable& debut_sequence, std::int64_t decalage,
-                std::array<char, 8>& date) {
+// "%02d%02d%04d" of any three numbers: the three texts one after the other,
+// of which the first 8 characters. Apart, so that the usual dates do not pay
+// for its room.
+[[gnu::noinline]] void ecrit_date_en_textes(int jour, int mois, int annee,
+                                            std::array<char, 8>& date) {
+  std::array<char, 3 * sizeof(TexteNombre::caracteres)> texte{};
+  std::size_t longueur = 0;
+  for (const TexteNombre& partie :
+       {texte_nombre_court(2, jour), texte_nombre_court(2, mois), texte_nombre_court(4, annee)}) {
+    std::memcpy(texte.data() + longueur, partie.caracteres.data(), partie.longueur);
+    longueur += partie.longueur;
+  }
+  std::memcpy(date.data(), texte.data(), date.size());
+}
+
+// The last date written for a record, to take the next day from it.
+struct DateEcrite {
+  bool connue = false;
+  int decalage = 0;
   int jour = 0, mois = 0, annee = 0;
-  debut_sequence.deplace(static_cast<int>(decalage), &jour, &mois, &annee);
+};
+
+// The date `decalage` days after the first day of the sequence, DDMMYYYY.
+// Each slice starts the day after the previous one ends: that day is the
+// next one of the last date written, when the sequence start is a date that
+// can be moved.
+void ecrit_date(const DateDeplacable& debut_sequence, std::int64_t decalage,
+                std::array<char, 8>& date, DateEcrite& derniere) {
+  const int jours = static_cast<int>(decalage);
+  int jour = 0, mois = 0, annee = 0;
+  if (derniere.connue && debut_sequence.deplacable() &&
+      std::int64_t{jours} == std::int64_t{derniere.decalage} + 1) {
+    jour = derniere.jour;
+    mois = derniere.mois;
+    annee = derniere.annee;
+    lendemain(&jour, &mois, &annee);
+  } else {
+    debut_sequence.deplace(jours, &jour, &mois, &annee);
+  }
+  derniere = {true, jours, jour, mois, annee};
   if (jour >= 0 && jour <= 99 && mois >= 0 && mois <= 99 && annee >= 0 && annee <= 9999) {
     // "%02d%02d%04d" of numbers that fill their widths exactly.
     const auto deux_chiffres = [&date](std::size_t position, int valeur) {
@@ -71,16 +106,7 @@ void ecrit_date(const DateDeplacable& debut_sequence, std::int64_t decalage,
     deux_chiffres(6, annee % 100);
     return;
   }
-  // Otherwise the three texts one after the other, of which the first 8
-  // characters.
-  std::array<char, 3 * sizeof(TexteNombre::caracteres)> texte{};
-  std::size_t longueur = 0;
-  for (const TexteNombre& partie :
-       {texte_nombre_court(2, jour), texte_nombre_court(2, mois), texte_nombre_court(4, annee)}) {
-    std::memcpy(texte.data() + longueur, partie.caracteres.data(), partie.longueur);
-    longueur += partie.longueur;
-  }
-  std::memcpy(date.data(), texte.data(), date.size());
+  ecrit_date_en_textes(jour, mois, annee, date);
 }
 
 }  // namespace
@@ -181,6 +207,7 @@ void calcule_zones(TablesGroupage& tables, const char* enreg, std::int32_t* nb_z
   if (trace != nullptr) trace->sous_sequence(j_debut, j_fin);
 
   const DateDeplacable sequence(debut_sequence);
+  DateEcrite derniere;
   const CoefficientsCodes coefficients = coefficients_codes(tables, code_mpp, code_mpa, code_ik);
 
   // The pass keeps its own place in the file, so the threshold lookup in the
@@ -204,8 +231,8 @@ void calcule_zones(TablesGroupage& tables, const char* enreg, std::int32_t* nb_z
         static_cast<std::int32_t>(std::min<std::int64_t>(dernier - premier + 1, NB_JOURS_MAX));
     const std::optional<double> p = produit(tables, indice_ponderation, coefficients, trace);
     tranche.zone = p ? cherche_zone(tables, *p, trace) : ZONE_SANS_SEUIL;
-    ecrit_date(sequence, premier - 1, tranche.date_debut);
-    ecrit_date(sequence, dernier - 1, tranche.date_fin);
+    ecrit_date(sequence, premier - 1, tranche.date_debut, derniere);
+    ecrit_date(sequence, dernier - 1, tranche.date_fin, derniere);
     if (trace != nullptr) {
       trace->tranche(TrancheTrace{debut_t, fin_t, indice_ponderation, premier, dernier,
                                   tranche.zone, std::string_view(tranche.date_debut.data(), 8),

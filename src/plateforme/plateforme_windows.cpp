@@ -335,14 +335,31 @@ char separateur_repertoire() {
 namespace interne {
 
 bool date_locale_systeme(int& annee, int& mois, int& jour) {
-  const std::time_t maintenant = std::time(nullptr);
-  if (maintenant == static_cast<std::time_t>(-1)) return false;
-  // The C runtime keeps this result per thread.
-  const std::tm* local = std::localtime(&maintenant);
-  if (local == nullptr || local->tm_year > INT_MAX - 1900) return false;
-  annee = local->tm_year + 1900;
-  mois = local->tm_mon + 1;
-  jour = local->tm_mday;
+  // The controls ask for today's date at every record. The C runtime's time()
+  // reads the time zone at every call (a file system query under Wine): the
+  // system clock, read directly, tells when the second has changed, and the
+  // local date is only converted again then.
+  static unsigned long long seconde_connue = ~0ULL;
+  static int annee_connue = 0, mois_connu = 0, jour_connu = 0;
+  FILETIME horloge{};
+  ::GetSystemTimeAsFileTime(&horloge);
+  const unsigned long long seconde =
+      ((static_cast<unsigned long long>(horloge.dwHighDateTime) << 32) | horloge.dwLowDateTime) /
+      10'000'000ULL;
+  if (seconde != seconde_connue) {
+    const std::time_t maintenant = std::time(nullptr);
+    if (maintenant == static_cast<std::time_t>(-1)) return false;
+    // The C runtime keeps this result per thread.
+    const std::tm* local = std::localtime(&maintenant);
+    if (local == nullptr || local->tm_year > INT_MAX - 1900) return false;
+    annee_connue = local->tm_year + 1900;
+    mois_connu = local->tm_mon + 1;
+    jour_connu = local->tm_mday;
+    seconde_connue = seconde;
+  }
+  annee = annee_connue;
+  mois = mois_connu;
+  jour = jour_connu;
   return true;
 }
 

@@ -1,7 +1,9 @@
 #include "rapss/rapss.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
+#include <cstring>
 
 #include "rapss/code_geo.h"
 #include "rpss/dates.h"
@@ -20,13 +22,64 @@ constexpr std::string_view VERSION_03 = "03";
 constexpr int JOURS_PAR_AN = 365;
 constexpr Champ NB_JOURS_ZONE = champ_nomme(CHAMPS_ZONE_RAPSS, "nb_jours");
 
+// The line being built, in a buffer that holds the longest one: the fields
+// are copied in place, without the bookkeeping of a growing string.
+class LigneEnConstruction {
+ public:
+  // The fixed part, the carried zones (at most 9), the computed grouping.
+  static constexpr std::size_t LONGUEUR_MAX = 512;
+
+  LigneEnConstruction& operator+=(std::string_view texte) {
+    append(texte.data(), texte.size());
+    return *this;
+  }
+  LigneEnConstruction& operator+=(char c) {
+    if (longueur_ < tampon_.size()) tampon_[longueur_++] = c;
+    return *this;
+  }
+  void append(const char* texte, std::size_t n) {
+    n = std::min(n, tampon_.size() - longueur_);
+    std::memcpy(tampon_.data() + longueur_, texte, n);
+    longueur_ += n;
+  }
+  // `n` times the character `c`.
+  void append(std::size_t n, char c) {
+    n = std::min(n, tampon_.size() - longueur_);
+    std::memset(tampon_.data() + longueur_, c, n);
+    longueur_ += n;
+  }
+  // "%0<largeur>d" cut to `largeur` characters; a number that fills its width
+  // is written in place.
+  void ajoute_nombre(std::size_t largeur, long long valeur) {
+    static constexpr long long PUISSANCES[] = {1, 10, 100, 1000, 10000, 100000};
+    if (largeur < std::size(PUISSANCES) && valeur >= 0 && valeur < PUISSANCES[largeur] &&
+        largeur <= tampon_.size() - longueur_) {
+      for (std::size_t i = largeur; i > 0; --i) {
+        tampon_[longueur_ + i - 1] = static_cast<char>('0' + valeur % 10);
+        valeur /= 10;
+      }
+      longueur_ += largeur;
+      return;
+    }
+    *this += texte_nombre_court(largeur, valeur).coupe(largeur);
+  }
+  std::size_t size() const { return longueur_; }
+  std::string_view vue() const { return {tampon_.data(), longueur_}; }
+  std::string texte() const { return std::string(vue()); }
+
+ private:
+  std::array<char, LONGUEUR_MAX> tampon_;  // only its first `longueur_` are read
+  std::size_t longueur_ = 0;
+};
+static_assert(LigneEnConstruction::LONGUEUR_MAX >= LONGUEUR_MAX_RAPSS);
+
 // Writes a number as "%0<largeur>d", keeping its first `largeur` characters.
-void ajoute_nombre(std::string& ligne, std::size_t largeur, long long valeur) {
-  ligne += texte_nombre_court(largeur, valeur).coupe(largeur);
+void ajoute_nombre(LigneEnConstruction& ligne, std::size_t largeur, long long valeur) {
+  ligne.ajoute_nombre(largeur, valeur);
 }
 
 // A number, or as many blanks as the field is wide.
-void ajoute_nombre_ou_blancs(std::string& ligne, std::size_t largeur, bool blanc,
+void ajoute_nombre_ou_blancs(LigneEnConstruction& ligne, std::size_t largeur, bool blanc,
                              long long valeur) {
   if (blanc) {
     ligne.append(largeur, ' ');
@@ -37,12 +90,14 @@ void ajoute_nombre_ou_blancs(std::string& ligne, std::size_t largeur, bool blanc
 
 // The first 6 characters of a diagnosis; a '+' in sixth position and the run
 // of '+' just before it become blanks.
-void ajoute_diagnostic(std::string& ligne, std::string_view diagnostic) {
-  std::string six(diagnostic.substr(0, LONGUEUR_DIAGNOSTIC_RAPSS));
-  if (six.back() == '+') {
-    for (std::size_t i = six.size(); i > 0 && six[i - 1] == '+'; --i) six[i - 1] = ' ';
+void ajoute_diagnostic(LigneEnConstruction& ligne, std::string_view diagnostic) {
+  const std::string_view six = diagnostic.substr(0, LONGUEUR_DIAGNOSTIC_RAPSS);
+  std::size_t gardes = six.size();
+  if (gardes > 0 && six[gardes - 1] == '+') {
+    while (gardes > 0 && six[gardes - 1] == '+') --gardes;
   }
-  ligne += six;
+  ligne += six.substr(0, gardes);
+  for (std::size_t i = gardes; i < six.size(); ++i) ligne += ' ';
 }
 
 // What the fields of one line are filled from.
@@ -77,7 +132,7 @@ bool exigence_remplie(std::string_view date, ExigenceDate exigence) {
   return true;
 }
 
-void ajoute_compte_jours(std::string& l, const ChampRapss& c, const Sources& s) {
+void ajoute_compte_jours(LigneEnConstruction& l, const ChampRapss& c, const Sources& s) {
   const DeuxDates& d = c.dates;
   const std::string_view premiere = s.enreg.champ(d.premiere);
   const std::string_view seconde = s.enreg.champ(d.seconde);
@@ -95,7 +150,7 @@ char indicateur_fin(const DeuxDates& d, const Sources& s) {
   return fin_commune ? '1' : '2';
 }
 
-void ajoute_code_geo(std::string& l, const Sources& s) {
+void ajoute_code_geo(LigneEnConstruction& l, const Sources& s) {
   const std::string_view code_postal = s.enreg.code_postal();
   if (s.contexte.fic_codegeog != nullptr) {
     char code_geo[LONGUEUR_CODE_GEO];
@@ -106,15 +161,14 @@ void ajoute_code_geo(std::string& l, const Sources& s) {
     l += SUFFIXE_INCONNU;
   }
   if (s.trace != nullptr) {
-    s.trace->code_geographique(code_postal,
-                               std::string_view(l).substr(l.size() - LONGUEUR_CODE_GEO),
+    s.trace->code_geographique(code_postal, l.vue().substr(l.size() - LONGUEUR_CODE_GEO),
                                s.contexte.fic_codegeog != nullptr);
   }
 }
 
 // The age in days up to 365 days after the birth, in whole years after that;
 // 000 days on the birth day itself.
-void ajoute_age(std::string& l, const ChampRapss& c, const Sources& s) {
+void ajoute_age(LigneEnConstruction& l, const ChampRapss& c, const Sources& s) {
   const Age& a = s.age;
   if (c.remplissage == Remplissage::age_annees) {
     ajoute_nombre_ou_blancs(l, c.champ.longueur, s.age_blanc || a.jours != 0 || a.annees == 0,
@@ -126,7 +180,7 @@ void ajoute_age(std::string& l, const ChampRapss& c, const Sources& s) {
 }
 
 // One field, as its table entry says.
-void remplit(std::string& l, const ChampRapss& c, const Sources& s) {
+void remplit(LigneEnConstruction& l, const ChampRapss& c, const Sources& s) {
   const ResultatGroupage& resultat = s.contexte.resultat;
   const std::size_t largeur = c.champ.longueur;
   switch (c.remplissage) {
@@ -190,7 +244,7 @@ void remplit(std::string& l, const ChampRapss& c, const Sources& s) {
 }
 
 // Appends field `c` of the part that starts at `debut`.
-void ajoute_champ(std::string& l, [[maybe_unused]] std::size_t debut, const ChampRapss& c,
+void ajoute_champ(LigneEnConstruction& l, [[maybe_unused]] std::size_t debut, const ChampRapss& c,
                   const Sources& s) {
   assert(l.size() == debut + c.champ.position);
   remplit(l, c, s);
@@ -199,7 +253,7 @@ void ajoute_champ(std::string& l, [[maybe_unused]] std::size_t debut, const Cham
 
 // The carried zones: none for a blank count; outside the period one zone "99"
 // of their total days; otherwise each zone's number and days as they stand.
-void ajoute_zones_fournies(std::string& l, const Sources& s) {
+void ajoute_zones_fournies(LigneEnConstruction& l, const Sources& s) {
   const char* origine = s.contexte.groupage_origine;
   const char compte = origine[champ_groupage::nb_zones.position];
   if (compte == ' ') return;
@@ -249,11 +303,12 @@ Age calcule_age(const char* date_entree, const char* date_naissance) {
   return age;
 }
 
-std::string construit_ligne_rapss(const ContexteRapss& contexte, const char* ligne,
-                                  std::int64_t num_sequentiel, TraceRapss* trace) {
+namespace {
+
+// The line of the current record into `l`; the observer, if any, is told it.
+void construit_ligne(const ContexteRapss& contexte, const char* ligne, std::int64_t num_sequentiel,
+                     TraceRapss* trace, LigneEnConstruction& l) {
   Sources s(contexte, ligne, num_sequentiel, trace);
-  std::string l;
-  l.reserve(LONGUEUR_MAX_RAPSS);
   for (const ChampRapss& c : CHAMPS_RAPSS) ajoute_champ(l, 0, c, s);
   ajoute_zones_fournies(l, s);
   const std::size_t queue = l.size();
@@ -265,15 +320,25 @@ std::string construit_ligne_rapss(const ContexteRapss& contexte, const char* lig
     for (const ChampRapss& c : CHAMPS_ZONE_RAPSS) ajoute_champ(l, debut, c, s);
   }
   assert(l.size() <= LONGUEUR_MAX_RAPSS);
-  if (trace != nullptr) trace->ligne_rapss(l, queue);
-  return l;
+  if (trace != nullptr) trace->ligne_rapss(l.vue(), queue);
+}
+
+}  // namespace
+
+std::string construit_ligne_rapss(const ContexteRapss& contexte, const char* ligne,
+                                  std::int64_t num_sequentiel, TraceRapss* trace) {
+  LigneEnConstruction l;
+  construit_ligne(contexte, ligne, num_sequentiel, trace, l);
+  return l.texte();
 }
 
 void ecrit_rapss(ContexteRapss& contexte, const char* ligne, std::int64_t num_sequentiel,
                  TraceRapss* trace) {
-  const std::string rapss = construit_ligne_rapss(contexte, ligne, num_sequentiel, trace);
-  contexte.fic_rapss.ecrit(rapss);
-  contexte.fic_rapss.ecrit("\n");
+  LigneEnConstruction l;
+  construit_ligne(contexte, ligne, num_sequentiel, trace, l);
+  const std::string_view rapss = l.vue();
+  l += '\n';  // after the line, which `rapss` still shows without it
+  contexte.fic_rapss.ecrit(l.vue());
   contexte.fic_rapss.vide();
   ++contexte.nb_rapss_ecrits;
   compare_groupages(rapss, contexte.groupage_origine, contexte.resultat, contexte.fic_diff,

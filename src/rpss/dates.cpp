@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -142,6 +143,16 @@ int calcule_date_valide(const char* date) {
 }
 
 int calcule_date_bien_formee_et_valide(const char* date) {
+  bool chiffres = true;
+  for (std::size_t i = 0; i < LONGUEUR_DATE; ++i) chiffres &= est_chiffre(date[i]);
+  if (chiffres) {
+    // Eight digits match the pattern: only the calendar decides.
+    const int jour = (date[0] - '0') * 10 + (date[1] - '0');
+    const int mois = (date[2] - '0') * 10 + (date[3] - '0');
+    const int annee =
+        ((date[4] - '0') * 10 + (date[5] - '0')) * 100 + (date[6] - '0') * 10 + (date[7] - '0');
+    return mois >= 1 && mois <= 12 && jour >= 1 && jour <= jours_dans_mois(mois, annee) ? 1 : 0;
+  }
   return controle_format(date, MOTIF_DATE, MODE_SANS_BLANCS_GAUCHE, LONGUEUR_MIN_DATE) ==
                      FORMAT_CONFORME &&
                  calcule_date_valide(date) == 1
@@ -154,9 +165,21 @@ int calcule_date_bien_formee_et_valide(const char* date) {
 std::uint64_t cle_chronologique(const char* date) {
   static_assert(champ_rpss::annee_de_date.position == 4 && champ_rpss::mois_de_date.position == 2 &&
                 champ_rpss::jour_de_date.position == 0);
-  auto octet = [date](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(date[i])}; };
-  return octet(4) << 56 | octet(5) << 48 | octet(6) << 40 | octet(7) << 32 | octet(2) << 24 |
-         octet(3) << 16 | octet(0) << 8 | octet(1);
+  std::uint64_t octets = 0;
+  std::memcpy(&octets, date, sizeof octets);
+  if constexpr (std::endian::native == std::endian::little) {
+    // DDMMYYYY read most significant first, then turned YYYY MM DD.
+    const std::uint64_t jjmmaaaa = __builtin_bswap64(octets);
+    const std::uint64_t aaaajjmm = std::rotl(jjmmaaaa, 32);
+    const auto jjmm = static_cast<std::uint32_t>(aaaajjmm);
+    return (aaaajjmm & 0xFFFFFFFF00000000ULL) | std::rotl(jjmm, 16);
+  } else {
+    auto octet = [date](std::size_t i) {
+      return std::uint64_t{static_cast<unsigned char>(date[i])};
+    };
+    return octet(4) << 56 | octet(5) << 48 | octet(6) << 40 | octet(7) << 32 | octet(2) << 24 |
+           octet(3) << 16 | octet(0) << 8 | octet(1);
+  }
 }
 
 }  // namespace
@@ -167,8 +190,7 @@ bool date_valide(const char* date) {
 }
 
 bool date_bien_formee_et_valide(const char* date) {
-  static ReponsesParDate bien_formees;
-  return bien_formees.reponse(date, calcule_date_bien_formee_et_valide) == 1;
+  return calcule_date_bien_formee_et_valide(date) == 1;
 }
 
 bool date_posterieure(const char* premiere, const char* seconde) {
@@ -203,6 +225,18 @@ int ecart_jours(const char* premiere, const char* seconde) {
 
 void date_plus_jours(const char* date, int nb_jours, int* jour, int* mois, int* annee) {
   DateDeplacable(date).deplace(nb_jours, jour, mois, annee);
+}
+
+void lendemain(int* jour, int* mois, int* annee) {
+  if (*jour < jours_dans_mois(*mois, *annee)) {
+    ++*jour;
+    return;
+  }
+  *jour = 1;
+  if (++*mois > 12) {
+    *mois = 1;
+    ++*annee;
+  }
 }
 
 DateDeplacable::DateDeplacable(const char* date) {

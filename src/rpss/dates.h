@@ -46,6 +46,9 @@ int ecart_jours(const char* premiere, const char* seconde);
 // whose day is below 1, cannot be moved and is given back as it stands.
 void date_plus_jours(const char* date, int nb_jours, int* jour, int* mois, int* annee);
 
+// The day after a calendar date (a month of 1 to 12, a day within it).
+void lendemain(int* jour, int* mois, int* annee);
+
 // A date split once to be moved many times (the first day of a sequence, for
 // every slice of its sub-sequence): `deplace` gives what `date_plus_jours`
 // gives for the date.
@@ -53,6 +56,8 @@ class DateDeplacable {
  public:
   explicit DateDeplacable(const char* date);
   void deplace(int nb_jours, int* jour, int* mois, int* annee) const;
+  // False for a date that `deplace` gives back as it stands.
+  bool deplacable() const { return deplacable_; }
 
  private:
   int jour_ = 0, mois_ = 0, annee_ = 0;

@@ -131,10 +131,9 @@ std::string texte_nombre(std::size_t largeur, long long valeur) {
 }
 
 void ecrit_nombre(char* champ, std::size_t largeur, long long valeur) {
-  // The text is kept while its characters are copied: the view points into it.
-  const auto texte = texte_nombre_court(largeur, valeur);
-  const std::string_view debut = texte.coupe(largeur);
-  std::memcpy(champ, debut.data(), debut.size());
+  const TexteNombre texte = texte_nombre_court(largeur, valeur);
+  const std::string_view coupe = texte.coupe(largeur);
+  std::memcpy(champ, coupe.data(), coupe.size());
 }
 
 }  // namespace korvane

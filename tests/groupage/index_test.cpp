@@ -170,15 +170,17 @@ TEST_F(Index, GhpcCommeLeParcours) {
   int par_recherche_binaire = 0;
   for (int essai = 0; essai < 150; ++essai) {
     const Defaut defaut = DEFAUTS[static_cast<std::size_t>(essai) % 6];
-    auto cle = [this]() -> std::uint32_t {
-      std::uniform_int_distribution<int> petit(0, 5);
+    // Now and then a few pairs of many records each.
+    const bool dense = essai % 5 == 4;
+    auto cle = [this, dense]() -> std::uint32_t {
+      std::uniform_int_distribution<int> petit(0, dense ? 1 : 5);
       // Now and then a ten-digit key, or a code of 999.
       const int rare = std::uniform_int_distribution<int>(0, 40)(hasard_);
       if (rare == 0) return 1'000'000'000u + static_cast<std::uint32_t>(petit(hasard_));
       const std::uint32_t mpp = rare == 1 ? 999 : static_cast<std::uint32_t>(petit(hasard_));
       const std::uint32_t mpa = static_cast<std::uint32_t>(petit(hasard_));
-      const std::uint32_t ik =
-          static_cast<std::uint32_t>(std::uniform_int_distribution<int>(0, 12)(hasard_));
+      const std::uint32_t ik = static_cast<std::uint32_t>(
+          std::uniform_int_distribution<int>(0, dense ? 80 : 12)(hasard_));
       return mpp * 1'000'000 + mpa * 1'000 + ik;
     };
     ecrit(NOM_HADGHPEC,
@@ -193,7 +195,7 @@ TEST_F(Index, GhpcCommeLeParcours) {
 
     for (int mpp : {-1, 0, 1, 2, 3, 4, 5, 6, 999, 1000}) {
       for (int mpa : {-1, 0, 1, 2, 3, 4, 5, 6, 1000}) {
-        for (int ik : {-1, 0, 1, 2, 3, 5, 7, 11, 12, 13, 999, 1000}) {
+        for (int ik : {-1, 0, 1, 2, 3, 5, 7, 11, 12, 13, 40, 79, 80, 81, 999, 1000}) {
           ListesErreurs lm, lf;
           int mpa_m = mpa, ik_m = ik, mpa_f = mpa, ik_f = ik;
           const int ghpc_m = cherche_ghpc(memoire_, mpp, &mpa_m, &ik_m, lm);
