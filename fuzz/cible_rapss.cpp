@@ -27,10 +27,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "commun/commun.h"
+#include "groupage/tables.h"
 #include "rapss/code_geo.h"
 #include "rapss/comparaison.h"
 #include "rapss/rapss.h"
@@ -110,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   ligne[1] = o[229];
 
   SortieMemoire fic_rapss, fic_diff;
-  BinaireMemoire codegeog(table_codegeog);
+  FichierTable codegeog(std::make_unique<BinaireMemoire>(table_codegeog), TAILLE_MAX_IMAGE);
   CompteursComparaison compteurs;
   std::int64_t nb_rapss_ecrits = 0;
   ContexteRapss contexte{fic_rapss,     fic_diff,       avec_codegeog ? &codegeog : nullptr,

@@ -685,8 +685,7 @@ std::optional<int> explique(int argc, char** argv, MessageEchec message_echec) {
                "fichiers.\n";
 
   Explication explication(*demande, std::cout);
-  // The state of a library of its own: the run shares nothing with the
-  // library that the ordinary command calls.
+  // The library state of this run, made for it.
   const auto etat = std::make_unique<EtatBibliotheque>();
   ModeTraitement mode;
   mode.trace = &explication;

@@ -1,11 +1,14 @@
-// genere_rapss [--detail FICHIER] FICHIER_INI DEBUT FIN: runs one batch
-// through the library and exits with its result. After a run that went
+// genere_rapss [--detail FICHIER] [--html FICHIER] FICHIER_INI DEBUT FIN: runs
+// one batch through the library and exits with its result. After a run that went
 // through, the execution report of the log is shown, converted from
 // Windows-1252 to UTF-8, then what the run found about itself (the log's
 // lines naming a grouping table that cannot be used, codegeog.tab, period,
 // FINESS numbers) as warnings on standard error, and the full path of every
 // file used. A failed run names on standard error, after the command's name,
 // the file concerned and what went wrong with it.
+//
+// The batch runs from the library's internal targets with an observer
+// (suivi.h): the progress line on a terminal, and what the HTML page shows.
 //
 // The findings about the run come from the detail file. When neither the INI
 // file nor --detail asks for one, the run is given a temporary one, removed
@@ -24,10 +27,10 @@
 #include <vector>
 
 #include "explique.h"
-#include "genere_rapss.h"
 #include "lot/messages.h"
 #include "plateforme/cp1252.h"
 #include "plateforme/plateforme.h"
+#include "suivi.h"
 
 namespace {
 
@@ -62,7 +65,7 @@ constexpr std::string_view MARQUE_RAPPORT =
     "---------------------------------------------------------------------------";
 
 constexpr const char* USAGE =
-    "usage : genere_rapss [--detail FICHIER] FICHIER_INI DEBUT FIN\n"
+    "usage : genere_rapss [--detail FICHIER] [--html FICHIER] FICHIER_INI DEBUT FIN\n"
     "        genere_rapss --explique N FICHIER_INI DEBUT FIN\n"
     "        genere_rapss --sejour NUMERO FICHIER_INI DEBUT FIN\n"
     "        genere_rapss -h | --help | --version\n";
@@ -79,6 +82,13 @@ constexpr const char* AIDE =
     "code, Windows-1252, séparateur « ; »), comme le paramètre FicDetail du fichier\n"
     "INI, sans modifier ce fichier.\n"
     "\n"
+    "--html FICHIER écrit aussi, après le traitement, le rapport d'exécution en une\n"
+    "page HTML autonome : les chiffres, les codes avec leurs libellés et leurs\n"
+    "enregistrements, les GHPC, les zones tarifaires, la comparaison des groupages\n"
+    "et les paramètres du traitement.\n"
+    "\n"
+    "Sur un terminal, l'avancement du traitement s'affiche sur la sortie d'erreur.\n"
+
     "--explique N passe tout le fichier d'entrée sans écrire aucun fichier et montre\n"
     "comment la ligne N a été traitée : champs, contrôles, transcodages, recherche du\n"
     "GHPC, tranches tarifaires, code retour, lignes qui seraient écrites, comparaison\n"
@@ -86,7 +96,8 @@ constexpr const char* AIDE =
     "séjour NUMERO ; code de sortie 65 si aucune ligne ne convient.\n"
     "\n"
     "Code de sortie : 0 traitement terminé, 1 à 8 et 10 fichier en échec (nommé sur la\n"
-    "sortie d'erreur), 9 traitement interrompu, 64 arguments incorrects.\n";
+    "sortie d'erreur), 9 traitement interrompu, 64 arguments incorrects, 73 page HTML\n"
+    "impossible à écrire.\n";
 
 // Windows-1252 to UTF-8 (the log is written in Windows-1252).
 std::string en_utf8(std::string_view texte) {
@@ -397,6 +408,11 @@ int main(int argc, char** argv) {
     std::cout << "genere_rapss (Korvane) " KORVANE_VERSION "\n";
     return 0;
   }
+  std::string fichier_html;
+  if (!korvane::commande::extrait_option(argc, argv, "--html", fichier_html)) {
+    std::cerr << "genere_rapss : --html attend un nom de fichier.\n" << USAGE;
+    return SORTIE_USAGE;
+  }
   std::vector<const char*> arguments;
   const char* detail_demande = nullptr;
   for (int i = 1; i < argc; ++i) {
@@ -454,7 +470,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  const int resultat = genere_rapss(ini_lance.c_str(), debut, fin);
+  korvane::commande::SuiviCommande suivi(!fichier_html.empty());
+  const int resultat = suivi.lance(ini_lance.c_str(), debut, fin);
   if (resultat == 0) {
     const std::string chemin_log = korvane::lit_profil(fichier_ini, SECTION, "FicLog");
     if (log_relisible(chemin_log)) {
@@ -471,6 +488,14 @@ int main(int argc, char** argv) {
   } else {
     std::cout.flush();
     std::cerr << "genere_rapss : " << message_echec(fichier_ini, resultat, detail) << "\n";
+  }
+  if (resultat == 0 && !fichier_html.empty()) {
+    const std::string echec = suivi.ecrit_html(fichier_html, fichier_ini, detail, resultat);
+    if (!echec.empty()) {
+      std::cerr << echec << "\n";
+      return korvane::commande::SORTIE_PAGE_HTML;
+    }
+    std::cout << "Rapport HTML : " << chemin_complet(fichier_html) << "\n";
   }
   return resultat;
 }

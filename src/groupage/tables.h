@@ -2,7 +2,7 @@
 // one 32-byte descriptor per section, then the sections: runs of fixed-length
 // records whose numbers are big-endian. Tables are opened when a record of
 // the run first needs them (and tried again by the next record after a failed
-// opening) and closed at the end of the run; at opening each file is read
+// opening) and closed at the end of the run. At opening each file is read
 // whole into an immutable image that every lookup of the run reads (see
 // `FichierTable`), and the lookups that scan a section in key order are
 // answered through an index built from the image when the section's keys are

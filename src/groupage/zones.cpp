@@ -15,8 +15,6 @@ constexpr std::size_t TAILLE_COEFFICIENT = 4;
 constexpr double DIX_MILLIEME = 0.0001;
 constexpr double CENT = 100.0;
 constexpr std::int64_t CENTIEMES_PAR_JOUR = 100;
-constexpr std::size_t SECTION_INTERVALLES = SECTION_INTERVALLES_TRANSINT;
-constexpr std::size_t SECTION_SEUILS = SECTION_SEUILS_TRANSINT;
 constexpr std::size_t SECTION_COEF_MPP = 0;
 constexpr std::size_t SECTION_COEF_MPA = 1;
 constexpr std::size_t SECTION_COEF_IK = 2;
@@ -178,7 +176,7 @@ int cherche_zone(TablesGroupage& tables, double produit, TraceGroupage* trace) {
     if (trace != nullptr) trace->seuil(SeuilTrace{y, false, 0, 0, ZONE_SANS_SEUIL});
     return ZONE_SANS_SEUIL;
   }
-  ParcoursSection parcours(*tables.transint, tables.sections_transint[SECTION_SEUILS],
+  ParcoursSection parcours(*tables.transint, tables.sections_transint[SECTION_SEUILS_TRANSINT],
                            TAILLE_ENREG_TRANSINT);
   while (const unsigned char* enreg = parcours.suivant()) {
     const double bas = lit_be16(enreg);
@@ -212,7 +210,7 @@ void calcule_zones(TablesGroupage& tables, const char* enreg, std::int32_t* nb_z
 
   // The pass keeps its own place in the file, so the threshold lookup in the
   // other section of the same file does not disturb it.
-  ParcoursSection parcours(*tables.transint, tables.sections_transint[SECTION_INTERVALLES],
+  ParcoursSection parcours(*tables.transint, tables.sections_transint[SECTION_INTERVALLES_TRANSINT],
                            TAILLE_ENREG_TRANSINT);
   while (const unsigned char* intervalle = parcours.suivant()) {
     const std::int64_t debut_t = lit_be16(intervalle) / CENTIEMES_PAR_JOUR;

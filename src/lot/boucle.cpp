@@ -151,6 +151,7 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
 
   while (c.fic_entree->lit_ligne(ligne, TAILLE_LIGNE)) {
     const std::int64_t numero = ++c.nb_lus;
+    if (c.observateur != nullptr) c.observateur->ligne_lue(numero, *c.fic_entree);
     std::size_t longueur = strnlen(ligne, TAILLE_LIGNE);
     if (longueur > 0) ligne[--longueur] = '\0';
     TraceLot* const trace =
@@ -243,6 +244,10 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
     ecrit_rapss(sortie_rapss, ligne, c.num_sequentiel, trace);
     c.constats.comparaison(numero, courant.texte(), avant, c.comparaison, c.groupage_origine.data(),
                            resultat);
+    if (c.observateur != nullptr) {
+      c.observateur->enregistrement_traite(
+          {numero, courant.texte(), &resultat, code, issue_comparaison(avant, c.comparaison)});
+    }
   }
 }
 

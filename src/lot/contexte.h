@@ -12,6 +12,7 @@
 #include "groupage/resultat.h"
 #include "lot/constats.h"
 #include "lot/detail.h"
+#include "lot/observateur.h"
 #include "lot/trace.h"
 #include "plateforme/plateforme.h"
 #include "rapss/comparaison.h"
@@ -90,6 +91,9 @@ struct ContexteTraitement {
   // The observer of the run, null for none; and whether the run writes no file.
   TraceLot* trace = nullptr;
   bool sans_fichiers = false;
+
+  // Watches the run when set (never by the exported function); not owned.
+  ObservateurTraitement* observateur = nullptr;
 };
 
 // Everything the library keeps while it is loaded. The result of the grouping

@@ -307,6 +307,9 @@ int execute_traitement(EtatBibliotheque& etat, const char* fichier_ini,
     c.detail = std::make_unique<FichierDetail>(*c.fic_detail);
     c.constats.ajoute_recepteur(c.detail.get());
   }
+  if (c.observateur != nullptr && c.observateur->recepteur_constats() != nullptr) {
+    c.constats.ajoute_recepteur(c.observateur->recepteur_constats());
+  }
   c.constats.debut_traitement(
       {c.RepTab, c.date_debut_periode, c.date_fin_periode, c.fic_codegeog != nullptr});
 

@@ -4,6 +4,7 @@
 #define KORVANE_PLATEFORME_FICHIERS_POSIX_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,12 @@ class LecteurOctets {
   bool complete(std::size_t n);
   const char* donnees() const { return tampon_.data() + debut_; }
   std::size_t disponibles() const { return fin_ - debut_; }
-  void consomme(std::size_t n) { debut_ += n; }
+  void consomme(std::size_t n) {
+    debut_ += n;
+    consommes_ += n;
+  }
+  // Bytes consumed since the start.
+  std::uint64_t consommes() const { return consommes_; }
   // True once a read has failed (end of input is no failure).
   bool erreur() const { return erreur_; }
 
@@ -61,6 +67,7 @@ class LecteurOctets {
   std::vector<char> tampon_;
   std::size_t debut_ = 0;
   std::size_t fin_ = 0;
+  std::uint64_t consommes_ = 0;
   bool fin_entree_ = false;
   bool erreur_ = false;
 };

@@ -55,6 +55,13 @@ class FluxTexteEntree {
 
   // True once a read has failed for another reason than the end of the input.
   virtual bool erreur_lecture() const = 0;
+
+  // How far the reading has gone: the bytes of the file consumed so far (CR
+  // LF counts 2; on Windows, up to the block that the C runtime has read
+  // ahead), and the size of the file when it was opened, or -1 when it has
+  // none (a pipe, a device). For a progress display; no rule reads them.
+  virtual std::int64_t octets_lus() const = 0;
+  virtual std::int64_t taille() const = 0;
 };
 
 // Output text file; every LF written is stored as CR LF. Failures are
@@ -159,6 +166,13 @@ std::string chemin_absolu(const std::string& chemin);
 // Makes the terminal show the UTF-8 that the commands print (the Windows
 // console's code page is set to UTF-8; POSIX terminals need nothing).
 void console_en_utf8();
+
+// True when the standard error stream is a terminal (a console on Windows),
+// where a progress line can be drawn and erased.
+bool erreur_standard_est_terminal();
+
+// Columns of the terminal of standard error, 0 when unknown (not a terminal).
+std::size_t colonnes_erreur_standard();
 
 // ---------------------------------------------------------------------------
 // Runs

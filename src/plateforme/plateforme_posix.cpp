@@ -11,6 +11,7 @@
 
 #include <dirent.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -220,6 +221,16 @@ std::string chemin_absolu(const std::string& chemin) {
 }
 
 void console_en_utf8() {}
+
+bool erreur_standard_est_terminal() {
+  return ::isatty(STDERR_FILENO) == 1;
+}
+
+std::size_t colonnes_erreur_standard() {
+  struct winsize taille {};
+  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &taille) != 0) return 0;
+  return taille.ws_col;
+}
 
 char separateur_repertoire() {
   return '/';

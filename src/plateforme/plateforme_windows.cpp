@@ -69,6 +69,15 @@ class FluxTexteEntreeWindows final : public FluxTexteEntree {
   }
 
   bool erreur_lecture() const override { return std::ferror(fichier_.get()) != 0; }
+  // The position of the file itself, where the C runtime has read up to: a
+  // block ahead of the lines given (ftell in text mode would have to undo the
+  // CR LF translation of the buffer, which C runtimes do differently).
+  std::int64_t octets_lus() const override { return ::_telli64(::_fileno(fichier_.get())); }
+  std::int64_t taille() const override {
+    const int fd = ::_fileno(fichier_.get());
+    if (::GetFileType(reinterpret_cast<HANDLE>(::_get_osfhandle(fd))) != FILE_TYPE_DISK) return -1;
+    return ::_filelengthi64(fd);
+  }
 
  private:
   Fichier fichier_;
@@ -326,6 +335,20 @@ std::string chemin_absolu(const std::string& chemin) {
 
 void console_en_utf8() {
   ::SetConsoleOutputCP(CP_UTF8);
+}
+
+bool erreur_standard_est_terminal() {
+  // A console, not a file, a pipe or NUL (which _isatty takes for a
+  // terminal, being a character device).
+  DWORD mode = 0;
+  return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+std::size_t colonnes_erreur_standard() {
+  CONSOLE_SCREEN_BUFFER_INFO console{};
+  if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_ERROR_HANDLE), &console)) return 0;
+  const int colonnes = console.srWindow.Right - console.srWindow.Left + 1;
+  return colonnes > 0 ? static_cast<std::size_t>(colonnes) : 0;
 }
 
 char separateur_repertoire() {

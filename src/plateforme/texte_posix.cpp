@@ -43,7 +43,8 @@ std::size_t premier_special(const char* octets, std::size_t n) {
 
 class FluxTexteEntreePosix final : public FluxTexteEntree {
  public:
-  explicit FluxTexteEntreePosix(posix::Descripteur fichier) : lecteur_(std::move(fichier)) {}
+  FluxTexteEntreePosix(posix::Descripteur fichier, std::int64_t taille)
+      : lecteur_(std::move(fichier)), taille_(taille) {}
 
   bool lit_ligne(char* tampon, std::size_t taille) override {
     // Room for no character: nothing can be read.
@@ -87,9 +88,14 @@ class FluxTexteEntreePosix final : public FluxTexteEntree {
   }
 
   bool erreur_lecture() const override { return lecteur_.erreur(); }
+  std::int64_t octets_lus() const override {
+    return static_cast<std::int64_t>(lecteur_.consommes());
+  }
+  std::int64_t taille() const override { return taille_; }
 
  private:
   posix::LecteurOctets lecteur_;
+  std::int64_t taille_;
   std::string piece_;
   bool fin_texte_ = false;
 };
@@ -190,7 +196,11 @@ std::unique_ptr<FluxTexteEntree> ouvre_texte_lecture(const std::string& chemin) 
   if (!fichier.ouvert()) return nullptr;
   // Shared: other readers are welcome, a writer's lock is not.
   if (est_fichier_regulier(fichier.fd()) && !verrouille(fichier.fd(), LOCK_SH)) return nullptr;
-  return std::make_unique<FluxTexteEntreePosix>(std::move(fichier));
+  struct stat etat {};
+  const std::int64_t taille = ::fstat(fichier.fd(), &etat) == 0 && S_ISREG(etat.st_mode)
+                                  ? static_cast<std::int64_t>(etat.st_size)
+                                  : -1;
+  return std::make_unique<FluxTexteEntreePosix>(std::move(fichier), taille);
 }
 
 std::unique_ptr<FluxTexteSortie> ouvre_texte_ecriture(const std::string& chemin) {

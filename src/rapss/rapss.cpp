@@ -23,12 +23,10 @@ constexpr int JOURS_PAR_AN = 365;
 constexpr Champ NB_JOURS_ZONE = champ_nomme(CHAMPS_ZONE_RAPSS, "nb_jours");
 
 // The line being built, in a buffer that holds the longest one: the fields
-// are copied in place, without the bookkeeping of a growing string.
+// are copied in place, without the bookkeeping of a growing string. One byte
+// more holds the line end, so that the line and its end go out in one write.
 class LigneEnConstruction {
  public:
-  // The fixed part, the carried zones (at most 9), the computed grouping.
-  static constexpr std::size_t LONGUEUR_MAX = 512;
-
   LigneEnConstruction& operator+=(std::string_view texte) {
     append(texte.data(), texte.size());
     return *this;
@@ -42,7 +40,6 @@ class LigneEnConstruction {
     std::memcpy(tampon_.data() + longueur_, texte, n);
     longueur_ += n;
   }
-  // `n` times the character `c`.
   void append(std::size_t n, char c) {
     n = std::min(n, tampon_.size() - longueur_);
     std::memset(tampon_.data() + longueur_, c, n);
@@ -65,13 +62,11 @@ class LigneEnConstruction {
   }
   std::size_t size() const { return longueur_; }
   std::string_view vue() const { return {tampon_.data(), longueur_}; }
-  std::string texte() const { return std::string(vue()); }
 
  private:
-  std::array<char, LONGUEUR_MAX> tampon_;  // only its first `longueur_` are read
+  std::array<char, LONGUEUR_MAX_RAPSS + 1> tampon_;  // only its first `longueur_` are read
   std::size_t longueur_ = 0;
 };
-static_assert(LigneEnConstruction::LONGUEUR_MAX >= LONGUEUR_MAX_RAPSS);
 
 // Writes a number as "%0<largeur>d", keeping its first `largeur` characters.
 void ajoute_nombre(LigneEnConstruction& ligne, std::size_t largeur, long long valeur) {
@@ -329,7 +324,7 @@ std::string construit_ligne_rapss(const ContexteRapss& contexte, const char* lig
                                   std::int64_t num_sequentiel, TraceRapss* trace) {
   LigneEnConstruction l;
   construit_ligne(contexte, ligne, num_sequentiel, trace, l);
-  return l.texte();
+  return std::string(l.vue());
 }
 
 void ecrit_rapss(ContexteRapss& contexte, const char* ligne, std::int64_t num_sequentiel,

@@ -142,24 +142,6 @@ int calcule_date_valide(const char* date) {
   return mois >= 1 && mois <= 12 && jour >= 1 && jour <= jours_dans_mois(mois, annee) ? 1 : 0;
 }
 
-int calcule_date_bien_formee_et_valide(const char* date) {
-  bool chiffres = true;
-  for (std::size_t i = 0; i < LONGUEUR_DATE; ++i) chiffres &= est_chiffre(date[i]);
-  if (chiffres) {
-    // Eight digits match the pattern: only the calendar decides.
-    const int jour = (date[0] - '0') * 10 + (date[1] - '0');
-    const int mois = (date[2] - '0') * 10 + (date[3] - '0');
-    const int annee =
-        ((date[4] - '0') * 10 + (date[5] - '0')) * 100 + (date[6] - '0') * 10 + (date[7] - '0');
-    return mois >= 1 && mois <= 12 && jour >= 1 && jour <= jours_dans_mois(mois, annee) ? 1 : 0;
-  }
-  return controle_format(date, MOTIF_DATE, MODE_SANS_BLANCS_GAUCHE, LONGUEUR_MIN_DATE) ==
-                     FORMAT_CONFORME &&
-                 calcule_date_valide(date) == 1
-             ? 1
-             : 0;
-}
-
 // The 8 bytes of a date in YYYYMMDD order as one number, the first byte
 // most significant: numbers compare as the texts do, byte by byte.
 std::uint64_t cle_chronologique(const char* date) {
@@ -190,7 +172,19 @@ bool date_valide(const char* date) {
 }
 
 bool date_bien_formee_et_valide(const char* date) {
-  return calcule_date_bien_formee_et_valide(date) == 1;
+  bool chiffres = true;
+  for (std::size_t i = 0; i < LONGUEUR_DATE; ++i) chiffres &= est_chiffre(date[i]);
+  if (chiffres) {
+    // Eight digits match the pattern: only the calendar decides.
+    const int jour = (date[0] - '0') * 10 + (date[1] - '0');
+    const int mois = (date[2] - '0') * 10 + (date[3] - '0');
+    const int annee =
+        ((date[4] - '0') * 10 + (date[5] - '0')) * 100 + (date[6] - '0') * 10 + (date[7] - '0');
+    return mois >= 1 && mois <= 12 && jour >= 1 && jour <= jours_dans_mois(mois, annee);
+  }
+  return controle_format(date, MOTIF_DATE, MODE_SANS_BLANCS_GAUCHE, LONGUEUR_MIN_DATE) ==
+             FORMAT_CONFORME &&
+         date_valide(date);
 }
 
 bool date_posterieure(const char* premiere, const char* seconde) {

@@ -271,11 +271,19 @@ const Libelle& libelle_execution(ConstatExecution constat) {
 }
 
 std::string identifiant_code(const Libelle& libelle) {
+  // The letter, then the digits appended: "R" + text would go through
+  // std::string's insert, which GCC 12 flags under -Wrestrict once inlined
+  // (a false positive of -O2 and above).
+  const auto lettre_et_chiffres = [&](char lettre) {
+    std::string texte(1, lettre);
+    texte += texte_nombre(2, libelle.code);
+    return texte;
+  };
   switch (libelle.famille) {
     case F::rejet:
-      return "R" + texte_nombre(2, libelle.code);
+      return lettre_et_chiffres('R');
     case F::execution:
-      return "E" + texte_nombre(2, libelle.code);
+      return lettre_et_chiffres('E');
     default:
       return texte_nombre(3, libelle.code);
   }

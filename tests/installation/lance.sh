@@ -113,10 +113,12 @@ installe() { # the installed tree holds what it must
     share/man/man1/genere_rapss.1 share/man/man1/korvane-tables.1 share/doc/korvane/LICENSE; do
     [[ -e $prefixe/$f ]] || { echo "missing: $f"; return 1; }
   done
+  # The command holds the batch itself (it observes the run): it needs no
+  # libkorvane.
   readelf -d "$prefixe/lib/libkorvane.so.1" | grep -F '[libkorvane.so.1]' &&
-    readelf -d "$prefixe/bin/genere_rapss" | grep -F 'RUNPATH' | grep -F '[$ORIGIN/../lib]'
+    ! readelf -d "$prefixe/bin/genere_rapss" | grep -F 'NEEDED' | grep -qF 'libkorvane'
 }
-verifie "installation : fichiers, SONAME, RUNPATH \$ORIGIN/../lib" installe
+verifie "installation : fichiers, SONAME, commande autonome" installe
 verifie "genere_rapss --version donne $version" \
   bash -c "[[ \$('$prefixe/bin/genere_rapss' --version) == 'genere_rapss (Korvane) $version' ]]"
 

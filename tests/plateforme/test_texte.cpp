@@ -207,6 +207,35 @@ TEST_F(Texte, FichiersAuHasard) {
   }
 }
 
+// What a progress display reads: the bytes of the file consumed so far, CR LF
+// counted 2 (on Windows, up to the block read ahead), and the size of the
+// file.
+TEST_F(Texte, DitOuEnEstLaLecture) {
+  auto flux = ouvre_texte_lecture(fichier("ab\r\ncd\ne\r"));
+  ASSERT_TRUE(flux);
+  EXPECT_EQ(flux->taille(), 9);
+  EXPECT_EQ(flux->octets_lus(), 0);
+  char tampon[TAILLE_LIGNE];
+  for (const std::int64_t apres : {4, 7, 9}) {
+    ASSERT_TRUE(flux->lit_ligne(tampon, sizeof tampon));
+#ifdef _WIN32
+    // The C runtime has read the whole small file ahead.
+    (void)apres;
+    EXPECT_EQ(flux->octets_lus(), 9);
+#else
+    EXPECT_EQ(flux->octets_lus(), apres);
+#endif
+  }
+  EXPECT_FALSE(flux->lit_ligne(tampon, sizeof tampon));
+  EXPECT_EQ(flux->octets_lus(), 9);
+#ifndef _WIN32
+  // A device has no size.
+  auto peripherique = ouvre_texte_lecture("/dev/null");
+  ASSERT_TRUE(peripherique);
+  EXPECT_EQ(peripherique->taille(), -1);
+#endif
+}
+
 TEST_F(Texte, RepertoireOuFichierAbsentNeSOuvrentPas) {
   const std::string dossier = rep_.chemin().string();
   EXPECT_FALSE(ouvre_texte_lecture(dossier));

@@ -128,9 +128,19 @@ std::string liste_des_codes() {
       std::string champs;
       for (std::size_t i = 0; i < l.nb_champs; ++i) {
         if (i > 0) champs += ", ";
-        champs += "`" + std::string(l.champs[i].nom) + "`";
+        // Appended piece by piece: "text" + std::string trips GCC 12's
+        // -Wrestrict false positive once inlined.
+        champs += '`';
+        champs += l.champs[i].nom;
+        champs += '`';
       }
-      texte += "| " + identifiant_code(l) + " | " + en_utf8(l.texte) + " | " + champs + " |\n";
+      texte += "| ";
+      texte += identifiant_code(l);
+      texte += " | ";
+      texte += en_utf8(l.texte);
+      texte += " | ";
+      texte += champs;
+      texte += " |\n";
     }
   }
   return texte + "\n";

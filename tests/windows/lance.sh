@@ -137,16 +137,16 @@ verifie "configuration build-windows-stdcall" configure_windows "$win_std" -DKOR
 ((echecs == 0)) || arret "configuration impossible"
 
 verifie "construction build-windows" cmake --build "$win" -j "$jobs" --target korvane genere_rapss \
-  korvane-tables hote
+  korvane-tables hote hote_lie
 verifie "construction build-windows-stdcall" cmake --build "$win_std" -j "$jobs" --target korvane \
-  genere_rapss hote
+  genere_rapss hote hote_lie
 ((echecs == 0)) || arret "construction impossible"
 
 programmes_tests=()
 while IFS= read -r cible; do
   nom=$(basename "$cible" .exe)
   case $nom in
-    genere_rapss | korvane-tables | hote) continue ;;
+    genere_rapss | korvane-tables | hote | hote_lie) continue ;;
   esac
   exclu_entier "$nom" || programmes_tests+=("$nom")
 done < <(ninja -C "$win" -t targets all | sed -n 's#^\(bin/[^:]*\.exe\): .*#\1#p' | sort -u)
@@ -243,10 +243,12 @@ for variante in cdecl stdcall; do
   verifie "$variante : korvane.dll exporte seulement genere_rapss" export_unique "$arbre/bin/korvane.dll"
   verifie "$variante : korvane.dll sans nom décoré exporté" decoration_absente "$arbre/bin/korvane.dll"
   verifie "$variante : korvane.dll n'importe que des DLL système" imports_systeme "$arbre/bin/korvane.dll"
-  verifie "$variante : genere_rapss.exe n'importe que korvane.dll et le système" \
-    imports_systeme "$arbre/bin/genere_rapss.exe" korvane.dll
-  verifie "$variante : genere_rapss.exe importe genere_rapss par son nom" \
-    importe_genere_rapss "$arbre/bin/genere_rapss.exe"
+  verifie "$variante : genere_rapss.exe n'importe que le système" \
+    imports_systeme "$arbre/bin/genere_rapss.exe"
+  verifie "$variante : hote_lie.exe n'importe que korvane.dll et le système" \
+    imports_systeme "$arbre/bin/hote_lie.exe" korvane.dll
+  verifie "$variante : hote_lie.exe importe genere_rapss par son nom" \
+    importe_genere_rapss "$arbre/bin/hote_lie.exe"
   verifie "$variante : hote.exe n'importe que le système" imports_systeme "$arbre/bin/hote.exe"
 done
 verifie "korvane-tables.exe n'importe que le système" imports_systeme "$win/bin/korvane-tables.exe"
@@ -315,7 +317,7 @@ n=0
 for variante in cdecl stdcall; do
   arbre=$win
   [[ $variante == stdcall ]] && arbre=$win_std
-  for forme in commande hote hote-hostile; do
+  for forme in commande hote hote-hostile hote-lie; do
     n=$((n + 1))
     d=$travail/exemple-$n
     prepare_exemple "$d"
@@ -323,6 +325,7 @@ for variante in cdecl stdcall; do
       commande) prog=("$arbre/bin/genere_rapss.exe") ;;
       hote) prog=("$arbre/bin/hote.exe") ;;
       hote-hostile) prog=("$arbre/bin/hote.exe" "${HOSTILE[@]}") ;;
+      hote-lie) prog=("$arbre/bin/hote_lie.exe") ;;
     esac
     execute_windows "$d" "$d.rc" "${prog[@]}" exemple/korvane.ini $EXEMPLE_DEBUT $EXEMPLE_FIN
     verifie "exemple, $variante, $forme : identique à Linux" compare_run "$ref" "$d"

@@ -1,0 +1,98 @@
+// What the HTML report of a run shows beyond the counters of the execution
+// report: every finding of the run (the rows of the detail file, received as
+// they are made) grouped by code with the records behind each, the return
+// codes, the GHPCs and tariff zones given, and the records behind each
+// outcome of the grouping comparison. Gathered while the run goes.
+#ifndef KORVANE_OUTILS_GENERE_RAPSS_COLLECTE_RAPPORT_H_
+#define KORVANE_OUTILS_GENERE_RAPSS_COLLECTE_RAPPORT_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lot/constats.h"
+#include "lot/observateur.h"
+
+namespace korvane::commande {
+
+// A record behind a count: its stay number and its line in the input, with
+// the field and the value of the finding when it has them (Windows-1252);
+// for a differing carried grouping, the value is the comparison in words.
+struct Renvoi {
+  std::string num_sejour;
+  std::int64_t ligne = 0;
+  std::string champ;
+  std::string valeur;
+};
+
+// A count and the records behind it. Only the first MAX_RENVOIS records are
+// kept: on a regional base a code can stand for hundreds of thousands of
+// records, which the detail file lists.
+struct Regroupement {
+  static constexpr std::size_t MAX_RENVOIS = 200;
+  std::int64_t nombre = 0;
+  std::vector<Renvoi> renvois;
+  void ajoute(Renvoi renvoi);
+};
+
+// The findings that share one label: a code, a reason for rejecting a line,
+// a finding about the run. A record counts once per label.
+struct CompteConstat {
+  NatureConstat nature = NatureConstat::execution;
+  Regroupement enregistrements;
+  std::int64_t derniere_ligne = -1;
+};
+
+// Slices and days of one tariff zone.
+struct CompteZone {
+  std::int64_t tranches = 0;
+  std::int64_t jours = 0;
+};
+
+// The five lines of the comparison in the execution report, in its order.
+enum LigneComparaison : std::size_t {
+  COMPARAISON_IDENTIQUE,
+  COMPARAISON_CODE_RETOUR,
+  COMPARAISON_ZONES,
+  COMPARAISON_GHPC,
+  COMPARAISON_GHPC_ET_ZONES,
+  NB_LIGNES_COMPARAISON
+};
+
+struct DonneesRapport {
+  // By label; the labels live as long as the program.
+  std::map<const Libelle*, CompteConstat> constats;
+  std::map<int, std::int64_t> retenus;  // records per return code
+  std::map<std::string, std::int64_t> ghpc;
+  std::map<int, CompteZone> zones;
+  // Counted as the report counts them: a record with the same grouping and
+  // another return code is in the first line and in the second.
+  std::array<Regroupement, NB_LIGNES_COMPARAISON> comparaison;
+  std::int64_t nb_compares = 0;  // records whose carried grouping was compared
+};
+
+class CollecteRapport final : public ObservateurTraitement, public RecepteurConstats {
+ public:
+  void enregistrement_traite(const EnregistrementTraite& enregistrement) override;
+  RecepteurConstats* recepteur_constats() override { return this; }
+  void recoit(const Constat& constat) override;
+  const DonneesRapport& donnees() const { return donnees_; }
+
+ private:
+  DonneesRapport donnees_;
+  // The comparison in words of the record being written: its finding comes
+  // just before the record itself.
+  std::int64_t ligne_en_mots_ = -1;
+  std::string en_mots_;
+};
+
+// Whether a finding about the run says that a carried grouping differs (the
+// comparison section shows those).
+bool constat_de_comparaison(const Libelle& libelle);
+
+}  // namespace korvane::commande
+
+#endif  // KORVANE_OUTILS_GENERE_RAPSS_COLLECTE_RAPPORT_H_

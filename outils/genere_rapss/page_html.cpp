@@ -1,0 +1,735 @@
+#include "page_html.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <initializer_list>
+#include <map>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "groupage/tables.h"
+#include "plateforme/cp1252.h"
+#include "rapss/code_geo.h"
+#include "rpss/erreurs.h"
+#include "rpss/libelles.h"
+
+namespace korvane::commande {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view GHPC_SANS_GROUPAGE = "9999";
+
+constexpr std::string_view STYLE = R"(
+:root { --encre: #1b2530; --doux: #56677a; --trait: #d6dde4; --fond: #f4f6f8;
+        --bloq: #b3261e; --nonbloq: #a55d00; --ok: #2e7d32; --info: #1f5fa8; --ign: #7b8794; }
+* { box-sizing: border-box; }
+body { font: 15px/1.45 "Segoe UI", Roboto, "DejaVu Sans", Arial, sans-serif; color: var(--encre);
+       max-width: 62rem; margin: 1.5rem auto; padding: 0 1rem; }
+h1 { font-size: 1.55rem; margin: 0 0 .2rem; }
+h2 { font-size: 1.2rem; margin: 2rem 0 .6rem; padding-bottom: .2rem; border-bottom: 2px solid var(--trait); }
+h3 { font-size: 1rem; margin: 1.2rem 0 .4rem; }
+p { margin: .4rem 0; }
+.sous-titre { color: var(--doux); margin: 0 0 1rem; }
+.note { color: var(--doux); font-size: .85rem; }
+table { border-collapse: collapse; width: 100%; margin: .3rem 0 .6rem; }
+th, td { padding: .28rem .5rem; border-bottom: 1px solid var(--trait); text-align: left; vertical-align: top; }
+thead th { background: var(--fond); font-weight: 600; font-size: .85rem; }
+td.n, th.n { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
+thead th.n { white-space: normal; }
+td.code { font-family: "DejaVu Sans Mono", Consolas, monospace; white-space: nowrap; }
+tbody.groupe > tr:first-child > td { border-bottom: none; }
+tr.renvois td { padding-top: 0; }
+ul.renvois { list-style: none; margin: 0; padding: 0; font-size: .8rem; color: var(--doux); }
+ul.renvois li { display: inline-block; max-width: 100%; margin: 0 .8rem .1rem 0; }
+ul.renvois .ligne { white-space: nowrap; }
+ul.renvois.bloc li { display: block; white-space: normal; margin: .1rem 0; }
+ul.renvois .valeur, ul.renvois .mots { color: var(--encre); overflow-wrap: anywhere; }
+ul.renvois .sejour { font-family: "DejaVu Sans Mono", Consolas, monospace; color: var(--encre); }
+.omis { font-size: .8rem; color: var(--doux); font-style: italic; margin: .1rem 0 0; }
+.chiffres { display: grid; grid-template-columns: repeat(auto-fill, minmax(10.5rem, 1fr)); gap: .5rem; margin: .6rem 0; }
+.chiffre { border: 1px solid var(--trait); border-left: 4px solid var(--info); border-radius: 4px; padding: .4rem .6rem; }
+.chiffre b { display: block; font-size: 1.45rem; font-variant-numeric: tabular-nums; }
+.chiffre span { font-size: .82rem; color: var(--doux); }
+.chiffre.bloq { border-left-color: var(--bloq); } .chiffre.nonbloq { border-left-color: var(--nonbloq); }
+.chiffre.ok { border-left-color: var(--ok); } .chiffre.ign { border-left-color: var(--ign); }
+svg { display: block; }
+svg.barre { display: inline-block; vertical-align: middle; width: 5rem; height: .55rem; }
+.legende { display: flex; flex-wrap: wrap; gap: .3rem 1.1rem; font-size: .82rem; margin: .3rem 0; padding: 0; list-style: none; }
+.legende i { display: inline-block; width: .8rem; height: .8rem; margin-right: .3rem; vertical-align: -.1rem; border-radius: 2px; }
+.s-bloq { fill: var(--bloq); background: var(--bloq); } .s-nonbloq { fill: var(--nonbloq); background: var(--nonbloq); }
+.s-ok { fill: var(--ok); background: var(--ok); } .s-ign { fill: var(--ign); background: var(--ign); }
+.s-info { fill: var(--info); background: var(--info); } .s-fond { fill: var(--fond); }
+td.libelle { width: 42%; }
+dl.parametres { display: grid; grid-template-columns: max-content 1fr; gap: .15rem 1rem; margin: .4rem 0; }
+dl.parametres dt { font-weight: 600; } dl.parametres dd { margin: 0; overflow-wrap: anywhere; }
+.chemin { font-family: "DejaVu Sans Mono", Consolas, monospace; font-size: .85rem; overflow-wrap: anywhere; }
+.vide { color: var(--doux); font-style: italic; }
+footer { margin-top: 2rem; color: var(--doux); font-size: .8rem; border-top: 1px solid var(--trait); padding-top: .4rem; }
+@page { size: A4; margin: 14mm 12mm; }
+@media print {
+  body { margin: 0; max-width: none; padding: 0; font-size: 10pt; }
+  * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
+  h2 { break-after: avoid; page-break-after: avoid; }
+  h3, thead { break-after: avoid; }
+  tr, .chiffre, tbody.groupe { break-inside: avoid; page-break-inside: avoid; }
+  .chiffres { grid-template-columns: repeat(4, 1fr); }
+}
+)";
+
+// Appends the UTF-8 form of a code point.
+void ajoute_utf8(std::string& sortie, char32_t point) {
+  if (point < 0x80) {
+    sortie += static_cast<char>(point);
+  } else if (point < 0x800) {
+    sortie += static_cast<char>(0xC0 | (point >> 6));
+    sortie += static_cast<char>(0x80 | (point & 0x3F));
+  } else {
+    sortie += static_cast<char>(0xE0 | (point >> 12));
+    sortie += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    sortie += static_cast<char>(0x80 | (point & 0x3F));
+  }
+}
+
+// UTF-8 text of the program itself, escaped for HTML.
+std::string echappe(std::string_view utf8) {
+  std::string sortie;
+  for (char c : utf8) {
+    switch (c) {
+      case '&':
+        sortie += "&amp;";
+        break;
+      case '<':
+        sortie += "&lt;";
+        break;
+      case '>':
+        sortie += "&gt;";
+        break;
+      case '"':
+        sortie += "&quot;";
+        break;
+      default:
+        sortie += c;
+    }
+  }
+  return sortie;
+}
+
+// 1234567 as "1 234 567", with no-break spaces.
+std::string nombre(std::int64_t valeur) {
+  const bool negatif = valeur < 0;
+  const std::string chiffres = std::to_string(negatif ? -valeur : valeur);
+  std::string texte = negatif ? "−" : "";
+  for (std::size_t i = 0; i < chiffres.size(); ++i) {
+    if (i > 0 && (chiffres.size() - i) % 3 == 0) texte += "\u00A0";
+    texte += chiffres[i];
+  }
+  return texte;
+}
+
+// DDMMYYYY as DD/MM/YYYY; other texts as they are.
+std::string date_affichee(std::string_view date) {
+  const bool chiffres = date.size() == 8 && std::all_of(date.begin(), date.end(), [](char c) {
+                          return c >= '0' && c <= '9';
+                        });
+  if (!chiffres) return "« " + texte_html(date) + " »";
+  return std::string(date.substr(0, 2)) + "/" + std::string(date.substr(2, 2)) + "/" +
+         std::string(date.substr(4, 4));
+}
+
+// A horizontal bar: `part` of `total` over 120 units.
+std::string barre(std::int64_t part, std::int64_t total, std::string_view classe) {
+  constexpr double LARGEUR = 120;
+  const double plein =
+      total > 0 ? LARGEUR * static_cast<double>(part) / static_cast<double>(total) : 0;
+  char tampon[32];
+  const auto fin =
+      std::to_chars(tampon, tampon + sizeof tampon, plein, std::chars_format::fixed, 1);
+  const std::string largeur(tampon, fin.ptr);
+  return "<svg class=\"barre\" width=\"120\" height=\"10\" viewBox=\"0 0 120 10\" "
+         "aria-hidden=\"true\">"
+         "<rect class=\"s-fond\" width=\"120\" height=\"10\"/><rect class=\"" +
+         std::string(classe) + "\" width=\"" + largeur + "\" height=\"10\"/></svg>";
+}
+
+// The Windows-1252 text of a setting, cut at its first zero byte like the
+// report prints it.
+std::string_view reglage(const std::string& valeur) {
+  return std::string_view(valeur.c_str());
+}
+
+// The absolute form of a path as the run opened it (relative to the current
+// directory), in UTF-8.
+std::string chemin_absolu(std::string_view cp1252) {
+  if (cp1252.empty()) return {};
+  std::error_code erreur;
+  const fs::path absolu = fs::absolute(fs::path(std::string(cp1252)), erreur);
+  return erreur ? std::string(cp1252) : absolu.lexically_normal().string();
+}
+
+std::string version_classification(const ResultatGroupage& r) {
+  std::string texte;
+  for (char c : r.version_classification) {
+    if (c == '\0') break;
+    texte += c;
+  }
+  return texte;
+}
+
+// The records behind a count, each with the field and value of its finding;
+// `en_mots`: the values are groupings compared in words, one record a line.
+void renvois(std::string& h, const Regroupement& g, bool en_mots = false) {
+  h += en_mots ? "<ul class=\"renvois bloc\">" : "<ul class=\"renvois\">";
+  for (const Renvoi& r : g.renvois) {
+    h += "<li data-sejour=\"" + texte_html(r.num_sejour) + "\" data-ligne=\"" +
+         std::to_string(r.ligne) + "\">";
+    if (r.ligne > 0) {
+      if (!r.num_sejour.empty()) {
+        h += "<span class=\"sejour\">" + texte_html(r.num_sejour) + "</span> ";
+      }
+      h += "<span class=\"ligne\">ligne " + nombre(r.ligne) + "</span>";
+    }
+    if (en_mots && !r.valeur.empty()) {
+      h += " <span class=\"mots\">" + texte_html(r.valeur) + "</span>";
+    } else if (!r.valeur.empty()) {
+      h += " <span class=\"valeur\">";
+      if (!r.champ.empty()) h += texte_html(r.champ) + " : ";
+      h += "« " + texte_html(r.valeur) + " »</span>";
+    }
+    h += "</li>";
+  }
+  h += "</ul>";
+  const std::int64_t omis = g.nombre - static_cast<std::int64_t>(g.renvois.size());
+  if (omis > 0) {
+    h += "<p class=\"omis\" data-omis=\"" + std::to_string(omis) + "\">… et " + nombre(omis) +
+         " autres enregistrements, que seul le fichier détail énumère.</p>";
+  }
+}
+
+class Page {
+ public:
+  Page(const DonneesRapport& d, const DescriptionExecution& x)
+      : d_(d), x_(x), c_(x.etat->contexte), lus_(c_.nb_lus), groupes_(c_.nb_rapss_ecrits) {}
+
+  std::string produit() {
+    h_ += "<!DOCTYPE html>\n<html lang=\"fr\">\n<head>\n<meta charset=\"utf-8\">\n";
+    h_ += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+    h_ += "<title>Rapport d'exécution KORVANE — " + texte_html(reglage(c_.FicRPSSorig)) +
+          "</title>\n<style>" + std::string(STYLE) + "</style>\n</head>\n<body>\n";
+    entete();
+    chiffres();
+    constats_execution();
+    codes(true);
+    codes(false);
+    rejets();
+    ghpc();
+    zones();
+    comparaison();
+    parametres();
+    h_ += "<footer>Page produite par genere_rapss (Korvane 1.4) le " + echappe(x_.produite_le) +
+          ". Elle ne dépend d'aucun fichier ni d'aucun programme : elle s'imprime telle "
+          "qu'elle s'affiche.</footer>\n</body>\n</html>\n";
+    return std::move(h_);
+  }
+
+ private:
+  void entete() {
+    h_ +=
+        "<header>\n<h1>Rapport d'exécution KORVANE</h1>\n<p class=\"sous-titre\">Fichier "
+        "<b>" +
+        texte_html(reglage(c_.FicRPSSorig)) + "</b>, période du " +
+        date_affichee({c_.date_debut_periode.data(), c_.date_debut_periode.size()}) + " au " +
+        date_affichee({c_.date_fin_periode.data(), c_.date_fin_periode.size()}) +
+        " (bornes exclues) · FINESS juridique <b>" + texte_html(c_.finess_juridique_lu.data()) +
+        "</b> · FINESS établissement <b>" + texte_html(c_.finess_etablissement_lu.data()) +
+        "</b></p>\n</header>\n";
+  }
+
+  // One figure of the execution report, with its share of the records read
+  // and, when given, of the records it belongs to.
+  void ligne_chiffre(std::string_view cle, std::string_view libelle, std::int64_t valeur,
+                     std::int64_t base, std::string_view nom_base) {
+    h_ += "<tr data-compteur=\"" + std::string(cle) + "\"><th>" + std::string(libelle) +
+          "</th><td class=\"n\" data-valeur=\"" + std::to_string(valeur) + "\">" + nombre(valeur) +
+          "</td><td class=\"n\">" + pourcentage_fr(valeur, lus_) + "</td><td class=\"n\">";
+    if (!nom_base.empty()) h_ += pourcentage_fr(valeur, base);
+    h_ += "</td><td class=\"note\">" + std::string(nom_base) + "</td></tr>\n";
+  }
+
+  void chiffres() {
+    const std::int64_t reconnus = std::int64_t{c_.nb_h02} + c_.nb_h12;
+    const std::int64_t sans_erreur = std::max<std::int64_t>(
+        0, std::int64_t{lus_} - c_.nb_ignores - c_.nb_err_bloquantes - c_.nb_err_non_bloquantes);
+    h_ +=
+        "<section id=\"chiffres\">\n<h2>Les chiffres du traitement</h2>\n<div class=\"chiffres\">";
+    auto carte = [&](std::string_view classe, std::int64_t valeur, std::string_view texte) {
+      h_ += "<div class=\"chiffre " + std::string(classe) + "\"><b>" + nombre(valeur) +
+            "</b><span>" + std::string(texte) + "</span></div>";
+    };
+    carte("", lus_, "enregistrements lus");
+    carte("ok", groupes_, "RAPSS écrits");
+    carte("bloq", c_.nb_err_bloquantes, "avec erreurs bloquantes");
+    carte("nonbloq", c_.nb_err_non_bloquantes, "avec erreurs non bloquantes");
+    carte("ign", c_.nb_ignores, "ignorés");
+    h_ += "</div>\n";
+
+    // The lines read, as one bar.
+    struct Part {
+      std::int64_t valeur;
+      std::string_view classe;
+      std::string_view texte;
+    };
+    const Part parts[] = {
+        {sans_erreur, "s-ok", "groupés sans erreur"},
+        {c_.nb_err_non_bloquantes, "s-nonbloq", "erreurs non bloquantes"},
+        {c_.nb_err_bloquantes, "s-bloq", "erreurs bloquantes (hors période compris)"},
+        {c_.nb_ignores, "s-ign", "ignorés"},
+    };
+    const std::int64_t total =
+        sans_erreur + c_.nb_err_non_bloquantes + c_.nb_err_bloquantes + c_.nb_ignores;
+    h_ +=
+        "<svg width=\"100%\" height=\"22\" viewBox=\"0 0 1000 22\" preserveAspectRatio=\"none\" "
+        "role=\"img\" aria-label=\"Répartition des enregistrements lus\">";
+    double x = 0;
+    for (const Part& p : parts) {
+      if (total <= 0 || p.valeur <= 0) continue;
+      const double l = 1000.0 * static_cast<double>(p.valeur) / static_cast<double>(total);
+      h_ += "<rect class=\"" + std::string(p.classe) + "\" x=\"" + decimal(x) + "\" width=\"" +
+            decimal(l) + "\" height=\"22\"/>";
+      x += l;
+    }
+    h_ += "</svg>\n<ul class=\"legende\">";
+    for (const Part& p : parts) {
+      h_ += "<li><i class=\"" + std::string(p.classe) + "\"></i>" + std::string(p.texte) + " : " +
+            nombre(p.valeur) + "</li>";
+    }
+    h_ += "</ul>\n";
+
+    h_ +=
+        "<table class=\"chiffres-rapport\">\n<thead><tr><th>Ligne du rapport "
+        "d'exécution</th><th class=\"n\">Nombre</th><th class=\"n\">% des lus</th><th "
+        "class=\"n\">% des concernés</th><th>concernés</th></tr></thead>\n<tbody>\n";
+    const std::string groupes = "des " + nombre(groupes_) + " enregistrements groupés";
+    const std::string reconnus_texte = "des " + nombre(reconnus) + " enregistrements reconnus";
+    ligne_chiffre("nb_lus", "Enregistrements lus", lus_, lus_, "");
+    ligne_chiffre("nb_ignores", "Enregistrements ignorés", c_.nb_ignores, lus_, "");
+    ligne_chiffre("nb_err_bloquantes", "Enregistrements avec erreurs bloquantes",
+                  c_.nb_err_bloquantes, groupes_, groupes);
+    ligne_chiffre("nb_err_non_bloquantes", "Enregistrements avec erreurs non bloquantes",
+                  c_.nb_err_non_bloquantes, groupes_, groupes);
+    ligne_chiffre("nb_hors_periode", "Enregistrements hors période", c_.nb_hors_periode, groupes_,
+                  groupes);
+    ligne_chiffre("nb_h02", "Enregistrements au format H02 (non groupé)", c_.nb_h02, reconnus,
+                  reconnus_texte);
+    ligne_chiffre("nb_h12", "Enregistrements au format H12 (groupé)", c_.nb_h12, reconnus,
+                  reconnus_texte);
+    ligne_chiffre("nb_rapss_ecrits", "RAPSS écrits", groupes_, reconnus, reconnus_texte);
+    h_ += "</tbody>\n</table>\n";
+    h_ += "<p class=\"note\">Deux pourcentages sont donnés. « % des lus » rapporte le nombre aux " +
+          nombre(lus_) +
+          " enregistrements lus dans le fichier d'entrée, lignes ignorées comprises : c'est ainsi "
+          "que compte le rapport d'exécution du journal. « % des concernés » le rapporte aux seuls "
+          "enregistrements que la ligne concerne, nommés dans la dernière colonne. Les "
+          "enregistrements hors période comptent aussi parmi les erreurs bloquantes (code "
+          "027).</p>\n</section>\n";
+  }
+
+  static std::string decimal(double valeur) {
+    char tampon[32];
+    const auto fin =
+        std::to_chars(tampon, tampon + sizeof tampon, valeur, std::chars_format::fixed, 1);
+    return std::string(tampon, fin.ptr);
+  }
+
+  // The findings of one nature, the most frequent first (equal counts by
+  // code).
+  std::vector<std::pair<const Libelle*, const CompteConstat*>> constats_de(
+      std::initializer_list<NatureConstat> natures) const {
+    std::vector<std::pair<const Libelle*, const CompteConstat*>> liste;
+    for (const auto& [libelle, compte] : d_.constats) {
+      if (std::find(natures.begin(), natures.end(), compte.nature) != natures.end()) {
+        liste.emplace_back(libelle, &compte);
+      }
+    }
+    std::sort(liste.begin(), liste.end(), [](const auto& a, const auto& b) {
+      if (a.second->enregistrements.nombre != b.second->enregistrements.nombre) {
+        return a.second->enregistrements.nombre > b.second->enregistrements.nombre;
+      }
+      return std::pair(a.first->famille, a.first->code) <
+             std::pair(b.first->famille, b.first->code);
+    });
+    return liste;
+  }
+
+  // Records whose return code is the code of `libelle`.
+  std::int64_t retenus(const Libelle& libelle) const {
+    if (libelle.famille != FamilleCode::controle && libelle.famille != FamilleCode::retour) {
+      return 0;
+    }
+    const auto r = d_.retenus.find(libelle.code);
+    return r == d_.retenus.end() ? 0 : r->second;
+  }
+
+  void codes(bool bloquants) {
+    const auto liste = bloquants
+                           ? constats_de({NatureConstat::bloquante, NatureConstat::hors_periode})
+                           : constats_de({NatureConstat::non_bloquante});
+    const std::string id = bloquants ? "codes-bloquants" : "codes-non-bloquants";
+    const std::string genre = bloquants ? "bloquante" : "non bloquante";
+    h_ += "<section id=\"" + id + "\">\n<h2>" +
+          (bloquants ? std::string("Codes bloquants") : std::string("Codes non bloquants")) +
+          "</h2>\n";
+    if (liste.empty()) {
+      h_ += std::string("<p class=\"vide\">Aucun enregistrement n'a reçu de code ") +
+            (bloquants ? "bloquant" : "non bloquant") + ".</p>\n</section>\n";
+      return;
+    }
+    h_ += std::string("<p>") +
+          (bloquants
+               ? "Un code bloquant empêche le groupage de l'enregistrement : pas de GHPC (9999), "
+                 "pas de zone tarifaire calculée. Le code 027 (hors période) n'est pas une "
+                 "erreur à corriger : il remplace le code retour des enregistrements dont la "
+                 "sous-séquence finit hors de la période."
+               : "Un code non bloquant signale une anomalie ; l'enregistrement est groupé.") +
+          " Chaque enregistrement compte une fois par code reçu ; son code retour, celui du "
+          "fichier des erreurs, est le plus petit code bloquant, sinon le plus petit non "
+          "bloquant.</p>\n";
+    h_ +=
+        "<table class=\"codes\">\n<thead><tr><th>Code</th><th>Libellé</th><th "
+        "class=\"n\">Nombre</th><th class=\"n\">% des lus</th><th class=\"n\">% des "
+        "groupés</th><th class=\"n\">dont code retour</th><th></th></tr></thead>\n";
+    for (const auto& [libelle, compte] : liste) {
+      const std::int64_t n = compte->enregistrements.nombre;
+      const std::int64_t r = retenus(*libelle);
+      h_ += "<tbody class=\"groupe code\" data-code=\"" + identifiant_code(*libelle) +
+            "\" data-genre=\"" + genre + "\" data-nombre=\"" + std::to_string(n) +
+            "\" data-retenus=\"" + std::to_string(r) + "\">\n<tr><td class=\"code\">" +
+            identifiant_code(*libelle) + "</td><td class=\"libelle\">" +
+            texte_html(libelle->texte) + "</td><td class=\"n\">" + nombre(n) +
+            "</td><td class=\"n\">" + pourcentage_fr(n, lus_) + "</td><td class=\"n\">" +
+            pourcentage_fr(n, groupes_) + "</td><td class=\"n\">" + nombre(r) + "</td><td>" +
+            barre(n, groupes_, bloquants ? "s-bloq" : "s-nonbloq") +
+            "</td></tr>\n<tr class=\"renvois\"><td></td><td colspan=\"6\">";
+      renvois(h_, compte->enregistrements);
+      h_ += "</td></tr>\n</tbody>\n";
+    }
+    h_ += "</table>\n<p class=\"note\">« % des lus » : part des " + nombre(lus_) +
+          " enregistrements lus, comme dans le rapport d'exécution. « % des groupés » : part "
+          "des " +
+          nombre(groupes_) +
+          " enregistrements qui ont été contrôlés et groupés (un RAPSS écrit pour chacun). "
+          "Sous chaque code, les enregistrements qui l'ont reçu : numéro de séjour, ligne du "
+          "fichier d'entrée, champ et valeur lue.</p>\n</section>\n";
+  }
+
+  void rejets() {
+    const auto liste = constats_de({NatureConstat::ligne_rejetee, NatureConstat::fatale});
+    h_ += "<section id=\"rejets\">\n<h2>Lignes rejetées</h2>\n";
+    if (liste.empty()) {
+      h_ += "<p class=\"vide\">Aucune ligne n'a été rejetée.</p>\n</section>\n";
+      return;
+    }
+    h_ +=
+        "<p>Une ligne rejetée n'est ni contrôlée ni groupée : elle compte parmi les "
+        "enregistrements ignorés du rapport et n'a pas de RAPSS. Une erreur fatale (mémoire, "
+        "tables) fait refuser l'enregistrement par le groupage.</p>\n";
+    h_ +=
+        "<table class=\"codes\">\n<thead><tr><th>Code</th><th>Motif</th><th "
+        "class=\"n\">Lignes</th><th class=\"n\">% des lus</th><th "
+        "class=\"n\">% des ignorés</th></tr></thead>\n";
+    for (const auto& [libelle, compte] : liste) {
+      const std::int64_t n = compte->enregistrements.nombre;
+      h_ += "<tbody class=\"groupe code\" data-code=\"" + identifiant_code(*libelle) +
+            "\" data-genre=\"" + (compte->nature == NatureConstat::fatale ? "fatale" : "rejet") +
+            "\" data-nombre=\"" + std::to_string(n) + "\">\n<tr><td class=\"code\">" +
+            identifiant_code(*libelle) + "</td><td class=\"libelle\">" +
+            texte_html(libelle->texte) + "</td><td class=\"n\">" + nombre(n) +
+            "</td><td class=\"n\">" + pourcentage_fr(n, lus_) + "</td><td class=\"n\">" +
+            pourcentage_fr(n, c_.nb_ignores) +
+            "</td></tr>\n<tr class=\"renvois\"><td></td><td colspan=\"4\">";
+      renvois(h_, compte->enregistrements);
+      h_ += "</td></tr>\n</tbody>\n";
+    }
+    h_ += "</table>\n<p class=\"note\">« % des lus » : part des " + nombre(lus_) +
+          " lignes lues ; « % des ignorés » : part des " + nombre(c_.nb_ignores) +
+          " enregistrements ignorés du rapport.</p>\n</section>\n";
+  }
+
+  void constats_execution() {
+    const auto liste = constats_de({NatureConstat::execution});
+    h_ += "<section id=\"execution\">\n<h2>Constats sur le traitement</h2>\n";
+    if (liste.empty()) {
+      h_ +=
+          "<p class=\"vide\">Rien à signaler sur les tables, la période ni les numéros "
+          "FINESS.</p>\n</section>\n";
+      return;
+    }
+    h_ +=
+        "<table class=\"codes\">\n<thead><tr><th>Code</th><th>Constat</th><th "
+        "class=\"n\">Fois</th></tr></thead>\n";
+    for (const auto& [libelle, compte] : liste) {
+      const std::int64_t n = compte->enregistrements.nombre;
+      h_ += "<tbody class=\"groupe code\" data-code=\"" + identifiant_code(*libelle) +
+            "\" data-genre=\"execution\" data-nombre=\"" + std::to_string(n) +
+            "\">\n<tr><td class=\"code\">" + identifiant_code(*libelle) +
+            "</td><td class=\"libelle\">" + texte_html(libelle->texte) + "</td><td class=\"n\">" +
+            nombre(n) + "</td></tr>\n<tr class=\"renvois\"><td></td><td colspan=\"2\">";
+      renvois(h_, compte->enregistrements);
+      h_ += "</td></tr>\n</tbody>\n";
+    }
+    h_ += "</table>\n</section>\n";
+  }
+
+  void ghpc() {
+    std::vector<std::pair<std::string, std::int64_t>> liste(d_.ghpc.begin(), d_.ghpc.end());
+    std::stable_sort(liste.begin(), liste.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    h_ += "<section id=\"ghpc\">\n<h2>Répartition des GHPC</h2>\n";
+    if (liste.empty()) {
+      h_ += "<p class=\"vide\">Aucun enregistrement n'a été groupé.</p>\n</section>\n";
+      return;
+    }
+    h_ +=
+        "<table class=\"ghpc\">\n<thead><tr><th>GHPC</th><th></th><th "
+        "class=\"n\">Nombre</th><th class=\"n\">% des lus</th><th class=\"n\">% des "
+        "groupés</th><th></th></tr></thead>\n<tbody>\n";
+    for (const auto& [code, n] : liste) {
+      h_ += "<tr data-ghpc=\"" + texte_html(code) + "\" data-nombre=\"" + std::to_string(n) +
+            "\"><td class=\"code\">" + texte_html(code) + "</td><td class=\"note\">";
+      if (code == GHPC_SANS_GROUPAGE) {
+        h_ +=
+            "pas de GHPC : enregistrement bloqué, hors période, ou sans ligne de la table des GHPC "
+            "pour ses codes";
+      }
+      h_ += "</td><td class=\"n\">" + nombre(n) + "</td><td class=\"n\">" +
+            pourcentage_fr(n, lus_) + "</td><td class=\"n\">" + pourcentage_fr(n, groupes_) +
+            "</td><td>" + barre(n, groupes_, "s-info") + "</td></tr>\n";
+    }
+    h_ += "</tbody>\n</table>\n<p class=\"note\">GHPC des " + nombre(groupes_) +
+          " RAPSS écrits. « % des lus » : part des " + nombre(lus_) +
+          " enregistrements lus ; « % des groupés » : part des " + nombre(groupes_) +
+          " enregistrements groupés.</p>\n</section>\n";
+  }
+
+  void zones() {
+    std::int64_t tranches = 0;
+    std::int64_t jours = 0;
+    for (const auto& [zone, compte] : d_.zones) {
+      tranches += compte.tranches;
+      jours += compte.jours;
+    }
+    h_ += "<section id=\"zones\">\n<h2>Répartition des zones tarifaires</h2>\n";
+    if (d_.zones.empty()) {
+      h_ += "<p class=\"vide\">Aucune zone tarifaire n'a été donnée.</p>\n</section>\n";
+      return;
+    }
+    h_ +=
+        "<table class=\"zones\">\n<thead><tr><th>Zone</th><th></th><th "
+        "class=\"n\">Tranches</th><th "
+        "class=\"n\">% des tranches</th><th class=\"n\">Journées</th><th class=\"n\">% des "
+        "journées</th><th></th></tr></thead>\n<tbody>\n";
+    for (const auto& [zone, compte] : d_.zones) {
+      h_ += "<tr data-zone=\"" + std::to_string(zone) + "\" data-tranches=\"" +
+            std::to_string(compte.tranches) + "\" data-jours=\"" + std::to_string(compte.jours) +
+            "\"><td class=\"code\">" + (zone >= 0 && zone < 10 ? "0" : "") + std::to_string(zone) +
+            "</td><td class=\"note\">";
+      if (zone == ZONE_BLOQUEE) {
+        h_ += "enregistrement bloqué ou hors période : pas de zone calculée";
+      } else if (zone == 0) {
+        h_ += "aucun seuil ne correspond au produit des coefficients";
+      }
+      h_ += "</td><td class=\"n\">" + nombre(compte.tranches) + "</td><td class=\"n\">" +
+            pourcentage_fr(compte.tranches, tranches) + "</td><td class=\"n\">" +
+            nombre(compte.jours) + "</td><td class=\"n\">" + pourcentage_fr(compte.jours, jours) +
+            "</td><td>" + barre(compte.jours, jours, "s-info") + "</td></tr>\n";
+    }
+    h_ += "</tbody>\n</table>\n<p class=\"note\">Les " + nombre(groupes_) +
+          " RAPSS écrits comptent " + nombre(tranches) + " tranches de zone tarifaire pour " +
+          nombre(jours) +
+          " journées. Les pourcentages sont des tranches et des journées de toutes les zones ; "
+          "une sous-séquence peut être découpée en plusieurs tranches.</p>\n</section>\n";
+  }
+
+  void comparaison() {
+    h_ += "<section id=\"comparaison\">\n<h2>Conformité du groupage fourni</h2>\n";
+    if (c_.nb_h12 == 0) {
+      h_ += "<p class=\"vide\">Le fichier d'entrée " + texte_html(reglage(c_.FicRPSSorig)) +
+            " ne contient que des RPSS non groupés : il n'y a rien à comparer.</p>\n</section>\n";
+      return;
+    }
+    const CompteursComparaison& k = c_.comparaison;
+    const std::pair<std::int64_t, std::string_view> lignes[NB_LIGNES_COMPARAISON] = {
+        {k.nb_groupage_identique, "groupés à l'identique"},
+        {k.nb_code_retour_different,
+         "dont le groupage est identique mais le code retour est différent"},
+        {k.nb_zones_differentes,
+         "dont le GHPC est identique mais les zones tarifaires sont différentes"},
+        {k.nb_ghpc_different,
+         "dont le GHPC est différent mais les zones tarifaires sont identiques"},
+        {k.nb_ghpc_et_zones_differents, "dont le GHPC et les zones tarifaires sont différents"},
+    };
+    h_ +=
+        "<p>Les enregistrements au format H12 portent déjà un groupage, que le traitement "
+        "compare à celui qu'il calcule. " +
+        nombre(d_.nb_compares) + " enregistrements ont été comparés.</p>\n";
+    h_ +=
+        "<table class=\"comparaison\">\n<thead><tr><th>RPSS</th><th "
+        "class=\"n\">Nombre</th><th class=\"n\">% des lus</th><th class=\"n\">% des "
+        "comparés</th><th></th></tr></thead>\n";
+    for (std::size_t i = 0; i < NB_LIGNES_COMPARAISON; ++i) {
+      const auto& [valeur, texte] = lignes[i];
+      h_ += "<tbody class=\"groupe issue\" data-ligne=\"" + std::to_string(i) +
+            "\" data-nombre=\"" + std::to_string(valeur) + "\">\n<tr><td>" + std::string(texte) +
+            "</td><td class=\"n\">" + nombre(valeur) + "</td><td class=\"n\">" +
+            pourcentage_fr(valeur, lus_) + "</td><td class=\"n\">" +
+            pourcentage_fr(valeur, d_.nb_compares) + "</td><td>" +
+            barre(valeur, d_.nb_compares, i <= COMPARAISON_CODE_RETOUR ? "s-ok" : "s-bloq") +
+            "</td></tr>\n<tr class=\"renvois\"><td colspan=\"5\">";
+      renvois(h_, d_.comparaison[i], i != COMPARAISON_IDENTIQUE);
+      h_ += "</td></tr>\n</tbody>\n";
+    }
+    h_ += "</table>\n<p class=\"note\">« % des lus » : part des " + nombre(lus_) +
+          " enregistrements lus, comme dans le rapport d'exécution (leur somme ne fait pas 100 %). "
+          "« % des comparés » : part des " +
+          nombre(d_.nb_compares) +
+          " enregistrements dont le groupage fourni a été comparé. Un enregistrement groupé à "
+          "l'identique avec un autre code retour compte dans les deux premières lignes. Le "
+          "fichier des différences donne le détail de chaque GHPC ou zone différent.</p>\n"
+          "</section>\n";
+  }
+
+  void parametre(std::string_view cle, const std::string& valeur, std::string_view role,
+                 bool chemin = true) {
+    const std::string_view v = reglage(valeur);
+    h_ += "<tr data-cle=\"" + std::string(cle) + "\"><th>" + std::string(cle) + "</th><td>" +
+          std::string(role) + "</td><td class=\"chemin\">";
+    if (v.empty()) {
+      h_ += "<span class=\"vide\">vide</span>";
+    } else {
+      h_ += texte_html(v);
+    }
+    h_ += "</td><td class=\"chemin\">";
+    if (chemin) h_ += echappe(en_utf8_chemin(chemin_absolu(v)));
+    h_ += "</td></tr>\n";
+  }
+
+  // Paths come from the INI file in Windows-1252; the file system gives them
+  // back as bytes that are shown as Windows-1252 too.
+  static std::string en_utf8_chemin(const std::string& octets) {
+    std::string sortie;
+    for (unsigned char c : octets) {
+      char32_t point = point_cp1252(c);
+      if (point < 0x20 || (point == 0 && c != 0)) point = U'\uFFFD';
+      ajoute_utf8(sortie, point);
+    }
+    return sortie;
+  }
+
+  void parametres() {
+    h_ +=
+        "<section id=\"parametres\">\n<h2>Paramètres du traitement</h2>\n<dl "
+        "class=\"parametres\">\n<dt>Fichier INI</dt><dd class=\"chemin\">" +
+        echappe(x_.fichier_ini) + " (" + echappe(chemin_absolu(x_.fichier_ini)) +
+        ")</dd>\n<dt>Période</dt><dd>du " +
+        date_affichee({c_.date_debut_periode.data(), c_.date_debut_periode.size()}) + " au " +
+        date_affichee({c_.date_fin_periode.data(), c_.date_fin_periode.size()}) +
+        " : un RPSS en fait partie quand sa sous-séquence finit strictement après la première "
+        "borne et strictement avant la seconde</dd>\n<dt>Version de la classification</dt><dd "
+        "data-version=\"" +
+        texte_html(version_classification(x_.etat->resultat)) + "\">" +
+        (version_classification(x_.etat->resultat).empty()
+             ? std::string("<span class=\"vide\">aucune (aucun enregistrement groupé)</span>")
+             : texte_html(version_classification(x_.etat->resultat))) +
+        "</dd>\n</dl>\n";
+    h_ +=
+        "<h3>Réglages de la section [KORVANE]</h3>\n<table class=\"reglages\">\n<thead><tr><th>"
+        "Clé</th><th>Rôle</th><th>Valeur</th><th>Chemin complet</th></tr></thead>\n<tbody>\n";
+    parametre("FicRPSSorig", c_.FicRPSSorig, "nom du fichier RPSS d'origine, cité par le rapport",
+              false);
+    parametre("FicRAPSSent", c_.FicRAPSSent, "fichier d'entrée, lu ligne à ligne");
+    parametre("FicRAPSSsor", c_.FicRAPSSsor, "fichier RAPSS produit");
+    parametre("FicDiff", c_.FicDiff, "différences de groupage");
+    parametre("FicLog", c_.FicLog, "journal et rapport d'exécution");
+    parametre("RepTab", c_.RepTab, "répertoire des tables de référence");
+    parametre("FicErrBloq", c_.FicErrBloq, "erreurs bloquantes");
+    parametre("FicErrNonBloq", c_.FicErrNonBloq, "erreurs non bloquantes");
+    parametre("FicNumSejNumSeq", c_.FicNumSejNumSeq, "correspondance des numéros de séjour");
+    parametre("FicDetail", x_.fichier_detail, "détail des anomalies (facultatif, ou --detail)");
+    h_ +=
+        "</tbody>\n</table>\n<p class=\"note\">Un chemin relatif est pris dans le répertoire "
+        "courant de la commande ; la dernière colonne le donne en entier.</p>\n";
+
+    h_ +=
+        "<h3>Tables de référence</h3>\n<table class=\"tables\">\n<thead><tr><th>Table</th><th "
+        "class=\"n\">Taille (octets)</th><th>Chemin complet</th></tr></thead>\n<tbody>\n";
+    for (std::string_view nom :
+         {NOM_TRANSSTD, NOM_HADGHPEC, NOM_TRANSINT, NOM_REFFGHAD, NOM_DIAGCTRL, NOM_CODEGEOG}) {
+      const std::string chemin = std::string(reglage(c_.RepTab)) + std::string(nom);
+      std::error_code erreur;
+      const auto taille = fs::file_size(fs::path(chemin), erreur);
+      h_ += "<tr data-table=\"" + std::string(nom) + "\"><td class=\"code\">" + std::string(nom) +
+            "</td><td class=\"n\">" +
+            (erreur ? std::string("<span class=\"vide\">absente ou illisible</span>")
+                    : nombre(static_cast<std::int64_t>(taille))) +
+            "</td><td class=\"chemin\">" + echappe(en_utf8_chemin(chemin_absolu(chemin))) +
+            "</td></tr>\n";
+    }
+    h_ +=
+        "</tbody>\n</table>\n<p class=\"note\">La version de la classification est lue dans "
+        "l'en-tête de hadghpec.tab au premier groupage.</p>\n</section>\n";
+  }
+
+  const DonneesRapport& d_;
+  const DescriptionExecution& x_;
+  const ContexteTraitement& c_;
+  const std::int64_t lus_;
+  const std::int64_t groupes_;
+  std::string h_;
+};
+
+}  // namespace
+
+std::string texte_html(std::string_view cp1252) {
+  std::string sortie;
+  for (unsigned char c : cp1252) {
+    char32_t point = point_cp1252(c);
+    if (point < 0x20 || point == 0x7F || (point == 0 && c != 0)) point = U'\uFFFD';
+    switch (point) {
+      case U'&':
+        sortie += "&amp;";
+        break;
+      case U'<':
+        sortie += "&lt;";
+        break;
+      case U'>':
+        sortie += "&gt;";
+        break;
+      case U'"':
+        sortie += "&quot;";
+        break;
+      default:
+        ajoute_utf8(sortie, point);
+    }
+  }
+  return sortie;
+}
+
+std::string pourcentage_fr(std::int64_t valeur, std::int64_t base) {
+  if (base <= 0) return "—";
+  const double diviseur = static_cast<double>(static_cast<float>(base));
+  const double quotient = static_cast<double>(valeur) * 100.0 / diviseur;
+  char tampon[64];
+  const auto [fin, erreur] =
+      std::to_chars(tampon, tampon + sizeof tampon, quotient, std::chars_format::fixed, 2);
+  std::string texte = erreur == std::errc() ? std::string(tampon, fin) : std::string("?");
+  std::replace(texte.begin(), texte.end(), '.', ',');
+  return texte + "\u00A0%";
+}
+
+std::string page_html(const DonneesRapport& donnees, const DescriptionExecution& execution) {
+  return Page(donnees, execution).produit();
+}
+
+}  // namespace korvane::commande

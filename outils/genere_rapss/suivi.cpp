@@ -1,0 +1,86 @@
+#include "suivi.h"
+
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <vector>
+
+#include "groupage/tables.h"
+#include "lot/traitement.h"
+#include "page_html.h"
+#include "plateforme/plateforme.h"
+#include "rapss/code_geo.h"
+
+namespace korvane::commande {
+namespace {
+
+void ecrit_erreur_standard(std::string_view texte) {
+  std::fwrite(texte.data(), 1, texte.size(), stderr);
+  std::fflush(stderr);
+}
+
+// "24/12/2026 à 15:40", local time.
+std::string maintenant() {
+  const std::time_t t = std::time(nullptr);
+  const std::tm* local = std::localtime(&t);
+  if (local == nullptr) return "?";
+  char tampon[32];
+  std::strftime(tampon, sizeof tampon, "%d/%m/%Y à %H:%M", local);
+  return tampon;
+}
+
+}  // namespace
+
+bool extrait_option(int& argc, char** argv, std::string_view nom, std::string& valeur) {
+  for (int i = 1; i < argc; ++i) {
+    if (nom != argv[i]) continue;
+    if (i + 1 >= argc || argv[i + 1][0] == '\0') return false;
+    valeur = argv[i + 1];
+    for (int j = i; j + 2 <= argc; ++j) argv[j] = argv[j + 2];
+    argc -= 2;
+    return true;
+  }
+  return true;
+}
+
+SuiviCommande::SuiviCommande(bool rapport_html)
+    : etat_(std::make_unique<EtatBibliotheque>()),
+      avancement_(
+          erreur_standard_est_terminal(), ecrit_erreur_standard,
+          [] { return std::chrono::steady_clock::now(); }, colonnes_erreur_standard()),
+      observateurs_(&avancement_, rapport_html ? &collecte_ : nullptr) {
+  etat_->contexte.observateur = &observateurs_;
+}
+
+int SuiviCommande::lance(const char* fichier_ini, const char* debut, const char* fin) {
+  const int resultat = lance_traitement(*etat_, fichier_ini, debut, fin);
+  avancement_.efface();
+  return resultat;
+}
+
+std::string SuiviCommande::ecrit_html(const std::string& chemin, const char* fichier_ini,
+                                      const std::string& fichier_detail, int resultat) const {
+  const ContexteTraitement& c = etat_->contexte;
+  std::vector<std::string> fichiers = {c.FicRAPSSent,     c.FicRAPSSsor, c.FicDiff,
+                                       c.FicLog,          c.FicErrBloq,  c.FicErrNonBloq,
+                                       c.FicNumSejNumSeq, c.FicDetail,   fichier_ini};
+  for (std::string_view table :
+       {NOM_TRANSSTD, NOM_HADGHPEC, NOM_TRANSINT, NOM_REFFGHAD, NOM_DIAGCTRL, NOM_CODEGEOG}) {
+    fichiers.push_back(c.RepTab + std::string(table));
+  }
+  for (const std::string& fichier : fichiers) {
+    if (meme_fichier(chemin, fichier)) {
+      return "genere_rapss : la page HTML « " + chemin +
+             " » serait écrite sur un fichier du traitement ; elle n'est pas écrite.";
+    }
+  }
+  const std::string page = page_html(
+      collecte_.donnees(), {etat_.get(), fichier_ini, fichier_detail, maintenant(), resultat});
+  std::ofstream sortie(chemin, std::ios::binary | std::ios::trunc);
+  sortie.write(page.data(), static_cast<std::streamsize>(page.size()));
+  sortie.close();
+  if (!sortie) return "genere_rapss : la page HTML « " + chemin + " » n'a pas pu être écrite.";
+  return {};
+}
+
+}  // namespace korvane::commande

@@ -1,0 +1,52 @@
+// The command's run of the batch: the library's own run, in an instance of
+// the library state that the command owns, watched by the progress display
+// and by the gathering of the HTML report. The command therefore links the
+// library's internal static targets; the shared library still exports only
+// genere_rapss, and runs exactly the same code.
+#ifndef KORVANE_OUTILS_GENERE_RAPSS_SUIVI_H_
+#define KORVANE_OUTILS_GENERE_RAPSS_SUIVI_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "collecte_rapport.h"
+#include "lot/contexte.h"
+#include "progression.h"
+
+namespace korvane::commande {
+
+// Exit code of the command when the HTML page cannot be written.
+inline constexpr int SORTIE_PAGE_HTML = 73;
+
+// Takes `nom VALEUR` out of the arguments, wherever it stands, and puts
+// VALEUR in `valeur`. False when the option is last, with no value after it,
+// or when the value is empty.
+bool extrait_option(int& argc, char** argv, std::string_view nom, std::string& valeur);
+
+class SuiviCommande {
+ public:
+  // `rapport_html`: gather what the HTML page shows (the findings of the run
+  // are then built, as for the detail file).
+  explicit SuiviCommande(bool rapport_html);
+  // Runs the batch as genere_rapss does; the progress line is drawn on
+  // standard error while it runs when that is a terminal, and erased.
+  int lance(const char* fichier_ini, const char* debut, const char* fin);
+  // Writes the HTML report of the run that has ended to `chemin`. Empty on
+  // success, otherwise the French message to print. A path that names the
+  // input or an output of the run is refused before anything is written.
+  // `fichier_detail` is the detail file that the user asked for (empty for
+  // none), which the page names.
+  std::string ecrit_html(const std::string& chemin, const char* fichier_ini,
+                         const std::string& fichier_detail, int resultat) const;
+
+ private:
+  std::unique_ptr<EtatBibliotheque> etat_;
+  AffichageAvancement avancement_;
+  CollecteRapport collecte_;
+  ObservateursCommande observateurs_;
+};
+
+}  // namespace korvane::commande
+
+#endif  // KORVANE_OUTILS_GENERE_RAPSS_SUIVI_H_

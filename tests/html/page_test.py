@@ -1,0 +1,331 @@
+#!/usr/bin/env python3
+"""The HTML run report of the example, as a real browser renders it.
+
+Runs genere_rapss --html on the example installation (with a detail file),
+loads the page in headless Chromium, and checks the DOM that Chromium dumps
+against the execution report of the log and against the detail file:
+
+- every figure of the report is on the page with the same value, and the five
+  comparison lines with their counts and their records, a differing grouping
+  said in the words of the detail file;
+- every code shown has its label (the one of the detail file) and exactly the
+  records that the detail file gives for it; the return codes add up to the
+  report's counts of blocking and non-blocking records;
+- the GHPCs add up to the RAPSS written;
+- the page fetches nothing and needs no script.
+
+    page_test.py --bin BUILD/bin --source PROJECT [--capture PNG]
+
+Chromium is looked for in $KORVANE_CHROMIUM, then chromium and
+chromium-browser on the PATH; without it the test is skipped (exit 77), which
+CI never sees since .ci/run installs it. --capture also writes a screenshot of
+the whole page, for a person to look at.
+"""
+
+import argparse
+import csv
+import html.parser
+import io
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+SKIP = 77
+PERIODE = ("01122006", "01012008")
+
+# Lines of the execution report and the counter each one gives.
+LIGNES_RAPPORT = [
+    (r"^\s*(\d+) enregistrements lus dans le fichier", "nb_lus"),
+    (r"^\s*(\d+) enregistrements ignorés", "nb_ignores"),
+    (r"^\s*(\d+) enregistrements avec erreurs bloquantes", "nb_err_bloquantes"),
+    (r"^\s*(\d+) enregistrements avec erreurs non bloquantes", "nb_err_non_bloquantes"),
+    (r"^\s*(\d+) enregistrements hors période", "nb_hors_periode"),
+    (r"^\s*(\d+) Enregistrements au format H02", "nb_h02"),
+    (r"^\s*(\d+) Enregistrements au format H12", "nb_h12"),
+    (r"^\s*(\d+) RAPSS  écrits", "nb_rapss_ecrits"),
+]
+LIGNES_COMPARAISON = [
+    "groupés à l'identique",
+    "dont le groupage est identique mais le code retour est différent",
+    "dont le GHPC est identique mais les zones tarifaires sont différentes",
+    "dont le GHPC est différent mais les zones tarifaires sont identiques",
+    "dont le GHPC et les zones tarifaires sont différents",
+]
+# Natures of the detail file that the page lists by code.
+NATURES_PAR_CODE = {"bloquante", "non bloquante", "hors période", "ligne rejetée", "fatale"}
+
+
+def chromium():
+    for nom in (os.environ.get("KORVANE_CHROMIUM"), "chromium", "chromium-browser"):
+        if nom and shutil.which(nom):
+            return shutil.which(nom)
+    return None
+
+
+def options_chromium(profil):
+    options = [
+        "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+        "--disable-background-networking", "--disable-component-update", "--disable-sync",
+        "--user-data-dir=" + str(profil),
+    ]
+    # Chromium's sandbox refuses to start as root.
+    if os.geteuid() == 0:
+        options.append("--no-sandbox")
+    return options
+
+
+class Dom(html.parser.HTMLParser):
+    """The elements of the dumped DOM that the checks read: each with its
+    attributes, its text and the elements inside it."""
+
+    VIDES = {"meta", "link", "br", "img", "rect", "input", "hr"}
+
+    def __init__(self):
+        super().__init__()
+        self.racine = {"tag": "", "attrs": {}, "texte": "", "enfants": []}
+        self.pile = [self.racine]
+
+    def handle_starttag(self, tag, attrs):
+        noeud = {"tag": tag, "attrs": dict(attrs), "texte": "", "enfants": []}
+        self.pile[-1]["enfants"].append(noeud)
+        if tag not in self.VIDES:
+            self.pile.append(noeud)
+
+    def handle_startendtag(self, tag, attrs):
+        self.pile[-1]["enfants"].append({"tag": tag, "attrs": dict(attrs), "texte": "",
+                                         "enfants": []})
+
+    def handle_endtag(self, tag):
+        for i in range(len(self.pile) - 1, 0, -1):
+            if self.pile[i]["tag"] == tag:
+                del self.pile[i:]
+                return
+
+    def handle_data(self, data):
+        for noeud in self.pile:
+            noeud["texte"] += data
+
+
+def tous(noeud, condition):
+    for enfant in noeud["enfants"]:
+        if condition(enfant):
+            yield enfant
+        yield from tous(enfant, condition)
+
+
+def a_classe(nom):
+    return lambda n: nom in n["attrs"].get("class", "").split()
+
+
+def ecrit_ini(dossier):
+    reglages = {
+        "FicRPSSorig": "entree.rpss",
+        "FicRAPSSent": "entree.rpss",
+        "FicRAPSSsor": "sortie/rapss.txt",
+        "FicDiff": "sortie/differences.txt",
+        "FicLog": "sortie/korvane.log",
+        "RepTab": "tables",
+        "FicErrBloq": "sortie/erreurs_bloquantes.txt",
+        "FicErrNonBloq": "sortie/erreurs_non_bloquantes.txt",
+        "FicNumSejNumSeq": "sortie/num_sejours.txt",
+        "FicDetail": "sortie/detail.csv",
+    }
+    texte = "[KORVANE]\n" + "".join(f"{cle}={valeur}\n" for cle, valeur in reglages.items())
+    (dossier / "korvane.ini").write_text(texte, encoding="ascii")
+
+
+def lance_exemple(binaires, source, dossier):
+    exemple = source / "exemple"
+    (dossier / "tables").mkdir()
+    (dossier / "sortie").mkdir()
+    shutil.copy(exemple / "entree.rpss", dossier / "entree.rpss")
+    sources_tables = sorted(str(p) for p in (exemple / "tables").glob("*.txt"))
+    subprocess.run([str(binaires / "korvane-tables"), "build", "-d", str(dossier / "tables")]
+                   + sources_tables, check=True, stdout=subprocess.DEVNULL)
+    ecrit_ini(dossier)
+    execution = subprocess.run(
+        [str(binaires / "genere_rapss"), "--html", "rapport.html", "korvane.ini", *PERIODE],
+        cwd=dossier, capture_output=True, text=True)
+    if execution.returncode != 0:
+        sys.exit(f"genere_rapss a rendu {execution.returncode}:\n{execution.stdout}"
+                 f"{execution.stderr}")
+
+
+def lit_rapport(journal):
+    texte = journal.read_bytes().decode("cp1252", errors="replace").replace("\r\n", "\n")
+    rapport = texte[texte.index("-" * 75):]
+    compteurs = {}
+    for ligne in rapport.splitlines():
+        for motif, cle in LIGNES_RAPPORT:
+            m = re.match(motif, ligne)
+            if m:
+                compteurs[cle] = int(m.group(1))
+    comparaison = []
+    for texte_ligne in LIGNES_COMPARAISON:
+        m = re.search(r"^\s*(\d+) RPSS \(\s*([\d.]+)%\) " + re.escape(texte_ligne) + "$", rapport,
+                      re.M)
+        comparaison.append((int(m.group(1)), m.group(2)) if m else None)
+    return compteurs, comparaison
+
+
+def lit_detail(chemin):
+    texte = chemin.read_bytes().decode("cp1252", errors="replace")
+    lignes = list(csv.reader(io.StringIO(texte, newline=""), delimiter=";", quotechar='"'))
+    return lignes[1:]
+
+
+def verifie(dom, page_brute, compteurs, comparaison, detail):
+    echecs = []
+
+    def attendu(condition, message):
+        if not condition:
+            echecs.append(message)
+
+    # Self-contained and script-free.
+    attendu("<script" not in page_brute.lower(), "la page contient un script")
+    attendu(not re.search(r"""(src|href)\s*=\s*["']?(https?:)?//""", page_brute),
+            "la page va chercher quelque chose au-dehors")
+    attendu("<link" not in page_brute.lower(), "la page charge une feuille externe")
+
+    # The figures of the report.
+    lignes_chiffres = {n["attrs"]["data-compteur"]: n
+                       for n in tous(dom, lambda n: "data-compteur" in n["attrs"])}
+    for cle in [cle for _, cle in LIGNES_RAPPORT]:
+        ligne = lignes_chiffres.get(cle)
+        attendu(ligne is not None, f"le chiffre {cle} manque")
+        if ligne is None:
+            continue
+        valeurs = [n for n in tous(ligne, lambda n: "data-valeur" in n["attrs"])]
+        valeur = int(valeurs[0]["attrs"]["data-valeur"]) if valeurs else None
+        # The report leaves out the lines whose counter is 0.
+        attendu(valeur == compteurs.get(cle, 0),
+                f"{cle} : {valeur} sur la page, {compteurs.get(cle, 0)} dans le rapport")
+        if valeurs:
+            affiche = re.sub(r"\s", "", valeurs[0]["texte"])
+            attendu(affiche == str(compteurs.get(cle, 0)), f"{cle} affiché « {affiche} »")
+    nb_lus = compteurs["nb_lus"]
+
+    # The comparison, line by line: count, percentage of the records read as
+    # the report prints it, and the records behind it.
+    comparaisons_detail = {int(l[0]): l[8] for l in detail if l[5] in ("E06", "E07", "E08", "E09")}
+    issues = sorted(tous(dom, a_classe("issue")), key=lambda n: int(n["attrs"]["data-ligne"]))
+    attendu(len(issues) == 5, f"{len(issues)} lignes de comparaison au lieu de 5")
+    for i, (issue, rapport) in enumerate(zip(issues, comparaison)):
+        attendu(rapport is not None, f"ligne {i} de la comparaison absente du rapport")
+        if rapport is None:
+            continue
+        nombre, pourcentage = rapport
+        attendu(int(issue["attrs"]["data-nombre"]) == nombre,
+                f"comparaison {i} : {issue['attrs']['data-nombre']} au lieu de {nombre}")
+        attendu(pourcentage.replace(".", ",") + "\u00a0%" in issue["texte"],
+                f"comparaison {i} : le pourcentage {pourcentage} des lus manque")
+        enregistrements = list(tous(issue, lambda n: "data-ligne" in n["attrs"]
+                                    and n["tag"] == "li"))
+        attendu(len(enregistrements) == nombre,
+                f"comparaison {i} : {len(enregistrements)} enregistrements pour {nombre}")
+        attendu(LIGNES_COMPARAISON[i] in issue["texte"], f"comparaison {i} : texte du rapport")
+        # A differing grouping is said in the words of the detail file.
+        if i == 0:
+            continue
+        for li in enregistrements:
+            ligne = int(li["attrs"]["data-ligne"])
+            mots = next(tous(li, a_classe("mots")), None)
+            attendu(mots is not None and mots["texte"] == comparaisons_detail.get(ligne),
+                    f"comparaison {i}, ligne {ligne} : pas les mots du fichier détail")
+
+    # Codes: each with the label of the detail file and the records that the
+    # detail file gives for it.
+    attendus = {}
+    libelles = {}
+    for ligne in detail:
+        numero, sejour, _, _, nature, code, libelle = ligne[:7]
+        if nature not in NATURES_PAR_CODE:
+            continue
+        attendus.setdefault(code, set()).add((int(numero), sejour))
+        libelles[code] = libelle
+    codes = list(tous(dom, lambda n: a_classe("code")(n) and n["tag"] == "tbody"))
+    vus = {}
+    retenus = {"bloquante": 0, "non bloquante": 0}
+    for bloc in codes:
+        code = bloc["attrs"]["data-code"]
+        genre = bloc["attrs"]["data-genre"]
+        if genre == "execution":
+            continue
+        libelle = next(tous(bloc, a_classe("libelle")), None)
+        texte_libelle = libelle["texte"].strip() if libelle else ""
+        attendu(texte_libelle != "", f"le code {code} n'a pas de libellé")
+        attendu(texte_libelle == libelles.get(code),
+                f"code {code} : libellé « {texte_libelle} », « {libelles.get(code)} » au détail")
+        enregistrements = {(int(n["attrs"]["data-ligne"]), n["attrs"]["data-sejour"])
+                           for n in tous(bloc, lambda n: n["tag"] == "li")}
+        attendu(len(enregistrements) > 0, f"le code {code} n'a pas d'enregistrement")
+        attendu(int(bloc["attrs"]["data-nombre"]) == len(enregistrements),
+                f"code {code} : {bloc['attrs']['data-nombre']} annoncés, "
+                f"{len(enregistrements)} montrés")
+        vus[code] = enregistrements
+        if genre in retenus:
+            retenus[genre] += int(bloc["attrs"]["data-retenus"])
+    attendu(vus == attendus, "les codes et leurs enregistrements diffèrent du fichier détail :\n"
+            f"  page   : {sorted(vus.items())}\n  détail : {sorted(attendus.items())}")
+    attendu(retenus["bloquante"] == compteurs.get("nb_err_bloquantes", 0),
+            f"codes retour bloquants : {retenus['bloquante']}")
+    attendu(retenus["non bloquante"] == compteurs.get("nb_err_non_bloquantes", 0),
+            f"codes retour non bloquants : {retenus['non bloquante']}")
+
+    # GHPCs: one per RAPSS written.
+    ghpc = sum(int(n["attrs"]["data-nombre"]) for n in tous(dom, lambda n: "data-ghpc" in n["attrs"]))
+    attendu(ghpc == compteurs["nb_rapss_ecrits"], f"{ghpc} GHPC pour "
+            f"{compteurs['nb_rapss_ecrits']} RAPSS écrits")
+    attendu(nb_lus > 0, "aucun enregistrement lu")
+    return echecs
+
+
+def main():
+    arguments = argparse.ArgumentParser()
+    arguments.add_argument("--bin", required=True, type=Path)
+    arguments.add_argument("--source", required=True, type=Path)
+    arguments.add_argument("--capture", type=Path)
+    a = arguments.parse_args()
+    a.bin = a.bin.resolve()
+    a.source = a.source.resolve()
+
+    navigateur = chromium()
+    if navigateur is None:
+        print("page_test.py : chromium est introuvable (ni $KORVANE_CHROMIUM ni chromium sur le "
+              "PATH) ; test sauté. tests/html/installe.sh l'installe.")
+        return SKIP
+
+    with tempfile.TemporaryDirectory(prefix="korvane-html-") as temporaire:
+        dossier = Path(temporaire)
+        lance_exemple(a.bin, a.source, dossier)
+        page = dossier / "rapport.html"
+        options = options_chromium(dossier / "profil")
+        dump = subprocess.run([navigateur, *options, "--dump-dom", page.as_uri()],
+                              capture_output=True, text=True, timeout=120)
+        if dump.returncode != 0 or "<body" not in dump.stdout:
+            sys.exit(f"chromium --dump-dom a échoué ({dump.returncode}) :\n{dump.stderr}")
+        if a.capture:
+            subprocess.run([navigateur, *options, "--window-size=1100,5200",
+                            "--screenshot=" + str(a.capture.resolve()), page.as_uri()],
+                           capture_output=True, timeout=120, check=True)
+
+        dom = Dom()
+        dom.feed(dump.stdout)
+        compteurs, comparaison = lit_rapport(dossier / "sortie" / "korvane.log")
+        detail = lit_detail(dossier / "sortie" / "detail.csv")
+        echecs = verifie(dom.racine, page.read_text(encoding="utf-8"), compteurs, comparaison,
+                         detail)
+    for echec in echecs:
+        print("ÉCHEC : " + echec)
+    if not echecs:
+        print(f"page_test.py : la page rendue par {navigateur} s'accorde avec le rapport et le "
+              "fichier détail")
+    return 1 if echecs else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
