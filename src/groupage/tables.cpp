@@ -223,6 +223,7 @@ int ouvre_transint(TablesGroupage& tables, std::string_view repertoire, RaisonEc
 }
 
 int ouvre_reffghad(TablesGroupage& tables, std::string_view repertoire, RaisonEchecTable* raison) {
+  tables.coefficients.prets = false;
   Entete entete;
   if (ouvre_avec_entete(tables, tables.reffghad, repertoire, NOM_REFFGHAD, entete, raison) != 0) {
     return ECHEC_OUVERTURE_TABLE;
@@ -234,7 +235,32 @@ int ouvre_reffghad(TablesGroupage& tables, std::string_view repertoire, RaisonEc
     debut = d.debut_section;
     tables.long_enreg_reffghad = d.long_enreg;
   }
+  if (tables.reffghad->en_memoire()) {
+    for (std::size_t s = 0; s < NB_SECTIONS_COEFFICIENTS; ++s) {
+      for (int numero = 1; numero <= NB_COEFFICIENTS_INDEXES; ++numero) {
+        const std::optional<double> c = coefficient_de_image(tables, s, numero);
+        const auto k = static_cast<std::size_t>(numero - 1);
+        tables.coefficients.lisibles[s][k] = c.has_value();
+        tables.coefficients.valeurs[s][k] = c.value_or(0.0);
+      }
+    }
+    tables.coefficients.prets = true;
+  }
   return OUVERTURE_REUSSIE;
+}
+
+std::optional<double> coefficient_de_image(const TablesGroupage& tables, std::size_t section,
+                                           int numero) {
+  const std::int64_t position =
+      tables.debuts_reffghad[section] + (std::int64_t{numero} - 1) * tables.long_enreg_reffghad;
+  // Read in place: the 4 bytes must all lie inside the file.
+  const std::span<const unsigned char> image = tables.reffghad->image();
+  if (position < 0 || position > static_cast<std::int64_t>(image.size()) ||
+      image.size() - static_cast<std::size_t>(position) < TAILLE_COEFFICIENT) {
+    return std::nullopt;
+  }
+  const auto n = static_cast<std::int32_t>(lit_be32(image.data() + position));
+  return n * DIX_MILLIEME;
 }
 
 int ouvre_diagctrl(TablesGroupage& tables, std::string_view repertoire, RaisonEchecTable* raison) {
@@ -282,6 +308,7 @@ const unsigned char* ParcoursSection::suivant_du_fichier() {
 void ferme_tables(TablesGroupage& tables) {
   for (TranscodageIndexe& index : tables.transcodages) index.pret = false;
   tables.seuils.prets = false;
+  tables.coefficients.prets = false;
   tables.ghpc_indexe = false;
   tables.ghpc_ordonnes = {};
   tables.transstd.reset();

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -138,6 +139,22 @@ struct SeuilsIndexes {
   std::array<SeuilZone, NB_MAX_SEUILS_INDEXES> seuils{};
 };
 
+// The coefficients of reffghad.tab's first four sections (MPP, MPA, IK,
+// weighting), decoded at opening from the image for the numbers 1 to
+// NB_COEFFICIENTS_INDEXES (real tables number a few dozen); a larger number
+// is read from the table at each lookup.
+inline constexpr std::size_t NB_SECTIONS_COEFFICIENTS = 4;
+inline constexpr int NB_COEFFICIENTS_INDEXES = 256;
+inline constexpr std::size_t TAILLE_COEFFICIENT = 4;
+inline constexpr double DIX_MILLIEME = 0.0001;
+struct CoefficientsIndexes {
+  bool prets = false;
+  // Per section, per number from 1: whether the 4 bytes lie inside the file,
+  // and the coefficient they give.
+  std::array<std::array<bool, NB_COEFFICIENTS_INDEXES>, NB_SECTIONS_COEFFICIENTS> lisibles{};
+  std::array<std::array<double, NB_COEFFICIENTS_INDEXES>, NB_SECTIONS_COEFFICIENTS> valeurs{};
+};
+
 // The open tables of the run and where their sections lie. A table's
 // positions and indexes are meaningful exactly while it is open.
 struct TablesGroupage {
@@ -160,6 +177,7 @@ struct TablesGroupage {
   std::unique_ptr<FichierTable> reffghad;
   std::array<std::int64_t, NB_SECTIONS_REFFGHAD> debuts_reffghad{};
   std::int64_t long_enreg_reffghad = 0;
+  CoefficientsIndexes coefficients;
 
   std::unique_ptr<FichierTable> diagctrl;
   std::int64_t debut_diagctrl = 0;
@@ -168,6 +186,12 @@ struct TablesGroupage {
   // Tests lower it to compare both ways of reading.
   std::int64_t taille_max_image = TAILLE_MAX_IMAGE;
 };
+
+// The coefficient numbered `numero` (from 1) of section `section` of
+// reffghad.tab held in memory: the 4 bytes at its place, big-endian and
+// signed, in ten-thousandths. Empty when they do not all lie inside the file.
+std::optional<double> coefficient_de_image(const TablesGroupage& tables, std::size_t section,
+                                           int numero);
 
 // Reads the next 32 bytes of `fichier` as a descriptor. False when they cannot
 // all be read.

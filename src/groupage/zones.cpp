@@ -11,8 +11,6 @@
 namespace korvane {
 namespace {
 
-constexpr std::size_t TAILLE_COEFFICIENT = 4;
-constexpr double DIX_MILLIEME = 0.0001;
 constexpr double CENT = 100.0;
 constexpr std::int64_t CENTIEMES_PAR_JOUR = 100;
 constexpr std::size_t SECTION_COEF_MPP = 0;
@@ -22,22 +20,18 @@ constexpr std::size_t SECTION_COEF_PONDERATION = 3;
 
 std::optional<double> coefficient(TablesGroupage& tables, std::size_t section, int numero) {
   if (!tables.reffghad || numero < 1) return std::nullopt;
+  if (tables.coefficients.prets && numero <= NB_COEFFICIENTS_INDEXES) {
+    // Decoded at opening, from the same bytes.
+    const auto k = static_cast<std::size_t>(numero - 1);
+    if (!tables.coefficients.lisibles[section][k]) return std::nullopt;
+    return tables.coefficients.valeurs[section][k];
+  }
+  if (tables.reffghad->en_memoire()) return coefficient_de_image(tables, section, numero);
   const std::int64_t position =
       tables.debuts_reffghad[section] + (std::int64_t{numero} - 1) * tables.long_enreg_reffghad;
   unsigned char octets[TAILLE_COEFFICIENT];
-  const unsigned char* coef = octets;
-  if (tables.reffghad->en_memoire()) {
-    // Read in place: the 4 bytes must all lie inside the file.
-    const std::span<const unsigned char> image = tables.reffghad->image();
-    if (position < 0 || position > static_cast<std::int64_t>(image.size()) ||
-        image.size() - static_cast<std::size_t>(position) < TAILLE_COEFFICIENT) {
-      return std::nullopt;
-    }
-    coef = image.data() + position;
-  } else if (!lit_exactement(*tables.reffghad, position, octets, sizeof octets)) {
-    return std::nullopt;
-  }
-  const auto n = static_cast<std::int32_t>(lit_be32(coef));
+  if (!lit_exactement(*tables.reffghad, position, octets, sizeof octets)) return std::nullopt;
+  const auto n = static_cast<std::int32_t>(lit_be32(octets));
   return n * DIX_MILLIEME;
 }
 
