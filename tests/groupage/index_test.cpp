@@ -362,5 +362,51 @@ TEST(FichierTable, AuDelaDeLaBorneLuDansLeFichier) {
   }
 }
 
+// The coefficients of reffghad.tab decoded at opening against those read from
+// the file at each lookup: random record lengths, sections that start inside,
+// near the end of or past the file, negative coefficients, numbers on both
+// sides of the decoded range.
+TEST_F(Index, CoefficientsCommeLaLectureDuFichier) {
+  struct Produits final : TraceGroupage {
+    void produit(const ProduitTrace& p) override { dernier = p; }
+    ProduitTrace dernier;
+  };
+  for (int essai = 0; essai < 40; ++essai) {
+    const std::size_t taille = std::uniform_int_distribution<std::size_t>(200, 3000)(hasard_);
+    Octets o(taille, 0);
+    for (std::size_t k = TAILLE_ENTETE_TABLE + 5 * TAILLE_DESCRIPTEUR; k < taille; ++k) {
+      o[k] = static_cast<unsigned char>(hasard_());
+    }
+    const auto long_enreg =
+        static_cast<unsigned char>(std::uniform_int_distribution<unsigned>(0, 12)(hasard_));
+    for (std::size_t s = 0; s < 5; ++s) {
+      const std::size_t d = TAILLE_ENTETE_TABLE + s * TAILLE_DESCRIPTEUR;
+      o[d + POSITION_LONG_ENREG] = long_enreg;
+      ecrit_be32(o, d + POSITION_DEBUT_SECTION,
+                 std::uniform_int_distribution<std::uint32_t>(
+                     0, static_cast<std::uint32_t>(taille + 50))(hasard_));
+    }
+    ecrit(NOM_REFFGHAD, o);
+    ASSERT_EQ(ouvre_reffghad(memoire_, repertoire_), OUVERTURE_REUSSIE);
+    ASSERT_EQ(ouvre_reffghad(fichier_, repertoire_), OUVERTURE_REUSSIE);
+    ASSERT_TRUE(memoire_.coefficients.prets);
+    ASSERT_FALSE(fichier_.coefficients.prets);
+    for (int n = -1; n <= NB_COEFFICIENTS_INDEXES + 40; ++n) {
+      for (const int code_mpa : {-1, n}) {
+        Produits m, f;
+        const std::optional<double> pm = produit_ponderation(memoire_, n, n, code_mpa, n, &m);
+        const std::optional<double> pf = produit_ponderation(fichier_, n, n, code_mpa, n, &f);
+        ASSERT_EQ(pm, pf) << essai << " " << n;
+        ASSERT_EQ(m.dernier.c_mpp, f.dernier.c_mpp) << essai << " " << n;
+        ASSERT_EQ(m.dernier.c_mpa, f.dernier.c_mpa) << essai << " " << n;
+        ASSERT_EQ(m.dernier.c_ik, f.dernier.c_ik) << essai << " " << n;
+        ASSERT_EQ(m.dernier.c_pond, f.dernier.c_pond) << essai << " " << n;
+      }
+    }
+    ferme_tables(memoire_);
+    ferme_tables(fichier_);
+  }
+}
+
 }  // namespace
 }  // namespace korvane
