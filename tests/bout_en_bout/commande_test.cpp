@@ -25,14 +25,18 @@ struct Execution {
   std::string erreurs;
 };
 
-Execution execute(const std::string& arguments) {
-  const test::fs::path dir = test::repertoire_test();
+// Runs the command in `dir` with `arguments`.
+Execution execute_dans(const test::fs::path& dir, const std::string& arguments) {
   const std::string commande = "cd \"" + dir.string() + "\" && \"" +
                                (test::repertoire_binaires() / "genere_rapss").string() + "\" " +
-                               arguments + " >sortie.txt 2>erreurs.txt";
+                               arguments + " >console.txt 2>erreurs.txt";
   const int statut = std::system(commande.c_str());
-  return {WIFEXITED(statut) ? WEXITSTATUS(statut) : -1, test::lit_fichier(dir / "sortie.txt"),
+  return {WIFEXITED(statut) ? WEXITSTATUS(statut) : -1, test::lit_fichier(dir / "console.txt"),
           test::lit_fichier(dir / "erreurs.txt")};
+}
+
+Execution execute(const std::string& arguments) {
+  return execute_dans(test::repertoire_test(), arguments);
 }
 
 TEST(Commande, ArgumentsIncorrects) {
@@ -202,15 +206,6 @@ test::fs::path installation(const char* nom) {
     test::construit_table(dir / "tables", f.path().stem().string(), test::lit_fichier(f.path()));
   }
   return dir;
-}
-
-Execution execute_dans(const test::fs::path& dir, const std::string& arguments) {
-  const std::string commande = "cd \"" + dir.string() + "\" && \"" +
-                               (test::repertoire_binaires() / "genere_rapss").string() + "\" " +
-                               arguments + " >console.txt 2>erreurs.txt";
-  const int statut = std::system(commande.c_str());
-  return {WIFEXITED(statut) ? WEXITSTATUS(statut) : -1, test::lit_fichier(dir / "console.txt"),
-          test::lit_fichier(dir / "erreurs.txt")};
 }
 
 // A table that cannot be used is named on standard error, as in the log.
