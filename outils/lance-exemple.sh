@@ -9,5 +9,6 @@ source outils/generateur.sh
 cmake -S . -B build $(generateur build) -DKORVANE_TESTS=OFF >/dev/null
 cmake --build build -j "$(nproc 2>/dev/null || echo 2)"
 ./build/bin/korvane-tables build -d exemple/tables exemple/tables/*.txt
+./build/bin/korvane-tables verifie exemple/tables
 mkdir -p exemple/sortie
 ./build/bin/genere_rapss exemple/korvane.ini 01122006 01012008

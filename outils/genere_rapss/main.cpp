@@ -26,6 +26,7 @@
 #include <system_error>
 #include <vector>
 
+#include "explique.h"
 #include "lot/messages.h"
 #include "plateforme/cp1252.h"
 #include "plateforme/plateforme.h"
@@ -48,6 +49,8 @@ constexpr std::string_view MARQUE_RAPPORT =
 
 constexpr const char* USAGE =
     "usage : genere_rapss [--detail FICHIER] [--html FICHIER] FICHIER_INI DEBUT FIN\n"
+    "        genere_rapss --explique N FICHIER_INI DEBUT FIN\n"
+    "        genere_rapss --sejour NUMERO FICHIER_INI DEBUT FIN\n"
     "        genere_rapss -h | --help | --version\n";
 
 constexpr const char* AIDE =
@@ -68,6 +71,12 @@ constexpr const char* AIDE =
     "et les paramètres du traitement.\n"
     "\n"
     "Sur un terminal, l'avancement du traitement s'affiche sur la sortie d'erreur.\n"
+
+    "--explique N passe tout le fichier d'entrée sans écrire aucun fichier et montre\n"
+    "comment la ligne N a été traitée : champs, contrôles, transcodages, recherche du\n"
+    "GHPC, tranches tarifaires, code retour, lignes qui seraient écrites, comparaison\n"
+    "avec le groupage fourni. --sejour NUMERO fait de même pour chaque ligne du\n"
+    "séjour NUMERO ; code de sortie 65 si aucune ligne ne convient.\n"
     "\n"
     "Code de sortie : 0 traitement terminé, 1 à 8 et 10 fichier en échec (nommé sur la\n"
     "sortie d'erreur), 9 traitement interrompu, 64 arguments incorrects, 73 page HTML\n"
@@ -240,6 +249,10 @@ void montre_fichiers(const char* fichier_ini, const std::string& detail) {
 
 int main(int argc, char** argv) {
   korvane::console_en_utf8();
+  if (const auto explication = korvane::commande::explique(
+          argc, argv, [](const char* ini, int r) { return message_echec(ini, r, {}, false); })) {
+    return *explication;
+  }
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::cout << USAGE << "\n" << AIDE;
     return 0;

@@ -16,11 +16,15 @@ constexpr std::uint32_t FACTEUR_MPA = 1'000;
 
 }  // namespace
 
-int transcode(TablesGroupage& tables, int table, const char* champ) {
+int transcode(TablesGroupage& tables, int table, const char* champ, TraceGroupage* trace) {
   if (table < TABLE_MPP || table > TABLE_CODES_COMPLEMENTAIRES || !tables.transstd)
     return CODE_INCONNU;
   const std::string_view motif = table == TABLE_IK ? MOTIF_CODE_3 : MOTIF_CODE_2;
   const std::string_view texte(champ, motif.size());
+  auto issue = [&](IssueTranscodage i, std::int64_t cle_lue, int code) {
+    if (trace != nullptr) trace->transcodage(table, texte, i, cle_lue, code);
+    return code;
+  };
   std::uint32_t cle = 0;
   bool chiffres = true;
   for (const char c : texte) {
@@ -29,43 +33,50 @@ int transcode(TablesGroupage& tables, int table, const char* champ) {
   }
   if (!chiffres) {
     // Blanks around the digits, or another character.
-    if (que_des_blancs(texte)) return CODE_INCONNU;
+    if (que_des_blancs(texte)) return issue(IssueTranscodage::blanc, -1, CODE_INCONNU);
     if (controle_format(champ, motif, MODE_SANS_BLANCS, 0) == FORMAT_NON_CONFORME) {
-      return CODE_INCONNU;
+      return issue(IssueTranscodage::non_numerique, -1, CODE_INCONNU);
     }
     cle = static_cast<std::uint32_t>(lit_entier(texte));
   }
   const TranscodageIndexe& index = tables.transcodages[static_cast<std::size_t>(table - 1)];
-  if (index.pret && cle < NB_CLES_TRANSCODAGE) return index.codes[cle];
+  if (index.pret && cle < NB_CLES_TRANSCODAGE) {
+    const int code = index.codes[cle];
+    return issue(code == CODE_INCONNU ? IssueTranscodage::absent : IssueTranscodage::trouve, cle,
+                 code);
+  }
 
   ParcoursSection parcours(*tables.transstd,
                            tables.sections_transstd[static_cast<std::size_t>(table - 1)],
                            TAILLE_ENREG_TRANSCODAGE);
   while (const unsigned char* enreg = parcours.suivant()) {
     const std::uint32_t cle_lue = lit_be16(enreg);
-    if (cle_lue == cle) return static_cast<int>(lit_be16(enreg + 2));
-    if (cle_lue > cle) return CODE_INCONNU;
+    if (cle_lue == cle) {
+      return issue(IssueTranscodage::trouve, cle, static_cast<int>(lit_be16(enreg + 2)));
+    }
+    if (cle_lue > cle) break;
   }
-  return CODE_INCONNU;
+  return issue(IssueTranscodage::absent, cle, CODE_INCONNU);
 }
 
 int calcule_ghpc(TablesGroupage& tables, const char* enreg, int* code_mpp, int* code_mpa,
-                 int* code_ik, ListesErreurs& listes) {
+                 int* code_ik, ListesErreurs& listes, TraceGroupage* trace) {
   const VueRpss r(enreg);
-  *code_mpa = transcode(tables, TABLE_MPA, r.mpa().data());
+  *code_mpa = transcode(tables, TABLE_MPA, r.mpa().data(), trace);
   if (*code_mpa == CODE_INCONNU) {
     if (que_des_blancs(r.mpa())) *code_mpa = CODE_MPA_BLANC;
     ajoute_erreur(listes, ERREUR_CONTROLE, code_erreur::MPA_INCONNU);
   }
-  *code_mpp = transcode(tables, TABLE_MPP, r.mpp().data());
+  *code_mpp = transcode(tables, TABLE_MPP, r.mpp().data(), trace);
   if (*code_mpp == CODE_INCONNU) ajoute_erreur(listes, ERREUR_CONTROLE, code_erreur::MPP_INCONNU);
-  *code_ik = transcode(tables, TABLE_IK, r.indice_karnofsky().data());
+  *code_ik = transcode(tables, TABLE_IK, r.indice_karnofsky().data(), trace);
   if (*code_ik == CODE_INCONNU) ajoute_erreur(listes, ERREUR_CONTROLE, code_erreur::IK_INCONNU);
 
-  if (*code_mpp == CODE_INCONNU || *code_ik == CODE_INCONNU || *code_mpa == CODE_INCONNU) {
-    return GHPC_ABSENT;
-  }
-  return cherche_ghpc(tables, *code_mpp, code_mpa, code_ik, listes);
+  const bool cherche =
+      *code_mpp != CODE_INCONNU && *code_ik != CODE_INCONNU && *code_mpa != CODE_INCONNU;
+  if (trace != nullptr) trace->codes_ghpc(*code_mpp, *code_mpa, *code_ik, cherche);
+  if (!cherche) return GHPC_ABSENT;
+  return cherche_ghpc(tables, *code_mpp, code_mpa, code_ik, listes, trace);
 }
 
 namespace {
@@ -82,7 +93,7 @@ struct IssueCouple {
 // The scan, record after record in file order, stopping as soon as the order
 // of the keys shows that the pair cannot come later.
 IssueCouple parcourt_couple(FichierTable& hadghpec, const Section& section, int code_mpp,
-                            int code_mpa, int code_ik) {
+                            int code_mpa, int code_ik, TraceGroupage* trace) {
   IssueCouple issue;
   issue.dernier_ik_inferieur = code_ik;
   ParcoursSection parcours(hadghpec, section, TAILLE_ENREG_GHPC);
@@ -95,6 +106,7 @@ IssueCouple parcourt_couple(FichierTable& hadghpec, const Section& section, int 
     const int ik = static_cast<int>(cle % 1000);
     if (mpp == code_mpp && mpa == code_mpa) {
       issue.couple_trouve = true;
+      if (trace != nullptr) trace->ligne_du_couple(ik, static_cast<int>(lit_be16(enreg + 4)));
       if (ik == code_ik) {
         issue.ghpc = static_cast<int>(lit_be16(enreg + 4));
         return issue;
@@ -131,7 +143,7 @@ std::size_t premier_a_partir_de(std::span<const unsigned char> enregs, std::uint
 // the pair is the range of keys [pair x 1000, pair x 1000 + 1000), the wanted
 // IK code the first of the range at or above it.
 IssueCouple cherche_couple(std::span<const unsigned char> enregs, int code_mpp, int code_mpa,
-                           int code_ik) {
+                           int code_ik, TraceGroupage* trace) {
   IssueCouple issue;
   issue.dernier_ik_inferieur = code_ik;
   constexpr int CODE_MAX = 999;
@@ -161,6 +173,12 @@ IssueCouple cherche_couple(std::span<const unsigned char> enregs, int code_mpp, 
   } else if (code_ik > 0) {
     position = premier_a_partir_de(enregs, base + std::uint64_t(code_ik));
   }
+  if (trace != nullptr) {
+    for (std::size_t k = debut; k < fin; ++k) {
+      trace->ligne_du_couple(ik_de(k),
+                             static_cast<int>(lit_be16(enregs.data() + k * TAILLE_ENREG_GHPC + 4)));
+    }
+  }
   if (position < fin && ik_de(position) == code_ik) {
     issue.ghpc = static_cast<int>(lit_be16(enregs.data() + position * TAILLE_ENREG_GHPC + 4));
   } else if (position == fin) {
@@ -174,26 +192,30 @@ IssueCouple cherche_couple(std::span<const unsigned char> enregs, int code_mpp, 
 }  // namespace
 
 int cherche_ghpc(TablesGroupage& tables, int code_mpp, int* code_mpa, int* code_ik,
-                 ListesErreurs& listes) {
+                 ListesErreurs& listes, TraceGroupage* trace) {
   IssueCouple issue;
   issue.dernier_ik_inferieur = *code_ik;
   if (tables.hadghpec && tables.ghpc_indexe) {
-    issue = cherche_couple(tables.ghpc_ordonnes, code_mpp, *code_mpa, *code_ik);
+    issue = cherche_couple(tables.ghpc_ordonnes, code_mpp, *code_mpa, *code_ik, trace);
   } else if (tables.hadghpec) {
-    issue =
-        parcourt_couple(*tables.hadghpec, tables.section_hadghpec, code_mpp, *code_mpa, *code_ik);
+    issue = parcourt_couple(*tables.hadghpec, tables.section_hadghpec, code_mpp, *code_mpa,
+                            *code_ik, trace);
   }
-  if (issue.ghpc >= 0) return issue.ghpc;
+  if (issue.ghpc >= 0) {
+    if (trace != nullptr) trace->resultat_ghpc(issue.ghpc, 0, *code_mpa, *code_ik);
+    return issue.ghpc;
+  }
 
+  int erreur = code_erreur::IK_NON_LISTE;
   if (!issue.couple_trouve) {
     *code_mpa = CODE_INCONNU;
-    ajoute_erreur(listes, ERREUR_CONTROLE, code_erreur::COUPLE_MPP_MPA_INCONNU);
+    erreur = code_erreur::COUPLE_MPP_MPA_INCONNU;
   } else if (issue.tous_inferieurs) {
     *code_ik = issue.dernier_ik_inferieur;
-    ajoute_erreur(listes, ERREUR_CONTROLE, code_erreur::IK_SUPERIEUR_AU_COUPLE);
-  } else {
-    ajoute_erreur(listes, ERREUR_CONTROLE, code_erreur::IK_NON_LISTE);
+    erreur = code_erreur::IK_SUPERIEUR_AU_COUPLE;
   }
+  ajoute_erreur(listes, ERREUR_CONTROLE, erreur);
+  if (trace != nullptr) trace->resultat_ghpc(GHPC_ABSENT, erreur, *code_mpa, *code_ik);
   return GHPC_ABSENT;
 }
 

@@ -5,6 +5,7 @@
 #define KORVANE_GROUPAGE_GHPC_H_
 
 #include "groupage/tables.h"
+#include "groupage/trace.h"
 #include "rpss/controles.h"
 #include "rpss/erreurs.h"
 
@@ -25,17 +26,17 @@ inline constexpr std::uint32_t CLE_COMBINEE_MAX = 999'999'999;
 
 // Transcoded code of the field (2 characters for tables 1, 2 and 4, 3 for
 // table 3), or -1 when it is blank, not numeric, not listed, or unreadable.
-int transcode(TablesGroupage& tables, int table, const char* champ);
+int transcode(TablesGroupage& tables, int table, const char* champ, TraceGroupage* trace = nullptr);
 
 // Fills the three codes of the record and returns its GHPC, or 9999; adds the
 // errors 516, 25, 26 and those of `cherche_ghpc` to the control list.
 int calcule_ghpc(TablesGroupage& tables, const char* enreg, int* code_mpp, int* code_mpa,
-                 int* code_ik, ListesErreurs& listes);
+                 int* code_ik, ListesErreurs& listes, TraceGroupage* trace = nullptr);
 
 // GHPC of the three codes in hadghpec.tab, or 9999 with the error 517 (code_mpa
 // becomes -1), 524 (code_ik lowered to the pair's highest) or 525.
 int cherche_ghpc(TablesGroupage& tables, int code_mpp, int* code_mpa, int* code_ik,
-                 ListesErreurs& listes);
+                 ListesErreurs& listes, TraceGroupage* trace = nullptr);
 
 }  // namespace korvane
 

@@ -21,24 +21,28 @@ constexpr std::array<char, 3> CODE_RETOUR_NUL = {'0', '0', '0'};
 // The controls read the reference tables of the run through this.
 class ReferentielTables final : public ReferentielControle {
  public:
-  ReferentielTables(TablesGroupage& tables, ListesErreurs& listes)
-      : tables_(tables), listes_(listes) {}
+  ReferentielTables(TablesGroupage& tables, ListesErreurs& listes, TraceGroupage* trace)
+      : tables_(tables), listes_(listes), trace_(trace) {}
   int transcode(int table, const char* champ) override {
-    return korvane::transcode(tables_, table, champ);
+    return korvane::transcode(tables_, table, champ, trace_);
   }
   int diagnostic_connu(const char* diagnostic) override {
-    if (!tables_.diagctrl) return 0;
-    if (tables_.diagctrl->en_memoire()) {
-      return korvane::diagnostic_connu(tables_.diagctrl->image(), tables_.debut_diagctrl,
-                                       diagnostic);
+    int connu = 0;
+    if (tables_.diagctrl && tables_.diagctrl->en_memoire()) {
+      connu =
+          korvane::diagnostic_connu(tables_.diagctrl->image(), tables_.debut_diagctrl, diagnostic);
+    } else if (tables_.diagctrl) {
+      connu =
+          korvane::diagnostic_connu(*tables_.diagctrl, tables_.debut_diagctrl, diagnostic, listes_);
     }
-    return korvane::diagnostic_connu(*tables_.diagctrl, tables_.debut_diagctrl, diagnostic,
-                                     listes_);
+    if (trace_ != nullptr) trace_->diagnostic(std::string_view(diagnostic, 8), connu);
+    return connu;
   }
 
  private:
   TablesGroupage& tables_;
   ListesErreurs& listes_;
+  TraceGroupage* trace_;
 };
 
 template <std::size_t N>
@@ -106,7 +110,8 @@ bool erreur_presente(const ResultatGroupage& resultat, int code) {
   return false;
 }
 
-int groupe_rpss(EtatGroupage& etat, EntreeGroupage entree, ResultatGroupage* resultat) {
+int groupe_rpss(EtatGroupage& etat, EntreeGroupage entree, ResultatGroupage* resultat,
+                TraceGroupage* trace) {
   raz_erreurs(etat.erreurs);
   etat.echec_table.reset();
   const std::string_view format(entree.enreg, FORMAT_H02.size());
@@ -126,27 +131,29 @@ int groupe_rpss(EtatGroupage& etat, EntreeGroupage entree, ResultatGroupage* res
   }
   resultat->code_retour = CODE_RETOUR_NUL;
 
-  ReferentielTables referentiel(etat.tables, etat.erreurs);
-  controle_rpss(copie.get(), referentiel, etat.erreurs);
+  ReferentielTables referentiel(etat.tables, etat.erreurs, trace);
+  controle_rpss(copie.get(), referentiel, etat.erreurs, trace);
 
   int code_mpp = CODE_INCONNU, code_mpa = CODE_INCONNU, code_ik = CODE_INCONNU;
   const int ghpc =
-      calcule_ghpc(etat.tables, copie.get(), &code_mpp, &code_mpa, &code_ik, etat.erreurs);
+      calcule_ghpc(etat.tables, copie.get(), &code_mpp, &code_mpa, &code_ik, etat.erreurs, trace);
   ecrit_champ(resultat->ghpc, 4, ghpc);
   resultat->ghpc[4] = '\0';
 
   const int bloquant = plus_petit_code(etat.erreurs, 1, PREMIER_CODE_NON_BLOQUANT);
   if (bloquant == AUCUN_CODE) {
     calcule_zones(etat.tables, copie.get(), &resultat->nb_zones, resultat->zones.data(), code_mpp,
-                  code_mpa, code_ik);
+                  code_mpa, code_ik, trace);
     resultat->erreurs_controle = etat.erreurs.erreurs_controle;
     resultat->erreurs_fatales = etat.erreurs.erreurs_fatales;
     const int non_bloquant = plus_petit_code(etat.erreurs, PREMIER_CODE_NON_BLOQUANT, AUCUN_CODE);
+    if (trace != nullptr) trace->choix_code_retour(bloquant, non_bloquant);
     if (non_bloquant == AUCUN_CODE) return 0;
     ecrit_champ(resultat->code_retour, 3, non_bloquant);
     return non_bloquant;
   }
 
+  if (trace != nullptr) trace->choix_code_retour(bloquant, AUCUN_CODE);
   ecrit_champ(resultat->ghpc, 4, GHPC_ABSENT);
   ecrit_champ(resultat->code_retour, 3, bloquant);
   resultat->erreurs_controle = etat.erreurs.erreurs_controle;

@@ -9,6 +9,7 @@
 #include "groupage/echec_table.h"
 #include "groupage/resultat.h"
 #include "groupage/tables.h"
+#include "groupage/trace.h"
 #include "rpss/enreg_rpss.h"
 #include "rpss/erreurs.h"
 
@@ -42,8 +43,10 @@ struct EtatGroupage {
 // Groups one record into `resultat`. -1 when it cannot be grouped (kind not
 // accepted, memory for its copy not obtained, a table that does not open: the
 // fatal error is in `etat.erreurs`); 0 without error; 1 to 499 blocked by that
-// code; 500 and above grouped with that non-blocking code.
-int groupe_rpss(EtatGroupage& etat, EntreeGroupage entree, ResultatGroupage* resultat);
+// code; 500 and above grouped with that non-blocking code. `trace`, when
+// given, is told every step of the grouping of this record.
+int groupe_rpss(EtatGroupage& etat, EntreeGroupage entree, ResultatGroupage* resultat,
+                TraceGroupage* trace = nullptr);
 
 }  // namespace korvane
 

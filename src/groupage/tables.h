@@ -138,8 +138,8 @@ struct SeuilsIndexes {
   std::array<SeuilZone, NB_MAX_SEUILS_INDEXES> seuils{};
 };
 
-// The open tables of the run and where their sections lie. A table is loaded
-// exactly while it is open (its `FichierTable` present).
+// The open tables of the run and where their sections lie. A table's
+// positions and indexes are meaningful exactly while it is open.
 struct TablesGroupage {
   std::unique_ptr<FichierTable> transstd;
   std::array<Section, NB_SECTIONS_TRANSSTD> sections_transstd{};

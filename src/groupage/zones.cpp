@@ -116,6 +116,9 @@ struct CoefficientsCodes {
   std::optional<double> c_mpp;
   std::optional<double> c_mpa;
   std::optional<double> c_ik;
+  int code_mpp = 0;
+  int code_mpa = 0;
+  int code_ik = 0;
 };
 
 CoefficientsCodes coefficients_codes(TablesGroupage& tables, int code_mpp, int code_mpa,
@@ -123,36 +126,54 @@ CoefficientsCodes coefficients_codes(TablesGroupage& tables, int code_mpp, int c
   return {
       coefficient(tables, SECTION_COEF_MPP, code_mpp),
       code_mpa == -1 ? std::optional<double>(1.0) : coefficient(tables, SECTION_COEF_MPA, code_mpa),
-      coefficient(tables, SECTION_COEF_IK, code_ik)};
+      coefficient(tables, SECTION_COEF_IK, code_ik),
+      code_mpp,
+      code_mpa,
+      code_ik};
 }
 
 std::optional<double> produit(TablesGroupage& tables, int indice_ponderation,
-                              const CoefficientsCodes& c) {
+                              const CoefficientsCodes& c, TraceGroupage* trace) {
   const std::optional<double> c_pond =
       coefficient(tables, SECTION_COEF_PONDERATION, indice_ponderation);
-  if (!c.c_mpp || !c.c_mpa || !c.c_ik || !c_pond) return std::nullopt;
-  const double pond_ik = *c_pond * *c.c_ik;
-  const double avec_mpa = pond_ik * *c.c_mpa;
-  return avec_mpa * *c.c_mpp;
+  std::optional<double> p;
+  if (c.c_mpp && c.c_mpa && c.c_ik && c_pond) {
+    const double pond_ik = *c_pond * *c.c_ik;
+    const double avec_mpa = pond_ik * *c.c_mpa;
+    p = avec_mpa * *c.c_mpp;
+  }
+  if (trace != nullptr) {
+    trace->produit(ProduitTrace{indice_ponderation, c.code_mpp, c.code_mpa, c.code_ik, c.c_mpp,
+                                c.c_mpa, c.c_ik, c_pond, p});
+  }
+  return p;
 }
 
 }  // namespace
 
 std::optional<double> produit_ponderation(TablesGroupage& tables, int indice_ponderation,
-                                          int code_mpp, int code_mpa, int code_ik) {
+                                          int code_mpp, int code_mpa, int code_ik,
+                                          TraceGroupage* trace) {
   return produit(tables, indice_ponderation,
-                 coefficients_codes(tables, code_mpp, code_mpa, code_ik));
+                 coefficients_codes(tables, code_mpp, code_mpa, code_ik), trace);
 }
 
-int cherche_zone(TablesGroupage& tables, double produit) {
+int cherche_zone(TablesGroupage& tables, double produit, TraceGroupage* trace) {
   if (!tables.transint) return ZONE_SANS_SEUIL;
   const double y = produit * CENT;
   if (tables.seuils.prets) {
     // The same records in the same order, decoded at opening.
     for (std::size_t k = 0; k < tables.seuils.nb; ++k) {
       const SeuilZone& s = tables.seuils.seuils[k];
-      if (s.bas <= y && s.haut > y) return s.zone;
+      if (s.bas <= y && s.haut > y) {
+        if (trace != nullptr) {
+          trace->seuil(SeuilTrace{y, true, static_cast<std::uint32_t>(s.bas),
+                                  static_cast<std::uint32_t>(s.haut), s.zone});
+        }
+        return s.zone;
+      }
     }
+    if (trace != nullptr) trace->seuil(SeuilTrace{y, false, 0, 0, ZONE_SANS_SEUIL});
     return ZONE_SANS_SEUIL;
   }
   ParcoursSection parcours(*tables.transint, tables.sections_transint[SECTION_SEUILS_TRANSINT],
@@ -160,19 +181,28 @@ int cherche_zone(TablesGroupage& tables, double produit) {
   while (const unsigned char* enreg = parcours.suivant()) {
     const double bas = lit_be16(enreg);
     const double haut = lit_be32(enreg + 2);
-    if (bas <= y && haut > y) return static_cast<int>(lit_be16(enreg + 6));
+    if (bas <= y && haut > y) {
+      const int zone = static_cast<int>(lit_be16(enreg + 6));
+      if (trace != nullptr) {
+        trace->seuil(SeuilTrace{y, true, lit_be16(enreg), lit_be32(enreg + 2), zone});
+      }
+      return zone;
+    }
   }
+  if (trace != nullptr) trace->seuil(SeuilTrace{y, false, 0, 0, ZONE_SANS_SEUIL});
   return ZONE_SANS_SEUIL;
 }
 
 void calcule_zones(TablesGroupage& tables, const char* enreg, std::int32_t* nb_zones,
-                   ZoneTarifaire* zones, int code_mpp, int code_mpa, int code_ik) {
+                   ZoneTarifaire* zones, int code_mpp, int code_mpa, int code_ik,
+                   TraceGroupage* trace) {
   *nb_zones = 0;
   if (!tables.transint) return;
   const VueRpss r(enreg);
   const char* debut_sequence = r.date_debut_sequence().data();
   const std::int64_t j_debut = ecart_jours(debut_sequence, r.date_debut_sous_sequence().data()) + 1;
   const std::int64_t j_fin = ecart_jours(debut_sequence, r.date_fin_sous_sequence().data()) + 1;
+  if (trace != nullptr) trace->sous_sequence(j_debut, j_fin);
 
   const DateDeplacable sequence(debut_sequence);
   DateEcrite derniere;
@@ -187,17 +217,25 @@ void calcule_zones(TablesGroupage& tables, const char* enreg, std::int32_t* nb_z
     const std::int64_t fin_t = lit_be32(intervalle + 2) / CENTIEMES_PAR_JOUR;
     const int indice_ponderation = static_cast<int>(lit_be16(intervalle + 6));
     if (fin_t <= j_debut) continue;
-    if (*nb_zones >= NB_MAX_TRANCHES) return;
+    if (*nb_zones >= NB_MAX_TRANCHES) {
+      if (trace != nullptr) trace->tranches_limitees(NB_MAX_TRANCHES);
+      return;
+    }
 
     const std::int64_t premier = std::max(j_debut, debut_t);
     const std::int64_t dernier = std::min(j_fin, fin_t - 1);
     ZoneTarifaire& tranche = zones[*nb_zones];
     tranche.nb_jours =
         static_cast<std::int32_t>(std::min<std::int64_t>(dernier - premier + 1, NB_JOURS_MAX));
-    const std::optional<double> p = produit(tables, indice_ponderation, coefficients);
-    tranche.zone = p ? cherche_zone(tables, *p) : ZONE_SANS_SEUIL;
+    const std::optional<double> p = produit(tables, indice_ponderation, coefficients, trace);
+    tranche.zone = p ? cherche_zone(tables, *p, trace) : ZONE_SANS_SEUIL;
     ecrit_date(sequence, premier - 1, tranche.date_debut, derniere);
     ecrit_date(sequence, dernier - 1, tranche.date_fin, derniere);
+    if (trace != nullptr) {
+      trace->tranche(TrancheTrace{debut_t, fin_t, indice_ponderation, premier, dernier,
+                                  tranche.zone, std::string_view(tranche.date_debut.data(), 8),
+                                  std::string_view(tranche.date_fin.data(), 8), tranche.nb_jours});
+    }
     ++*nb_zones;
     if (fin_t > j_fin) return;
   }

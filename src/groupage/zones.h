@@ -13,6 +13,7 @@
 
 #include "groupage/resultat.h"
 #include "groupage/tables.h"
+#include "groupage/trace.h"
 
 namespace korvane {
 
@@ -23,18 +24,21 @@ inline constexpr int NB_JOURS_MAX = 999;
 inline constexpr int ZONE_SANS_SEUIL = 0;
 
 // Fills `nb_zones` and the first `nb_zones` entries of `zones` for the record.
+// `trace`, when given, is told each slice with its product and threshold.
 void calcule_zones(TablesGroupage& tables, const char* enreg, std::int32_t* nb_zones,
-                   ZoneTarifaire* zones, int code_mpp, int code_mpa, int code_ik);
+                   ZoneTarifaire* zones, int code_mpp, int code_mpa, int code_ik,
+                   TraceGroupage* trace = nullptr);
 
 // ((c_pond x c_ik) x c_mpa) x c_mpp, each coefficient read from reffghad.tab;
 // c_mpa is 1.0 when `code_mpa` is -1. Empty when a coefficient cannot be read
 // (record number 0 or negative, or beyond the end of the file).
 std::optional<double> produit_ponderation(TablesGroupage& tables, int indice_ponderation,
-                                          int code_mpp, int code_mpa, int code_ik);
+                                          int code_mpp, int code_mpa, int code_ik,
+                                          TraceGroupage* trace = nullptr);
 
 // Zone whose thresholds hold product x 100 (lower included, upper excluded),
 // or 0.
-int cherche_zone(TablesGroupage& tables, double produit);
+int cherche_zone(TablesGroupage& tables, double produit, TraceGroupage* trace = nullptr);
 
 }  // namespace korvane
 

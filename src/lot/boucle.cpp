@@ -51,17 +51,19 @@ void ecrit_erreur(FluxTexteSortie& fichier, const VueRpss& r, const ResultatGrou
   fichier.ecrit(ligne);
 }
 
-void numerote_sejour(ContexteTraitement& c, const char* ligne) {
+// True when the stay got its number now.
+bool numerote_sejour(ContexteTraitement& c, const char* ligne) {
   const VueRpss r(ligne);
   const std::string_view num_sejour = r.num_sejour();
   if (!c.premier_sejour && num_sejour == std::string_view(c.num_sejour_precedent.data(),
                                                           c.num_sejour_precedent.size())) {
-    return;
+    return false;
   }
   c.premier_sejour = false;
   ++c.num_sequentiel;
   std::memcpy(c.num_sejour_precedent.data(), num_sejour.data(), c.num_sejour_precedent.size());
   ecrit_correspondance(c, r);
+  return true;
 }
 
 // The line naming a table that cannot be used, the first time in the run
@@ -76,6 +78,21 @@ void nomme_table(ContexteTraitement& c, const EchecTable& echec) {
   ligne += '\n';
   c.fic_log->ecrit(ligne);
 }
+
+// Tells the observer of a line, if any, that the line is done, on every way
+// out of the loop's body.
+class FinDeLigne {
+ public:
+  explicit FinDeLigne(TraceLot* trace) : trace_(trace) {}
+  ~FinDeLigne() {
+    if (trace_ != nullptr) trace_->fin_ligne();
+  }
+  FinDeLigne(const FinDeLigne&) = delete;
+  FinDeLigne& operator=(const FinDeLigne&) = delete;
+
+ private:
+  TraceLot* trace_;
+};
 
 }  // namespace
 
@@ -137,37 +154,48 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
     if (c.observateur != nullptr) c.observateur->ligne_lue(numero, *c.fic_entree);
     std::size_t longueur = strnlen(ligne, TAILLE_LIGNE);
     if (longueur > 0) ligne[--longueur] = '\0';
+    TraceLot* const trace =
+        c.trace != nullptr && c.trace->suit_ligne(numero, std::string_view(ligne, longueur))
+            ? c.trace
+            : nullptr;
+    const FinDeLigne fin_de_ligne(trace);
 
     if (longueur == 0) {
       trace_enregistrement(c, numero, MESSAGE_LONGUEUR_NULLE);
       c.constats.ligne_rejetee(numero, ligne, longueur, Rejet::longueur_nulle);
       ++c.nb_ignores;
+      if (trace != nullptr) trace->ligne_rejetee(MESSAGE_LONGUEUR_NULLE);
       continue;
     }
     if (longueur < LONGUEUR_MIN_LIGNE) {
       trace_enregistrement(c, numero, MESSAGE_TROP_COURT);
       c.constats.ligne_rejetee(numero, ligne, longueur, Rejet::trop_court);
       ++c.nb_ignores;
+      if (trace != nullptr) trace->ligne_rejetee(MESSAGE_TROP_COURT);
       continue;
     }
     capture_finess(c.finess_juridique_lu, ligne, champ_rpss::finess_juridique);
     capture_finess(c.finess_etablissement_lu, ligne, champ_rpss::finess_etablissement);
 
-    if (type_enregistrement(c, ligne, longueur) == TYPE_NON_RECONNU) {
+    const int type = type_enregistrement(c, ligne, longueur);
+    if (type == TYPE_NON_RECONNU) {
       trace_enregistrement(c, numero, MESSAGE_FORMAT);
       c.constats.ligne_rejetee(numero, ligne, longueur, Rejet::format);
       ++c.nb_ignores;
+      if (trace != nullptr) trace->ligne_rejetee(MESSAGE_FORMAT);
       continue;
     }
     c.constats.finess(numero, ligne, c.finess_juridique_lu.data(),
                       c.finess_etablissement_lu.data());
-    numerote_sejour(c, ligne);
+    const bool nouveau_sejour = numerote_sejour(c, ligne);
+    if (trace != nullptr) trace->enregistrement(type, c.num_sequentiel, nouveau_sejour);
 
     std::unique_ptr<char[]> copie = alloue_caracteres(longueur + 1);
     if (!copie) {
       trace_enregistrement(c, numero, MESSAGE_ALLOCATION);
       c.constats.ligne_rejetee(numero, ligne, longueur, Rejet::allocation);
       ++c.nb_ignores;
+      if (trace != nullptr) trace->ligne_rejetee(MESSAGE_ALLOCATION);
       break;
     }
     std::memcpy(copie.get(), ligne, longueur + 1);
@@ -175,13 +203,15 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
     copie[POSITION_VARIANTE_FORMAT] = FORMAT_H02[POSITION_VARIANTE_FORMAT];
     c.entree.enreg = copie.get();
 
-    int code = groupe_rpss(etat.groupage, c.entree, &resultat);
+    int code = groupe_rpss(etat.groupage, c.entree, &resultat, trace);
     if (code < 0) {
+      if (trace != nullptr) trace->groupage_impossible(etat.groupage.erreurs.erreurs_fatales[0]);
       if (etat.groupage.echec_table) nomme_table(c, *etat.groupage.echec_table);
       trace_enregistrement(c, numero, MESSAGE_GROUPAGE);
       c.constats.groupage_refuse(numero, ligne, longueur, etat.groupage.erreurs,
                                  etat.groupage.echec_table ? &*etat.groupage.echec_table : nullptr);
       ++c.nb_ignores;
+      if (trace != nullptr) trace->ligne_rejetee(MESSAGE_GROUPAGE);
       continue;
     }
 
@@ -189,6 +219,7 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
     const char* fin_ss = courant.date_fin_sous_sequence().data();
     const bool dans_periode = date_posterieure(fin_ss, c.date_debut_periode.data()) &&
                               date_posterieure(c.date_fin_periode.data(), fin_ss);
+    if (trace != nullptr) trace->periode(dans_periode);
     if (!dans_periode) {
       std::memcpy(resultat.ghpc.data(), GHPC_HORS_PERIODE.data(), GHPC_HORS_PERIODE.size());
       std::memcpy(resultat.code_retour.data(), CODE_RETOUR_HORS_PERIODE.data(),
@@ -197,6 +228,7 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
       ++c.nb_hors_periode;
       code = code_erreur::HORS_PERIODE;
     }
+    if (trace != nullptr) trace->code_retour(code);
 
     if (code >= PREMIER_CODE_NON_BLOQUANT) {
       ecrit_erreur(*c.fic_err_non_bloq, courant, resultat);
@@ -209,7 +241,7 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
     c.constats.enregistrement(numero, courant.texte(), etat.groupage.erreurs, dans_periode);
 
     const CompteursComparaison avant = c.comparaison;
-    ecrit_rapss(sortie_rapss, ligne, c.num_sequentiel);
+    ecrit_rapss(sortie_rapss, ligne, c.num_sequentiel, trace);
     c.constats.comparaison(numero, courant.texte(), avant, c.comparaison, c.groupage_origine.data(),
                            resultat);
     if (c.observateur != nullptr) {

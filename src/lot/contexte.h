@@ -14,6 +14,7 @@
 #include "lot/constats.h"
 #include "lot/detail.h"
 #include "lot/observateur.h"
+#include "lot/trace.h"
 #include "plateforme/plateforme.h"
 #include "rapss/comparaison.h"
 #include "rpss/enreg_rpss.h"
@@ -91,6 +92,10 @@ struct ContexteTraitement {
   // FicDetail is set.
   Constats constats;
   std::unique_ptr<FichierDetail> detail;
+
+  // The observer of the run, null for none; and whether the run writes no file.
+  TraceLot* trace = nullptr;
+  bool sans_fichiers = false;
 
   // Watches the run when set (never by the exported function); not owned.
   ObservateurTraitement* observateur = nullptr;

@@ -44,20 +44,23 @@ struct SortieRun {
   // The log line of its opening failure, before the path.
   std::string_view message;
   int resultat;
+  // Which file it is to an observer of a run that writes no file.
+  FichierSortie fichier;
   bool facultative = false;
 };
 constexpr SortieRun SORTIES[] = {
     {&ContexteTraitement::fic_rapss, &ContexteTraitement::FicRAPSSsor, MESSAGE_RAPSS,
-     RESULTAT_RAPSS},
-    {&ContexteTraitement::fic_diff, &ContexteTraitement::FicDiff, MESSAGE_DIFF, RESULTAT_DIFF},
+     RESULTAT_RAPSS, FichierSortie::rapss},
+    {&ContexteTraitement::fic_diff, &ContexteTraitement::FicDiff, MESSAGE_DIFF, RESULTAT_DIFF,
+     FichierSortie::differences},
     {&ContexteTraitement::fic_err_bloq, &ContexteTraitement::FicErrBloq, MESSAGE_ERR_BLOQ,
-     RESULTAT_ERR_BLOQ},
+     RESULTAT_ERR_BLOQ, FichierSortie::erreurs_bloquantes},
     {&ContexteTraitement::fic_err_non_bloq, &ContexteTraitement::FicErrNonBloq,
-     MESSAGE_ERR_NON_BLOQ, RESULTAT_ERR_NON_BLOQ},
+     MESSAGE_ERR_NON_BLOQ, RESULTAT_ERR_NON_BLOQ, FichierSortie::erreurs_non_bloquantes},
     {&ContexteTraitement::fic_num_sej, &ContexteTraitement::FicNumSejNumSeq, MESSAGE_NUM_SEJ,
-     RESULTAT_NUM_SEJ},
+     RESULTAT_NUM_SEJ, FichierSortie::correspondance},
     {&ContexteTraitement::fic_detail, &ContexteTraitement::FicDetail, MESSAGE_DETAIL,
-     RESULTAT_DETAIL, true},
+     RESULTAT_DETAIL, FichierSortie::detail, true},
 };
 
 // A period bound: its first 8 characters, blanks past its terminator.
@@ -129,6 +132,22 @@ class FichiersProteges {
   std::vector<IdentiteFichier> proteges_;
 };
 
+// An output of a run that writes no file: its text goes to the observer.
+class SortieVersTrace final : public FluxTexteSortie {
+ public:
+  SortieVersTrace(TraceLot* trace, FichierSortie fichier) : trace_(trace), fichier_(fichier) {}
+  void ecrit(std::string_view texte) override {
+    if (trace_ != nullptr) trace_->ecriture(fichier_, texte);
+  }
+  void vide() override {}
+  bool ferme() override { return true; }
+  bool en_echec() const override { return false; }
+
+ private:
+  TraceLot* trace_;
+  FichierSortie fichier_;
+};
+
 // A setting that fills the whole of what the profile reader gives back may
 // have been cut: the file it names is not the one the INI file names.
 bool peut_etre_coupe(const std::string& parametre) {
@@ -139,8 +158,11 @@ bool peut_etre_coupe(const std::string& parametre) {
 // names a protected file: it then fails like a file that cannot be created,
 // and nothing of it is truncated. Its identity is taken once it is open, so
 // that a file it has just created is protected too.
-std::unique_ptr<FluxTexteSortie> ouvre_sortie(FichiersProteges& proteges,
-                                              const std::string& chemin) {
+std::unique_ptr<FluxTexteSortie> ouvre_sortie(const ContexteTraitement& c,
+                                              FichiersProteges& proteges, const std::string& chemin,
+                                              FichierSortie fichier) {
+  // A run that writes no file neither opens nor checks its outputs.
+  if (c.sans_fichiers) return std::make_unique<SortieVersTrace>(c.trace, fichier);
   if (peut_etre_coupe(chemin) || !proteges.accepte(chemin)) return nullptr;
   auto flux = ouvre_texte_ecriture(chemin);
   if (flux) proteges.protege(chemin);
@@ -172,7 +194,7 @@ void lit_parametres(ContexteTraitement& c, const char* fichier_ini) {
 // set; the result of the first failure, or 0.
 int ouvre_fichiers(ContexteTraitement& c, const char* fichier_ini) {
   FichiersProteges proteges(c, fichier_ini);
-  c.fic_log = ouvre_sortie(proteges, c.FicLog);
+  c.fic_log = ouvre_sortie(c, proteges, c.FicLog, FichierSortie::journal);
   if (!c.fic_log) return RESULTAT_LOG;
 
   if (!peut_etre_coupe(c.FicRAPSSent)) c.fic_entree = ouvre_texte_lecture(c.FicRAPSSent);
@@ -182,7 +204,7 @@ int ouvre_fichiers(ContexteTraitement& c, const char* fichier_ini) {
   }
   for (const SortieRun& s : SORTIES) {
     if (s.facultative && (c.*s.chemin).empty()) continue;
-    c.*s.flux = ouvre_sortie(proteges, c.*s.chemin);
+    c.*s.flux = ouvre_sortie(c, proteges, c.*s.chemin, s.fichier);
     if (!(c.*s.flux)) {
       ecrit_log(c, s.message, c.*s.chemin);
       return s.resultat;
@@ -255,10 +277,13 @@ namespace {
 
 // The run itself; it may throw when memory runs out.
 int execute_traitement(EtatBibliotheque& etat, const char* fichier_ini,
-                       const char* date_debut_periode, const char* date_fin_periode) {
+                       const char* date_debut_periode, const char* date_fin_periode,
+                       const ModeTraitement& mode) {
   ContexteTraitement& c = etat.contexte;
   // Streams left by an earlier run are never closed twice: they are absent.
   ferme_flux(c);
+  c.trace = mode.trace;
+  c.sans_fichiers = mode.sans_fichiers;
 
   if (fichier_ini == nullptr) return RESULTAT_INI;
   if (!ouvre_texte_lecture(fichier_ini)) return RESULTAT_INI;
@@ -327,13 +352,14 @@ int interrompt(EtatBibliotheque& etat, std::string_view message) noexcept {
 }  // namespace
 
 int lance_traitement(EtatBibliotheque& etat, const char* fichier_ini,
-                     const char* date_debut_periode, const char* date_fin_periode) noexcept {
+                     const char* date_debut_periode, const char* date_fin_periode,
+                     const ModeTraitement& mode) noexcept {
   // One run at a time in the process: a second caller waits here.
   const VerrouTraitement verrou;
   // Nothing may cross the C entry point: memory refused to a standard
   // container, or any other failure thrown, ends the run with its own code.
   try {
-    return execute_traitement(etat, fichier_ini, date_debut_periode, date_fin_periode);
+    return execute_traitement(etat, fichier_ini, date_debut_periode, date_fin_periode, mode);
   } catch (const std::bad_alloc&) {
     return interrompt(etat, MESSAGE_INTERRUPTION_MEMOIRE);
   } catch (...) {

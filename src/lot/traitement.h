@@ -3,6 +3,7 @@
 #define KORVANE_LOT_TRAITEMENT_H_
 
 #include "lot/contexte.h"
+#include "lot/trace.h"
 
 namespace korvane {
 
@@ -24,11 +25,23 @@ inline constexpr int RESULTAT_INTERROMPU = 9;
 // names another file of the run.
 inline constexpr int RESULTAT_DETAIL = 10;
 
+// How a run is made beyond what its INI file says. The default is the
+// ordinary run of `genere_rapss`.
+struct ModeTraitement {
+  // Observer of the run's lines (lot/trace.h); null for none.
+  TraceLot* trace = nullptr;
+  // True: no output file is opened, created or checked. What the run would
+  // write to each goes to the observer's `ecriture` instead (nowhere without
+  // an observer). The input, the INI file and the tables are read as usual.
+  bool sans_fichiers = false;
+};
+
 // Runs the batch described by `fichier_ini` over the period. Null bounds and
 // bounds shorter than 8 characters are read up to their terminator and padded
 // with blanks. Runs of one process follow one another; nothing is thrown.
 int lance_traitement(EtatBibliotheque& etat, const char* fichier_ini,
-                     const char* date_debut_periode, const char* date_fin_periode) noexcept;
+                     const char* date_debut_periode, const char* date_fin_periode,
+                     const ModeTraitement& mode = {}) noexcept;
 
 // The tables directory as file names are appended to it: ending with the
 // separator, inside the closing quote when the value is quoted.

@@ -40,6 +40,10 @@ bool debut_egal(std::string_view texte, std::string_view champ) {
   return texte.substr(0, champ.size()) == champ;
 }
 
+bool egal(std::string_view texte, std::string_view champ) {
+  return texte == champ;
+}
+
 }  // namespace
 
 int nb_zones_fournies(char caractere_compte) {
@@ -48,8 +52,19 @@ int nb_zones_fournies(char caractere_compte) {
 
 void compare_groupages(std::string_view ligne_rapss, const char* groupage_origine,
                        const ResultatGroupage& resultat, FluxTexteSortie& fic_diff,
-                       CompteursComparaison& compteurs) {
-  if (que_des_blancs(dans(groupage_origine, champ_groupage::entete))) return;
+                       CompteursComparaison& compteurs, TraceRapss* trace) {
+  if (que_des_blancs(dans(groupage_origine, champ_groupage::entete))) {
+    if (trace != nullptr) trace->sans_groupage_fourni();
+    return;
+  }
+  // A comparison of a carried text with a computed one, by `accord`, told to
+  // the observer.
+  auto compare = [trace](std::string_view champ, std::string_view fourni, std::string_view calcule,
+                         auto accord) {
+    const bool identique = accord(calcule, fourni);
+    if (trace != nullptr) trace->comparaison(champ, fourni, calcule, identique);
+    return identique;
+  };
 
   const int nb_calculees = std::clamp<int>(resultat.nb_zones, 0, NB_MAX_ZONES);
   assert(ligne_rapss.size() >= LONGUEUR_FIXE_RAPSS + LONGUEUR_QUEUE_RAPSS +
@@ -62,7 +77,8 @@ void compare_groupages(std::string_view ligne_rapss, const char* groupage_origin
   const char compte_fourni = groupage_origine[champ_groupage::nb_zones.position];
   const int nb_fournies = nb_zones_fournies(compte_fourni);
 
-  bool zones_identiques = compte_fourni == ligne_rapss[position_compte];
+  bool zones_identiques = compare("nb_zones", std::string_view(&compte_fourni, 1),
+                                  ligne_rapss.substr(position_compte, 1), egal);
   for (int i = 0; zones_identiques && i < nb_calculees; ++i) {
     const auto k = static_cast<std::size_t>(i);
     if (i >= nb_fournies) {
@@ -72,29 +88,36 @@ void compare_groupages(std::string_view ligne_rapss, const char* groupage_origin
     const ZoneTarifaire& z = resultat.zones[k];
     const Champ zone = champ_groupage::dans_zone(k, champ_groupage::zone);
     const Champ jours = champ_groupage::dans_zone(k, champ_groupage::zone_nb_jours);
-    zones_identiques =
-        debut_egal(texte_nombre_court(ZONE.longueur, z.zone).vue(), dans(groupage_origine, zone)) &&
-        debut_egal(texte_nombre_court(NB_JOURS.longueur, z.nb_jours).vue(),
-                   dans(groupage_origine, jours));
+    zones_identiques = compare("zone", dans(groupage_origine, zone),
+                               texte_nombre_court(ZONE.longueur, z.zone).vue(), debut_egal) &&
+                       compare("zone_nb_jours", dans(groupage_origine, jours),
+                               texte_nombre_court(NB_JOURS.longueur, z.nb_jours).vue(), debut_egal);
   }
-  const bool ghpc_identique = dans(groupage_origine, champ_groupage::ghpc) ==
-                              std::string_view(resultat.ghpc.data(), champ_groupage::ghpc.longueur);
+  const bool ghpc_identique =
+      compare("ghpc", dans(groupage_origine, champ_groupage::ghpc),
+              std::string_view(resultat.ghpc.data(), champ_groupage::ghpc.longueur), egal);
 
   if (zones_identiques && ghpc_identique) {
     ++compteurs.nb_groupage_identique;
-    if (dans(groupage_origine, champ_groupage::code_retour) !=
-        std::string_view(resultat.code_retour.data(), resultat.code_retour.size())) {
-      ++compteurs.nb_code_retour_different;
-    }
+    const bool code_retour_different =
+        !compare("code_retour", dans(groupage_origine, champ_groupage::code_retour),
+                 std::string_view(resultat.code_retour.data(), resultat.code_retour.size()), egal);
+    if (code_retour_different) ++compteurs.nb_code_retour_different;
+    if (trace != nullptr) trace->issue_comparaison("nb_groupage_identique", code_retour_different);
     return;
   }
+  std::string_view compteur;
   if (zones_identiques) {
     ++compteurs.nb_ghpc_different;
+    compteur = "nb_ghpc_different";
   } else if (ghpc_identique) {
     ++compteurs.nb_zones_differentes;
+    compteur = "nb_zones_differentes";
   } else {
     ++compteurs.nb_ghpc_et_zones_differents;
+    compteur = "nb_ghpc_et_zones_differents";
   }
+  if (trace != nullptr) trace->issue_comparaison(compteur, false);
 
   std::string ligne;
   for (const Champ c : {NUM_SEQUENTIEL, NUM_SEQUENCE, NUM_SOUS_SEQUENCE}) {

@@ -8,6 +8,7 @@
 
 #include "groupage/resultat.h"
 #include "plateforme/plateforme.h"
+#include "rapss/trace.h"
 
 namespace korvane {
 
@@ -34,10 +35,11 @@ struct CompteursComparaison {
 // zone's "%02d" zone and "%03d" days, cut to the 2 and 3 characters of the
 // carried fields as on the RAPSS line, equal those fields: a grouping carried
 // as a RAPSS line shows it always agrees. The differences line writes the
-// computed numbers in full.
+// computed numbers in full. `trace`, when given, is told each text compared
+// and the outcome.
 void compare_groupages(std::string_view ligne_rapss, const char* groupage_origine,
                        const ResultatGroupage& resultat, FluxTexteSortie& fic_diff,
-                       CompteursComparaison& compteurs);
+                       CompteursComparaison& compteurs, TraceRapss* trace = nullptr);
 
 // Number of carried zones that the zone-count character stands for: its digit
 // value, and 0 for a blank or any character that is not a digit.

@@ -97,8 +97,8 @@ void ajoute_diagnostic(LigneEnConstruction& ligne, std::string_view diagnostic) 
 
 // What the fields of one line are filled from.
 struct Sources {
-  Sources(const ContexteRapss& c, const char* ligne, std::int64_t numero)
-      : contexte(c), enreg(c.enreg_courant), lue(ligne), num_sequentiel(numero) {
+  Sources(const ContexteRapss& c, const char* ligne, std::int64_t numero, TraceRapss* t)
+      : contexte(c), enreg(c.enreg_courant), lue(ligne), num_sequentiel(numero), trace(t) {
     age_blanc = erreur(code_erreur::DATE_NAISSANCE) || erreur(code_erreur::DATE_ENTREE);
     if (!age_blanc) age = calcule_age(enreg.date_entree().data(), enreg.date_naissance().data());
   }
@@ -109,6 +109,7 @@ struct Sources {
   VueRpss enreg;  // the grouping's copy of the record
   VueRpss lue;    // the line as read
   std::int64_t num_sequentiel;
+  TraceRapss* trace;
   bool age_blanc = false;
   Age age;
   const ZoneTarifaire* zone = nullptr;  // the computed zone being written
@@ -153,6 +154,10 @@ void ajoute_code_geo(LigneEnConstruction& l, const Sources& s) {
   } else {
     l += code_postal.substr(0, LONGUEUR_CODE_GEO - SUFFIXE_INCONNU.size());
     l += SUFFIXE_INCONNU;
+  }
+  if (s.trace != nullptr) {
+    s.trace->code_geographique(code_postal, l.vue().substr(l.size() - LONGUEUR_CODE_GEO),
+                               s.contexte.fic_codegeog != nullptr);
   }
 }
 
@@ -295,9 +300,10 @@ Age calcule_age(const char* date_entree, const char* date_naissance) {
 
 namespace {
 
+// The line of the current record into `l`; the observer, if any, is told it.
 void construit_ligne(const ContexteRapss& contexte, const char* ligne, std::int64_t num_sequentiel,
-                     LigneEnConstruction& l) {
-  Sources s(contexte, ligne, num_sequentiel);
+                     TraceRapss* trace, LigneEnConstruction& l) {
+  Sources s(contexte, ligne, num_sequentiel, trace);
   for (const ChampRapss& c : CHAMPS_RAPSS) ajoute_champ(l, 0, c, s);
   ajoute_zones_fournies(l, s);
   const std::size_t queue = l.size();
@@ -309,27 +315,29 @@ void construit_ligne(const ContexteRapss& contexte, const char* ligne, std::int6
     for (const ChampRapss& c : CHAMPS_ZONE_RAPSS) ajoute_champ(l, debut, c, s);
   }
   assert(l.size() <= LONGUEUR_MAX_RAPSS);
+  if (trace != nullptr) trace->ligne_rapss(l.vue(), queue);
 }
 
 }  // namespace
 
 std::string construit_ligne_rapss(const ContexteRapss& contexte, const char* ligne,
-                                  std::int64_t num_sequentiel) {
+                                  std::int64_t num_sequentiel, TraceRapss* trace) {
   LigneEnConstruction l;
-  construit_ligne(contexte, ligne, num_sequentiel, l);
+  construit_ligne(contexte, ligne, num_sequentiel, trace, l);
   return std::string(l.vue());
 }
 
-void ecrit_rapss(ContexteRapss& contexte, const char* ligne, std::int64_t num_sequentiel) {
+void ecrit_rapss(ContexteRapss& contexte, const char* ligne, std::int64_t num_sequentiel,
+                 TraceRapss* trace) {
   LigneEnConstruction l;
-  construit_ligne(contexte, ligne, num_sequentiel, l);
+  construit_ligne(contexte, ligne, num_sequentiel, trace, l);
   const std::string_view rapss = l.vue();
   l += '\n';  // after the line, which `rapss` still shows without it
   contexte.fic_rapss.ecrit(l.vue());
   contexte.fic_rapss.vide();
   ++contexte.nb_rapss_ecrits;
   compare_groupages(rapss, contexte.groupage_origine, contexte.resultat, contexte.fic_diff,
-                    contexte.compteurs);
+                    contexte.compteurs, trace);
 }
 
 }  // namespace korvane

@@ -17,6 +17,7 @@
 #include "groupage/tables.h"
 #include "plateforme/plateforme.h"
 #include "rapss/comparaison.h"
+#include "rapss/trace.h"
 #include "rpss/enreg_rpss.h"
 #include "rpss/erreurs.h"
 
@@ -266,11 +267,13 @@ struct ContexteRapss {
 // The RAPSS line of the current record, without line end. `ligne` is the line
 // as read (its own kind kept).
 std::string construit_ligne_rapss(const ContexteRapss& contexte, const char* ligne,
-                                  std::int64_t num_sequentiel);
+                                  std::int64_t num_sequentiel, TraceRapss* trace = nullptr);
 
 // Builds the line, writes it with its line end, flushes, counts it, then
-// compares the groupings.
-void ecrit_rapss(ContexteRapss& contexte, const char* ligne, std::int64_t num_sequentiel);
+// compares the groupings. `trace`, when given, is told the geographic code,
+// the line and each step of the comparison.
+void ecrit_rapss(ContexteRapss& contexte, const char* ligne, std::int64_t num_sequentiel,
+                 TraceRapss* trace = nullptr);
 
 }  // namespace korvane
 

@@ -130,13 +130,16 @@ int controle_codes_complementaires(const char* enreg, ReferentielControle& refer
   return 0;
 }
 
-void controle_dependances(const char* enreg, ListesErreurs& listes) {
+void controle_dependances(const char* enreg, ListesErreurs& listes, TraceControles* trace) {
+  static constexpr std::string_view NOMS[NB_DEPENDANCES] = {"dependances (1)", "dependances (2)",
+                                                            "dependances (3)", "dependances (4)",
+                                                            "dependances (5)", "dependances (6)"};
   const VueRpss r(enreg);
   for (std::size_t k = 0; k < NB_DEPENDANCES; ++k) {
-    if (!un_caractere_parmi(r.dependance(k), "1234")) {
-      ajoute_erreur(listes, ERREUR_CONTROLE,
-                    code_erreur::PREMIERE_DEPENDANCE + static_cast<int>(k));
-    }
+    const bool admis = un_caractere_parmi(r.dependance(k), "1234");
+    const int code = code_erreur::PREMIERE_DEPENDANCE + static_cast<int>(k);
+    if (trace != nullptr) trace->controle(NOMS[k], admis ? 0 : code);
+    if (!admis) ajoute_erreur(listes, ERREUR_CONTROLE, code);
   }
 }
 
@@ -183,6 +186,14 @@ constexpr ControleDate CONTROLES_DATES[] = {
     {DateControlee::sortie, champ_rpss::date_sortie, code_erreur::DATE_SORTIE, true},
     {DateControlee::fin_sequence, champ_rpss::date_fin_sequence, 0, true},
 };
+
+// The names of the dates, as the trace tells them.
+constexpr std::string_view NOMS_DATES[] = {
+    "date_naissance",         "date_entree",       "date_sortie",
+    "date_debut_sequence",    "date_fin_sequence", "date_debut_sous_sequence",
+    "date_fin_sous_sequence", "aujourd'hui",       "fin de 1984",
+};
+static_assert(std::size(NOMS_DATES) == static_cast<std::size_t>(DateControlee::nombre));
 
 // Every record date has its control, once.
 constexpr bool dates_toutes_controlees() {
@@ -243,59 +254,71 @@ void aujourdhui_jjmmaaaa(char* date) {
   std::memcpy(date + champ_rpss::jour_de_date.position, aaaammjj + 6, 2);
 }
 
-// Records a code that a control returned; 0 is no code.
-void note(ListesErreurs& listes, int code) {
+// Records a code that a control returned (0 is no code), after telling the
+// observer, if any, the control's verdict.
+void note(ListesErreurs& listes, TraceControles* trace, std::string_view nom, int code) {
+  if (trace != nullptr) trace->controle(nom, code);
   if (code != 0) ajoute_erreur(listes, ERREUR_CONTROLE, code);
 }
 
 // The controls of the fields other than the dates, in order.
-void controle_champs(const char* enreg, ReferentielControle& referentiel, ListesErreurs& listes) {
+void controle_champs(const char* enreg, ReferentielControle& referentiel, ListesErreurs& listes,
+                     TraceControles* trace) {
   const VueRpss r(enreg);
-  auto note = [&listes](int code) { korvane::note(listes, code); };
+  auto note = [&listes, trace](std::string_view nom, int code) {
+    korvane::note(listes, trace, nom, code);
+  };
   auto finess_conforme = [](std::string_view finess) {
     return controle_format(finess.data(), MOTIF_FINESS, MODE_CHAMP_ENTIER,
                            static_cast<int>(LONGUEUR_FINESS)) == FORMAT_CONFORME;
   };
-  if (!finess_conforme(r.finess_juridique())) note(code_erreur::FINESS_JURIDIQUE);
-  if (!finess_conforme(r.finess_etablissement())) note(code_erreur::FINESS_ETABLISSEMENT);
-  note(controle_sexe(enreg));
+  note("finess_juridique",
+       finess_conforme(r.finess_juridique()) ? 0 : code_erreur::FINESS_JURIDIQUE);
+  note("finess_etablissement",
+       finess_conforme(r.finess_etablissement()) ? 0 : code_erreur::FINESS_ETABLISSEMENT);
+  note("controle_sexe", controle_sexe(enreg));
 
   if (controle_format(r.mode_entree().data(), MOTIF_CHIFFRE, MODE_SANS_BLANCS, 1) !=
           FORMAT_CONFORME ||
       !un_caractere_parmi(r.mode_entree(), "678")) {
-    note(code_erreur::MODE_ENTREE);
+    note("mode_entree", code_erreur::MODE_ENTREE);
+    if (trace != nullptr) trace->controle_non_fait("controle_mode_entree");
   } else {
-    note(controle_mode_entree(enreg));
+    note("mode_entree", 0);
+    note("controle_mode_entree", controle_mode_entree(enreg));
   }
 
   if (un_caractere_parmi(r.mode_sortie(), "6789")) {
-    if (r.destination()[0] != ' ') note(controle_mode_sortie(enreg));
+    note("mode_sortie", 0);
+    if (r.destination()[0] != ' ') note("controle_mode_sortie", controle_mode_sortie(enreg));
   } else if (r.mode_sortie()[0] != ' ') {
-    note(code_erreur::MODE_SORTIE);
-  } else if (r.destination()[0] != ' ') {
-    note(code_erreur::DESTINATION);
+    note("mode_sortie", code_erreur::MODE_SORTIE);
+  } else {
+    note("mode_sortie", r.destination()[0] != ' ' ? code_erreur::DESTINATION : 0);
   }
 
-  if (controle_format(r.code_postal().data(), MOTIF_CODE_POSTAL, MODE_CHAMP_ENTIER,
-                      LONGUEUR_CODE_POSTAL) != FORMAT_CONFORME) {
-    note(code_erreur::CODE_POSTAL);
-  }
-  note(controle_indicateur(enreg));
-  note(controle_dp(enreg, referentiel));
-  note(controle_das(enreg, referentiel));
-  controle_dependances(enreg, listes);
-  note(controle_codes_complementaires(enreg, referentiel));
+  note("code_postal", controle_format(r.code_postal().data(), MOTIF_CODE_POSTAL, MODE_CHAMP_ENTIER,
+                                      LONGUEUR_CODE_POSTAL) != FORMAT_CONFORME
+                          ? code_erreur::CODE_POSTAL
+                          : 0);
+  note("controle_indicateur", controle_indicateur(enreg));
+  note("controle_dp", controle_dp(enreg, referentiel));
+  note("controle_das", controle_das(enreg, referentiel));
+  controle_dependances(enreg, listes, trace);
+  note("controle_codes_complementaires", controle_codes_complementaires(enreg, referentiel));
 }
 
 }  // namespace
 
-void controle_rpss(const char* enreg, ReferentielControle& referentiel, ListesErreurs& listes) {
+void controle_rpss(const char* enreg, ReferentielControle& referentiel, ListesErreurs& listes,
+                   TraceControles* trace) {
   if (enreg == nullptr) return;
   const VueRpss r(enreg);
-  if (controle_format(r.num_sejour().data(), MOTIF_NUM_SEJOUR, MODE_SANS_BLANCS_GAUCHE, 0) ==
-      FORMAT_VIDE) {
-    note(listes, code_erreur::NUM_SEJOUR_ABSENT);
-  }
+  note(listes, trace, "num_sejour",
+       controle_format(r.num_sejour().data(), MOTIF_NUM_SEJOUR, MODE_SANS_BLANCS_GAUCHE, 0) ==
+               FORMAT_VIDE
+           ? code_erreur::NUM_SEJOUR_ABSENT
+           : 0);
 
   char aujourdhui[LONGUEUR_DATE];
   aujourdhui_jjmmaaaa(aujourdhui);
@@ -308,19 +331,28 @@ void controle_rpss(const char* enreg, ReferentielControle& referentiel, ListesEr
     const std::string_view date = r.champ(c.champ);
     dates[rang(c.date)] = date;
     valides[rang(c.date)] = date_bien_formee_et_valide(date.data());
-    if (!valides[rang(c.date)] && !(c.absente_admise && que_des_blancs(date))) note(listes, c.code);
+    const bool en_faute = !valides[rang(c.date)] && !(c.absente_admise && que_des_blancs(date));
+    // A date without a code of its own has no verdict: its validity shows in
+    // the order controls that it takes part in.
+    if (c.code != 0) note(listes, trace, NOMS_DATES[rang(c.date)], en_faute ? c.code : 0);
   }
 
   if (valides[rang(DateControlee::naissance)]) {
-    note(listes, controle_age(enreg, !valides[rang(DateControlee::entree)]));
+    note(listes, trace, "controle_age", controle_age(enreg, !valides[rang(DateControlee::entree)]));
+  } else if (trace != nullptr) {
+    trace->controle_non_fait("controle_age");
   }
   for (const ControleOrdre& c : CONTROLES_ORDRE) {
-    if (valides[rang(c.anterieure)] && valides[rang(c.posterieure)] &&
-        date_posterieure(dates[rang(c.anterieure)].data(), dates[rang(c.posterieure)].data())) {
-      note(listes, c.code);
+    const bool fait = valides[rang(c.anterieure)] && valides[rang(c.posterieure)];
+    const bool en_faute = fait && date_posterieure(dates[rang(c.anterieure)].data(),
+                                                   dates[rang(c.posterieure)].data());
+    if (trace != nullptr) {
+      trace->ordre_dates(NOMS_DATES[rang(c.anterieure)], NOMS_DATES[rang(c.posterieure)],
+                         en_faute ? c.code : 0, fait);
     }
+    if (en_faute) ajoute_erreur(listes, ERREUR_CONTROLE, c.code);
   }
-  controle_champs(enreg, referentiel, listes);
+  controle_champs(enreg, referentiel, listes, trace);
 }
 
 }  // namespace korvane

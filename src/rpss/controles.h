@@ -5,6 +5,7 @@
 #define KORVANE_RPSS_CONTROLES_H_
 
 #include "rpss/erreurs.h"
+#include "rpss/trace.h"
 
 namespace korvane {
 
@@ -24,8 +25,10 @@ class ReferentielControle {
 
 // Runs every control on the first 229 characters of `enreg`, in the fixed
 // order, and records the codes in `listes`. Today's date is taken anew for
-// each record. A null record does nothing.
-void controle_rpss(const char* enreg, ReferentielControle& referentiel, ListesErreurs& listes);
+// each record. A null record does nothing. `trace`, when given, is told each
+// control and its verdict.
+void controle_rpss(const char* enreg, ReferentielControle& referentiel, ListesErreurs& listes,
+                   TraceControles* trace = nullptr);
 
 // The individual controls; each returns 0 or its code.
 int controle_age(const char* enreg, bool date_entree_invalide);
@@ -37,7 +40,8 @@ int controle_dp(const char* enreg, ReferentielControle& referentiel);
 int controle_das(const char* enreg, ReferentielControle& referentiel);
 int controle_codes_complementaires(const char* enreg, ReferentielControle& referentiel);
 // Records 518 to 523 itself, one per bad score.
-void controle_dependances(const char* enreg, ListesErreurs& listes);
+void controle_dependances(const char* enreg, ListesErreurs& listes,
+                          TraceControles* trace = nullptr);
 
 }  // namespace korvane
 
