@@ -73,35 +73,54 @@ struct DateEcrite {
   int jour = 0, mois = 0, annee = 0;
 };
 
+// Moves a calendar date (a month of 1 to 12, a day within it) `n` days on,
+// month by month: for the few days between two dates of one sequence.
+void avance(int n, int* jour, int* mois, int* annee) {
+  int j = *jour + n;
+  for (int longueur = jours_dans_mois(*mois, *annee); j > longueur;
+       longueur = jours_dans_mois(*mois, *annee)) {
+    j -= longueur;
+    if (++*mois > 12) {
+      *mois = 1;
+      ++*annee;
+    }
+  }
+  *jour = j;
+}
+
+// Furthest that `avance` walks; beyond, the day arithmetic is shorter.
+constexpr std::int64_t MARCHE_MAX = 400;
+
 // The date `decalage` days after the first day of the sequence, DDMMYYYY.
-// Each slice starts the day after the previous one ends: that day is the
-// next one of the last date written, when the sequence start is a date that
-// can be moved.
+// The dates of a sequence's slices come in order: when the sequence start is
+// a date that can be moved, each one is walked on from the last date written
+// (the start of a slice is the day after the end of the one before).
 void ecrit_date(const DateDeplacable& debut_sequence, std::int64_t decalage,
                 std::array<char, 8>& date, DateEcrite& derniere) {
   const int jours = static_cast<int>(decalage);
+  const std::int64_t ecart = std::int64_t{jours} - std::int64_t{derniere.decalage};
   int jour = 0, mois = 0, annee = 0;
-  if (derniere.connue && debut_sequence.deplacable() &&
-      std::int64_t{jours} == std::int64_t{derniere.decalage} + 1) {
+  if (derniere.connue && debut_sequence.deplacable() && ecart >= 0 && ecart <= MARCHE_MAX) {
     jour = derniere.jour;
     mois = derniere.mois;
     annee = derniere.annee;
-    lendemain(&jour, &mois, &annee);
+    avance(static_cast<int>(ecart), &jour, &mois, &annee);
   } else {
     debut_sequence.deplace(jours, &jour, &mois, &annee);
   }
   derniere = {true, jours, jour, mois, annee};
   if (jour >= 0 && jour <= 99 && mois >= 0 && mois <= 99 && annee >= 0 && annee <= 9999) {
-    // "%02d%02d%04d" of numbers that fill their widths exactly.
-    const auto deux_chiffres = [&date](std::size_t position, int valeur) {
-      const char* paire = CHIFFRES_PAR_DEUX.data() + 2 * valeur;
-      date[position] = paire[0];
-      date[position + 1] = paire[1];
+    // "%02d%02d%04d" of numbers that fill their widths exactly, gathered
+    // apart and copied at once.
+    std::array<char, 8> texte;
+    const auto deux_chiffres = [&texte](std::size_t position, int valeur) {
+      std::memcpy(texte.data() + position, CHIFFRES_PAR_DEUX.data() + 2 * valeur, 2);
     };
     deux_chiffres(0, jour);
     deux_chiffres(2, mois);
     deux_chiffres(4, annee / 100);
     deux_chiffres(6, annee % 100);
+    date = texte;
     return;
   }
   ecrit_date_en_textes(jour, mois, annee, date);

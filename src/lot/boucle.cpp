@@ -1,3 +1,4 @@
+#include <array>
 #include <cassert>
 #include <cstring>
 #include <string>
@@ -31,11 +32,17 @@ void capture_finess(std::array<char, LONGUEUR_FINESS + 1>& capture, const char* 
 // Line of the correspondence file: stay number (20), sequential number (at
 // least 5 digits), entry date (8).
 void ecrit_correspondance(ContexteTraitement& c, const VueRpss& r) {
-  std::string ligne(r.num_sejour());
-  ligne += texte_nombre_court(5, c.num_sequentiel).vue();
-  ligne += r.date_entree();
-  ligne += '\n';
-  c.fic_num_sej->ecrit(ligne);
+  const TexteNombre numero = texte_nombre_court(5, c.num_sequentiel);
+  std::array<char, champ_rpss::num_sejour.longueur + sizeof(TexteNombre::caracteres) +
+                       champ_rpss::date_entree.longueur + 1>
+      ligne;
+  std::size_t n = 0;
+  for (const std::string_view partie : {r.num_sejour(), numero.vue(), r.date_entree()}) {
+    std::memcpy(ligne.data() + n, partie.data(), partie.size());
+    n += partie.size();
+  }
+  ligne[n++] = '\n';
+  c.fic_num_sej->ecrit(std::string_view(ligne.data(), n));
 }
 
 // Line of an error file: stay number, sequence, sub-sequence, return code.

@@ -4,6 +4,8 @@
 #include <array>
 #include <cassert>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "rapss/code_geo.h"
 #include "rpss/dates.h"
@@ -35,47 +37,71 @@ class LigneEnConstruction {
     if (longueur_ < tampon_.size()) tampon_[longueur_++] = c;
     return *this;
   }
+  // The usual case apart, where the length stays what the field's table
+  // entry makes it, known to the compiler: a few moves.
   void append(const char* texte, std::size_t n) {
-    n = std::min(n, tampon_.size() - longueur_);
-    std::memcpy(tampon_.data() + longueur_, texte, n);
-    longueur_ += n;
+    if (n <= tampon_.size() - longueur_) [[likely]] {
+      std::memcpy(tampon_.data() + longueur_, texte, n);
+      longueur_ += n;
+    } else {
+      append_coupe(texte, n);
+    }
   }
   void append(std::size_t n, char c) {
-    n = std::min(n, tampon_.size() - longueur_);
-    std::memset(tampon_.data() + longueur_, c, n);
-    longueur_ += n;
+    if (n <= tampon_.size() - longueur_) [[likely]] {
+      std::memset(tampon_.data() + longueur_, c, n);
+      longueur_ += n;
+    } else {
+      std::memset(tampon_.data() + longueur_, c, tampon_.size() - longueur_);
+      longueur_ = tampon_.size();
+    }
   }
   // "%0<largeur>d" cut to `largeur` characters; a number that fills its width
-  // is written in place.
-  void ajoute_nombre(std::size_t largeur, long long valeur) {
+  // is written in place, in 32 bits.
+  [[gnu::always_inline]] void ajoute_nombre(std::size_t largeur, long long valeur) {
     static constexpr long long PUISSANCES[] = {1, 10, 100, 1000, 10000, 100000};
     if (largeur < std::size(PUISSANCES) && valeur >= 0 && valeur < PUISSANCES[largeur] &&
         largeur <= tampon_.size() - longueur_) {
+      // Gathered apart, where the stores cannot touch `longueur_`.
+      std::array<char, std::size(PUISSANCES)> chiffres;
+      auto reste = static_cast<std::uint32_t>(valeur);
       for (std::size_t i = largeur; i > 0; --i) {
-        tampon_[longueur_ + i - 1] = static_cast<char>('0' + valeur % 10);
-        valeur /= 10;
+        chiffres[i - 1] = static_cast<char>('0' + reste % 10);
+        reste /= 10;
       }
+      std::memcpy(tampon_.data() + longueur_, chiffres.data(), largeur);
       longueur_ += largeur;
       return;
     }
-    *this += texte_nombre_court(largeur, valeur).coupe(largeur);
+    ajoute_nombre_general(largeur, valeur);
   }
   std::size_t size() const { return longueur_; }
   std::string_view vue() const { return {tampon_.data(), longueur_}; }
 
  private:
+  [[gnu::noinline]] void append_coupe(const char* texte, std::size_t n) {
+    n = std::min(n, tampon_.size() - longueur_);
+    std::memcpy(tampon_.data() + longueur_, texte, n);
+    longueur_ += n;
+  }
+  [[gnu::noinline]] void ajoute_nombre_general(std::size_t largeur, long long valeur) {
+    *this += texte_nombre_court(largeur, valeur).coupe(largeur);
+  }
+
   std::array<char, LONGUEUR_MAX_RAPSS + 1> tampon_;  // only its first `longueur_` are read
   std::size_t longueur_ = 0;
 };
 
 // Writes a number as "%0<largeur>d", keeping its first `largeur` characters.
-void ajoute_nombre(LigneEnConstruction& ligne, std::size_t largeur, long long valeur) {
+[[gnu::always_inline]] inline void ajoute_nombre(LigneEnConstruction& ligne, std::size_t largeur,
+                                                 long long valeur) {
   ligne.ajoute_nombre(largeur, valeur);
 }
 
 // A number, or as many blanks as the field is wide.
-void ajoute_nombre_ou_blancs(LigneEnConstruction& ligne, std::size_t largeur, bool blanc,
-                             long long valeur) {
+[[gnu::always_inline]] inline void ajoute_nombre_ou_blancs(LigneEnConstruction& ligne,
+                                                           std::size_t largeur, bool blanc,
+                                                           long long valeur) {
   if (blanc) {
     ligne.append(largeur, ' ');
   } else {
@@ -87,12 +113,16 @@ void ajoute_nombre_ou_blancs(LigneEnConstruction& ligne, std::size_t largeur, bo
 // of '+' just before it become blanks.
 void ajoute_diagnostic(LigneEnConstruction& ligne, std::string_view diagnostic) {
   const std::string_view six = diagnostic.substr(0, LONGUEUR_DIAGNOSTIC_RAPSS);
+  if (six.size() == LONGUEUR_DIAGNOSTIC_RAPSS && six.back() != '+') [[likely]] {
+    ligne += six;
+    return;
+  }
   std::size_t gardes = six.size();
   if (gardes > 0 && six[gardes - 1] == '+') {
     while (gardes > 0 && six[gardes - 1] == '+') --gardes;
   }
   ligne += six.substr(0, gardes);
-  for (std::size_t i = gardes; i < six.size(); ++i) ligne += ' ';
+  ligne.append(six.size() - gardes, ' ');
 }
 
 // What the fields of one line are filled from.
@@ -127,7 +157,8 @@ bool exigence_remplie(std::string_view date, ExigenceDate exigence) {
   return true;
 }
 
-void ajoute_compte_jours(LigneEnConstruction& l, const ChampRapss& c, const Sources& s) {
+[[gnu::always_inline]] inline void ajoute_compte_jours(LigneEnConstruction& l, const ChampRapss& c,
+                                                       const Sources& s) {
   const DeuxDates& d = c.dates;
   const std::string_view premiere = s.enreg.champ(d.premiere);
   const std::string_view seconde = s.enreg.champ(d.seconde);
@@ -138,7 +169,7 @@ void ajoute_compte_jours(LigneEnConstruction& l, const ChampRapss& c, const Sour
 }
 
 // Both dates one and the same valid date, and no error on them.
-char indicateur_fin(const DeuxDates& d, const Sources& s) {
+[[gnu::always_inline]] inline char indicateur_fin(const DeuxDates& d, const Sources& s) {
   const std::string_view premiere = s.enreg.champ(d.premiere);
   const bool fin_commune = premiere == s.enreg.champ(d.seconde) && !que_des_blancs(premiere) &&
                            date_valide(premiere.data()) && !s.erreur(d.erreurs[0]);
@@ -163,7 +194,8 @@ void ajoute_code_geo(LigneEnConstruction& l, const Sources& s) {
 
 // The age in days up to 365 days after the birth, in whole years after that;
 // 000 days on the birth day itself.
-void ajoute_age(LigneEnConstruction& l, const ChampRapss& c, const Sources& s) {
+[[gnu::always_inline]] inline void ajoute_age(LigneEnConstruction& l, const ChampRapss& c,
+                                              const Sources& s) {
   const Age& a = s.age;
   if (c.remplissage == Remplissage::age_annees) {
     ajoute_nombre_ou_blancs(l, c.champ.longueur, s.age_blanc || a.jours != 0 || a.annees == 0,
@@ -174,8 +206,10 @@ void ajoute_age(LigneEnConstruction& l, const ChampRapss& c, const Sources& s) {
   }
 }
 
-// One field, as its table entry says.
-void remplit(LigneEnConstruction& l, const ChampRapss& c, const Sources& s) {
+// One field, as its table entry says. Inlined where the entry is known at
+// compile time (see `ajoute_partie`): its case and its lengths fold away.
+[[gnu::always_inline]] inline void remplit(LigneEnConstruction& l, const ChampRapss& c,
+                                           const Sources& s) {
   const ResultatGroupage& resultat = s.contexte.resultat;
   const std::size_t largeur = c.champ.longueur;
   switch (c.remplissage) {
@@ -239,11 +273,24 @@ void remplit(LigneEnConstruction& l, const ChampRapss& c, const Sources& s) {
 }
 
 // Appends field `c` of the part that starts at `debut`.
-void ajoute_champ(LigneEnConstruction& l, [[maybe_unused]] std::size_t debut, const ChampRapss& c,
-                  const Sources& s) {
+[[gnu::always_inline]] inline void ajoute_champ(LigneEnConstruction& l,
+                                                [[maybe_unused]] std::size_t debut,
+                                                const ChampRapss& c, const Sources& s) {
   assert(l.size() == debut + c.champ.position);
   remplit(l, c, s);
   assert(l.size() == debut + c.champ.fin());
+}
+
+// Appends every field of the part `champs` that starts at `debut`, one after
+// another, each one's table entry a constant.
+template <const auto& champs, std::size_t... I>
+void ajoute_champs(LigneEnConstruction& l, std::size_t debut, const Sources& s,
+                   std::index_sequence<I...>) {
+  (ajoute_champ(l, debut, champs[I], s), ...);
+}
+template <const auto& champs>
+void ajoute_partie(LigneEnConstruction& l, std::size_t debut, const Sources& s) {
+  ajoute_champs<champs>(l, debut, s, std::make_index_sequence<std::size(champs)>{});
 }
 
 // The carried zones: none for a blank count; outside the period one zone "99"
@@ -304,15 +351,15 @@ namespace {
 void construit_ligne(const ContexteRapss& contexte, const char* ligne, std::int64_t num_sequentiel,
                      TraceRapss* trace, LigneEnConstruction& l) {
   Sources s(contexte, ligne, num_sequentiel, trace);
-  for (const ChampRapss& c : CHAMPS_RAPSS) ajoute_champ(l, 0, c, s);
+  ajoute_partie<CHAMPS_RAPSS>(l, 0, s);
   ajoute_zones_fournies(l, s);
   const std::size_t queue = l.size();
-  for (const ChampRapss& c : CHAMPS_QUEUE_RAPSS) ajoute_champ(l, queue, c, s);
+  ajoute_partie<CHAMPS_QUEUE_RAPSS>(l, queue, s);
   const int nb_zones = std::clamp<int>(contexte.resultat.nb_zones, 0, NB_MAX_ZONES);
   for (int i = 0; i < nb_zones; ++i) {
     s.zone = &contexte.resultat.zones[static_cast<std::size_t>(i)];
     const std::size_t debut = l.size();
-    for (const ChampRapss& c : CHAMPS_ZONE_RAPSS) ajoute_champ(l, debut, c, s);
+    ajoute_partie<CHAMPS_ZONE_RAPSS>(l, debut, s);
   }
   assert(l.size() <= LONGUEUR_MAX_RAPSS);
   if (trace != nullptr) trace->ligne_rapss(l.vue(), queue);

@@ -78,6 +78,20 @@ class ReponsesParDate {
   std::array<Reponse, 16> reponses_{};
 };
 
+// True when the 8 characters of `date` are all digits, tested together: each
+// byte's high half must be 3 and its low half at most 9 (adding 6 to a low
+// half of 10 or more carries into the high half, never past its byte).
+bool huit_chiffres(const char* date) {
+  static_assert(LONGUEUR_DATE == sizeof(std::uint64_t));
+  std::uint64_t octets = 0;
+  std::memcpy(&octets, date, sizeof octets);
+  constexpr std::uint64_t HAUTS = 0xF0F0F0F0F0F0F0F0ULL;
+  constexpr std::uint64_t BAS = 0x0F0F0F0F0F0F0F0FULL;
+  constexpr std::uint64_t TROIS = 0x3030303030303030ULL;
+  constexpr std::uint64_t SIX = 0x0606060606060606ULL;
+  return (octets & HAUTS) == TROIS && (((octets & BAS) + SIX) & HAUTS) == 0;
+}
+
 std::string_view partie(const char* date, Champ c) {
   return {date + c.position, c.longueur};
 }
@@ -85,51 +99,18 @@ std::string_view partie(const char* date, Champ c) {
 }  // namespace
 
 int decoupe_date(const char* date, int* jour, int* mois, int* annee) {
-  // Each character's value as a digit; above 9 for every other character.
-  auto v = [date](std::size_t i) {
-    return static_cast<unsigned>(static_cast<unsigned char>(date[i])) - '0';
-  };
-  const unsigned j0 = v(0), j1 = v(1), m0 = v(2), m1 = v(3);
-  const unsigned a0 = v(4), a1 = v(5), a2 = v(6), a3 = v(7);
-  const bool chiffres =
-      (j0 <= 9) & (j1 <= 9) & (m0 <= 9) & (m1 <= 9) & (a0 <= 9) & (a1 <= 9) & (a2 <= 9) & (a3 <= 9);
-  if (chiffres) {
+  if (huit_chiffres(date)) {
     // The usual date: eight digits.
-    *jour = static_cast<int>(j0 * 10 + j1);
-    *mois = static_cast<int>(m0 * 10 + m1);
-    *annee = static_cast<int>(((a0 * 10 + a1) * 10 + a2) * 10 + a3);
+    auto v = [date](std::size_t i) { return date[i] - '0'; };
+    *jour = v(0) * 10 + v(1);
+    *mois = v(2) * 10 + v(3);
+    *annee = ((v(4) * 10 + v(5)) * 10 + v(6)) * 10 + v(7);
     return *annee;
   }
   *jour = static_cast<int>(lit_entier(partie(date, champ_rpss::jour_de_date)));
   *mois = static_cast<int>(lit_entier(partie(date, champ_rpss::mois_de_date)));
   *annee = static_cast<int>(lit_entier(partie(date, champ_rpss::annee_de_date)));
   return *annee;
-}
-
-bool est_bissextile(int annee) {
-  return (annee % 4 == 0 && annee % 100 != 0) || annee % 400 == 0;
-}
-
-int jours_dans_mois(int mois, int annee) {
-  switch (mois) {
-    case 1:
-    case 3:
-    case 5:
-    case 7:
-    case 8:
-    case 10:
-    case 12:
-      return 31;
-    case 4:
-    case 6:
-    case 9:
-    case 11:
-      return 30;
-    case 2:
-      return est_bissextile(annee) ? 29 : 28;
-    default:
-      return 0;
-  }
 }
 
 namespace {
@@ -142,28 +123,6 @@ int calcule_date_valide(const char* date) {
   return mois >= 1 && mois <= 12 && jour >= 1 && jour <= jours_dans_mois(mois, annee) ? 1 : 0;
 }
 
-// The 8 bytes of a date in YYYYMMDD order as one number, the first byte
-// most significant: numbers compare as the texts do, byte by byte.
-std::uint64_t cle_chronologique(const char* date) {
-  static_assert(champ_rpss::annee_de_date.position == 4 && champ_rpss::mois_de_date.position == 2 &&
-                champ_rpss::jour_de_date.position == 0);
-  std::uint64_t octets = 0;
-  std::memcpy(&octets, date, sizeof octets);
-  if constexpr (std::endian::native == std::endian::little) {
-    // DDMMYYYY read most significant first, then turned YYYY MM DD.
-    const std::uint64_t jjmmaaaa = __builtin_bswap64(octets);
-    const std::uint64_t aaaajjmm = std::rotl(jjmmaaaa, 32);
-    const auto jjmm = static_cast<std::uint32_t>(aaaajjmm);
-    return (aaaajjmm & 0xFFFFFFFF00000000ULL) | std::rotl(jjmm, 16);
-  } else {
-    auto octet = [date](std::size_t i) {
-      return std::uint64_t{static_cast<unsigned char>(date[i])};
-    };
-    return octet(4) << 56 | octet(5) << 48 | octet(6) << 40 | octet(7) << 32 | octet(2) << 24 |
-           octet(3) << 16 | octet(0) << 8 | octet(1);
-  }
-}
-
 }  // namespace
 
 bool date_valide(const char* date) {
@@ -172,9 +131,7 @@ bool date_valide(const char* date) {
 }
 
 bool date_bien_formee_et_valide(const char* date) {
-  bool chiffres = true;
-  for (std::size_t i = 0; i < LONGUEUR_DATE; ++i) chiffres &= est_chiffre(date[i]);
-  if (chiffres) {
+  if (huit_chiffres(date)) {
     // Eight digits match the pattern: only the calendar decides.
     const int jour = (date[0] - '0') * 10 + (date[1] - '0');
     const int mois = (date[2] - '0') * 10 + (date[3] - '0');
@@ -185,10 +142,6 @@ bool date_bien_formee_et_valide(const char* date) {
   return controle_format(date, MOTIF_DATE, MODE_SANS_BLANCS_GAUCHE, LONGUEUR_MIN_DATE) ==
              FORMAT_CONFORME &&
          date_valide(date);
-}
-
-bool date_posterieure(const char* premiere, const char* seconde) {
-  return cle_chronologique(premiere) > cle_chronologique(seconde);
 }
 
 namespace {
@@ -219,18 +172,6 @@ int ecart_jours(const char* premiere, const char* seconde) {
 
 void date_plus_jours(const char* date, int nb_jours, int* jour, int* mois, int* annee) {
   DateDeplacable(date).deplace(nb_jours, jour, mois, annee);
-}
-
-void lendemain(int* jour, int* mois, int* annee) {
-  if (*jour < jours_dans_mois(*mois, *annee)) {
-    ++*jour;
-    return;
-  }
-  *jour = 1;
-  if (++*mois > 12) {
-    *mois = 1;
-    ++*annee;
-  }
 }
 
 DateDeplacable::DateDeplacable(const char* date) {

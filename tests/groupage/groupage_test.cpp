@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "groupage/tables.h"
 #include "groupage/zones.h"
 #include "plateforme/plateforme.h"
+#include "rpss/dates.h"
 #include "tables_communes.h"
 #include "tables_test.h"
 
@@ -108,6 +110,53 @@ TEST_F(Groupage, TranchesAcrossIntervals) {
     for (std::size_t i = 0; i < k.zones.size(); ++i)
       EXPECT_EQ(zone(static_cast<int>(i)), k.zones[i]);
   }
+}
+
+// The slice dates are walked on from one slice to the next: whatever the
+// sub-sequence, each slice holds its count of days, starts the day after the
+// one before ends, and the slices cover the sub-sequence, across month ends,
+// 29 February and years, up to lengths past the walk's bound.
+TEST_F(Groupage, DatesDesTranchesSuiviesDeProcheEnProche) {
+  const char* debut_sequence = "01012007";
+  auto texte_date = [debut_sequence](int decalage) {
+    int j = 0, m = 0, a = 0;
+    date_plus_jours(debut_sequence, decalage, &j, &m, &a);
+    char t[9];
+    std::snprintf(t, sizeof t, "%02d%02d%04d", j, m, a);
+    return std::string(t, 8);
+  };
+  int verifies = 0;
+  for (int debut = 0; debut < 1600; debut += 37) {
+    for (int longueur : {1, 2, 28, 29, 30, 31, 59, 60, 365, 366, 399, 400, 401, 402, 800, 1500}) {
+      const std::string premier = texte_date(debut);
+      const std::string dernier = texte_date(debut + longueur - 1);
+      EnregTest e;
+      e.met(c::date_debut_sous_sequence, premier)
+          .met(c::date_fin_sous_sequence, dernier)
+          .met(c::date_sortie, "")
+          .met(c::mode_sortie, "")
+          .met(c::date_fin_sequence, "");
+      if (groupe(e) != 0 || resultat_.nb_zones <= 0) continue;
+      ++verifies;
+      const auto& zones = resultat_.zones;
+      const auto n = static_cast<std::size_t>(resultat_.nb_zones);
+      const std::string contexte = premier + " " + dernier;
+      EXPECT_EQ(std::string(zones[0].date_debut.data(), 8), premier) << contexte;
+      EXPECT_EQ(std::string(zones[n - 1].date_fin.data(), 8), dernier) << contexte;
+      for (std::size_t i = 0; i < n; ++i) {
+        const char* d = zones[i].date_debut.data();
+        const char* f = zones[i].date_fin.data();
+        EXPECT_TRUE(date_valide(d) && date_valide(f)) << contexte;
+        if (zones[i].nb_jours < NB_JOURS_MAX) {
+          EXPECT_EQ(ecart_jours(d, f) + 1, zones[i].nb_jours) << contexte << " slice " << i;
+        }
+        if (i > 0) {
+          EXPECT_EQ(ecart_jours(zones[i - 1].date_fin.data(), d), 1) << contexte << " slice " << i;
+        }
+      }
+    }
+  }
+  EXPECT_GT(verifies, 500);
 }
 
 TEST_F(Groupage, ProduitAuSeuilExact) {
