@@ -71,7 +71,7 @@ constexpr const char* AIDE =
     "et les paramètres du traitement.\n"
     "\n"
     "Sur un terminal, l'avancement du traitement s'affiche sur la sortie d'erreur.\n"
-
+    "\n"
     "--explique N passe tout le fichier d'entrée sans écrire aucun fichier et montre\n"
     "comment la ligne N a été traitée : champs, contrôles, transcodages, recherche du\n"
     "GHPC, tranches tarifaires, code retour, lignes qui seraient écrites, comparaison\n"
