@@ -20,6 +20,7 @@
 #include "rapss/rapss.h"
 #include "rpss/enreg_rpss.h"
 #include "rpss/libelles.h"
+#include "texte_utf8.h"
 
 namespace korvane::commande {
 namespace {
@@ -32,27 +33,6 @@ constexpr int AUCUN_CODE = 9999;
 constexpr const char* USAGE =
     "usage : genere_rapss --explique N FICHIER_INI DEBUT FIN\n"
     "        genere_rapss --sejour NUMERO FICHIER_INI DEBUT FIN\n";
-
-// Windows-1252 to UTF-8: the record, the run's texts and its lines are
-// Windows-1252, the terminal reads UTF-8.
-std::string en_utf8(std::string_view texte) {
-  std::string sortie;
-  for (unsigned char c : texte) {
-    char32_t point = point_cp1252(c);
-    if (point == 0 && c != 0) point = U'?';
-    if (point < 0x80) {
-      sortie += static_cast<char>(point);
-    } else if (point < 0x800) {
-      sortie += static_cast<char>(0xC0 | (point >> 6));
-      sortie += static_cast<char>(0x80 | (point & 0x3F));
-    } else {
-      sortie += static_cast<char>(0xE0 | (point >> 12));
-      sortie += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-      sortie += static_cast<char>(0x80 | (point & 0x3F));
-    }
-  }
-  return sortie;
-}
 
 // A value as it stands in its field, blanks kept, between French quotes.
 std::string cite(std::string_view texte) {

@@ -10,17 +10,17 @@
 // The batch runs from the library's internal targets with an observer
 // (suivi.h): the progress line on a terminal, and what the HTML page shows.
 //
-// The findings about the run come from the detail file. When neither the INI
-// file nor --detail asks for one, the run is given a temporary one, removed
-// afterwards; --detail, or that temporary file, reaches the library through a
-// temporary copy of the INI settings, so the user's INI file is never edited.
+// The findings about the run reach the command as the run makes them (the
+// library's listeners of findings), whether a detail file is written or not.
+// --detail takes the place of the INI file's FicDetail in the run's state, so
+// that the library reads the user's INI file itself, never edited, and opens
+// the detail file under the rules of every output.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -31,36 +31,19 @@
 #include "plateforme/cp1252.h"
 #include "plateforme/plateforme.h"
 #include "suivi.h"
+#include "texte_utf8.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using korvane::commande::en_utf8;
 
 constexpr int SORTIE_USAGE = 64;
 constexpr std::size_t LONGUEUR_BORNE = 8;
 constexpr const char* SECTION = "KORVANE";
 constexpr const char* CLE_DETAIL = "FicDetail";
 constexpr std::string_view OPTION_DETAIL = "--detail";
-// The settings the library reads, in the order of its INI table.
-constexpr const char* CLES[] = {"FicRPSSorig", "FicRAPSSent",   "FicRAPSSsor",
-                                "FicDiff",     "FicLog",        "RepTab",
-                                "FicErrBloq",  "FicErrNonBloq", "FicNumSejNumSeq"};
-// The settings that name a file the run writes.
-constexpr const char* CLES_SORTIES[] = {"FicRAPSSsor", "FicDiff",       "FicLog",
-                                        "FicErrBloq",  "FicErrNonBloq", "FicNumSejNumSeq",
-                                        "FicDetail"};
 constexpr int RESULTAT_DETAIL = 10;
-// Columns of the detail file, and the codes of the findings about the run
-// itself that the command shows: a table that cannot be used (E01) is shown
-// from the log's own line, and the codes E06 and beyond are about carried
-// groupings, which the report counts.
-constexpr std::size_t COLONNE_LIGNE = 0;
-constexpr std::size_t COLONNE_CODE = 5;
-constexpr std::size_t COLONNE_LIBELLE = 6;
-constexpr std::size_t COLONNE_CHAMP = 7;
-constexpr std::size_t COLONNE_VALEUR = 8;
-constexpr std::size_t NB_COLONNES = 9;
-constexpr std::string_view CODES_AVERTISSEMENT[] = {"E02", "E03", "E04", "E05"};
 constexpr std::string_view MARQUE_RAPPORT =
     "---------------------------------------------------------------------------";
 
@@ -88,7 +71,7 @@ constexpr const char* AIDE =
     "et les paramètres du traitement.\n"
     "\n"
     "Sur un terminal, l'avancement du traitement s'affiche sur la sortie d'erreur.\n"
-
+    "\n"
     "--explique N passe tout le fichier d'entrée sans écrire aucun fichier et montre\n"
     "comment la ligne N a été traitée : champs, contrôles, transcodages, recherche du\n"
     "GHPC, tranches tarifaires, code retour, lignes qui seraient écrites, comparaison\n"
@@ -98,26 +81,6 @@ constexpr const char* AIDE =
     "Code de sortie : 0 traitement terminé, 1 à 8 et 10 fichier en échec (nommé sur la\n"
     "sortie d'erreur), 9 traitement interrompu, 64 arguments incorrects, 73 page HTML\n"
     "impossible à écrire.\n";
-
-// Windows-1252 to UTF-8 (the log is written in Windows-1252).
-std::string en_utf8(std::string_view texte) {
-  std::string sortie;
-  for (unsigned char c : texte) {
-    char32_t point = korvane::point_cp1252(c);
-    if (point == 0 && c != 0) point = U'?';
-    if (point < 0x80) {
-      sortie += static_cast<char>(point);
-    } else if (point < 0x800) {
-      sortie += static_cast<char>(0xC0 | (point >> 6));
-      sortie += static_cast<char>(0x80 | (point & 0x3F));
-    } else {
-      sortie += static_cast<char>(0xE0 | (point >> 12));
-      sortie += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-      sortie += static_cast<char>(0x80 | (point & 0x3F));
-    }
-  }
-  return sortie;
-}
 
 // What the command shows of the log: the execution report, from its first
 // line of dashes on, and the lines naming a grouping table that cannot be
@@ -183,8 +146,10 @@ constexpr FichierEnEchec FICHIERS_EN_ECHEC[] = {
 
 // The failure message of a result other than 0, without the command's name:
 // the file concerned, then what went wrong with it. `detail` is the detail
-// file of the run, which --detail may have given instead of the INI file.
-std::string message_echec(const char* fichier_ini, int resultat, const std::string& detail) {
+// file of the run, which --detail may have given instead of the INI file
+// (`par_option`): the message then names the option.
+std::string message_echec(const char* fichier_ini, int resultat, const std::string& detail,
+                          bool par_option) {
   if (resultat == 7) {
     return std::string(fichier_ini) + " : le fichier INI n'a pas pu être ouvert.";
   }
@@ -193,7 +158,9 @@ std::string message_echec(const char* fichier_ini, int resultat, const std::stri
     std::string chemin =
         resultat == RESULTAT_DETAIL ? detail : korvane::lit_profil(fichier_ini, SECTION, f.cle);
     if (chemin.empty()) chemin = std::string(fichier_ini) + " (" + f.cle + " vide)";
-    return chemin + " : " + f.nom + " (" + f.cle + ") n'a pas pu être ouvert ou " + f.faute +
+    const std::string origine =
+        resultat == RESULTAT_DETAIL && par_option ? std::string(OPTION_DETAIL) : f.cle;
+    return chemin + " : " + f.nom + " (" + origine + ") n'a pas pu être ouvert ou " + f.faute +
            " en entier.";
   }
   if (resultat == 9) {
@@ -278,126 +245,12 @@ void montre_fichiers(const char* fichier_ini, const std::string& detail) {
   }
 }
 
-// The columns of one row of the detail file; a column between double quotes
-// has its doubled quotes made single again.
-std::vector<std::string> colonnes(const std::string& ligne) {
-  std::vector<std::string> resultat(1);
-  bool entre_guillemets = false;
-  for (std::size_t i = 0; i < ligne.size(); ++i) {
-    const char c = ligne[i];
-    if (entre_guillemets) {
-      if (c == '"' && i + 1 < ligne.size() && ligne[i + 1] == '"') {
-        resultat.back() += '"';
-        ++i;
-      } else if (c == '"') {
-        entre_guillemets = false;
-      } else {
-        resultat.back() += c;
-      }
-    } else if (c == '"') {
-      entre_guillemets = true;
-    } else if (c == ';') {
-      resultat.emplace_back();
-    } else {
-      resultat.back() += c;
-    }
-  }
-  return resultat;
-}
-
-// What the run found about itself, from its detail file, on standard error.
-void montre_avertissements(const std::string& detail) {
-  std::ifstream fichier(detail, std::ios::binary);
-  std::string ligne;
-  std::getline(fichier, ligne);  // the header
-  while (std::getline(fichier, ligne)) {
-    if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
-    const std::vector<std::string> c = colonnes(ligne);
-    if (c.size() != NB_COLONNES) continue;
-    bool avertissement = false;
-    for (std::string_view code : CODES_AVERTISSEMENT) avertissement |= c[COLONNE_CODE] == code;
-    if (!avertissement) continue;
-    std::cerr << "genere_rapss : attention : ";
-    if (!c[COLONNE_LIGNE].empty()) std::cerr << "ligne " << c[COLONNE_LIGNE] << ", ";
-    std::cerr << en_utf8(c[COLONNE_LIBELLE]);
-    if (!c[COLONNE_CHAMP].empty()) {
-      std::cerr << " — " << en_utf8(c[COLONNE_CHAMP]) << " : " << en_utf8(c[COLONNE_VALEUR]);
-    }
-    std::cerr << "\n";
-  }
-}
-
-// A value as the INI reader gives it back whatever it holds: between double
-// quotes, which the reader removes.
-std::string entre_guillemets(const std::string& valeur) {
-  return "\"" + valeur + "\"";
-}
-
-// A directory of its own under the system's temporary directory, removed
-// with what it holds when the object goes.
-class RepertoireTemporaire {
- public:
-  RepertoireTemporaire() {
-    std::error_code erreur;
-    const fs::path base = fs::temp_directory_path(erreur);
-    if (erreur) return;
-    std::random_device alea;
-    for (int essai = 0; essai < 100; ++essai) {
-      const fs::path candidat = base / ("genere_rapss-" + std::to_string(alea()));
-      if (fs::create_directory(candidat, erreur)) {
-        chemin_ = candidat;
-        return;
-      }
-    }
-  }
-  ~RepertoireTemporaire() {
-    std::error_code erreur;
-    if (!chemin_.empty()) fs::remove_all(chemin_, erreur);
-  }
-  RepertoireTemporaire(const RepertoireTemporaire&) = delete;
-  RepertoireTemporaire& operator=(const RepertoireTemporaire&) = delete;
-
-  bool cree() const { return !chemin_.empty(); }
-  const fs::path& chemin() const { return chemin_; }
-
- private:
-  fs::path chemin_;
-};
-
-// True when both paths name one existing file.
-bool meme_fichier_que(const std::string& a, const std::string& b) {
-  const std::optional<korvane::IdentiteFichier> ia = korvane::identite_fichier(a);
-  return ia && ia == korvane::identite_fichier(b);
-}
-
-// True when an output setting of `fichier_ini` names the INI file itself.
-bool une_sortie_nomme_l_ini(const char* fichier_ini) {
-  for (const char* cle : CLES_SORTIES) {
-    if (meme_fichier_que(korvane::lit_profil(fichier_ini, SECTION, cle), fichier_ini)) return true;
-  }
-  return false;
-}
-
-// A copy of the settings of `fichier_ini` with FicDetail set to `detail`.
-bool ecrit_ini_avec_detail(const fs::path& copie, const char* fichier_ini,
-                           const std::string& detail) {
-  std::ofstream sortie(copie, std::ios::binary);
-  sortie << "[" << SECTION << "]\r\n";
-  for (const char* cle : CLES) {
-    sortie << cle << "=" << entre_guillemets(korvane::lit_profil(fichier_ini, SECTION, cle))
-           << "\r\n";
-  }
-  sortie << CLE_DETAIL << "=" << entre_guillemets(detail) << "\r\n";
-  sortie.close();
-  return !sortie.fail();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   korvane::console_en_utf8();
   if (const auto explication = korvane::commande::explique(
-          argc, argv, [](const char* ini, int r) { return message_echec(ini, r, {}); })) {
+          argc, argv, [](const char* ini, int r) { return message_echec(ini, r, {}, false); })) {
     return *explication;
   }
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
@@ -442,36 +295,15 @@ int main(int argc, char** argv) {
   const char* debut = arguments[1];
   const char* fin = arguments[2];
 
-  // Which detail file the run writes, and which INI file it reads.
+  // The detail file of the run, which --detail names in place of the INI file.
   const bool ini_lisible = std::ifstream(fichier_ini, std::ios::binary).is_open();
-  const std::string detail_ini =
-      ini_lisible ? korvane::lit_profil(fichier_ini, SECTION, CLE_DETAIL) : std::string();
-  std::string detail = detail_demande != nullptr ? detail_demande : detail_ini;
-  std::string detail_lu = detail;
-  std::string ini_lance = fichier_ini;
-  // The library refuses an output that names its INI file, but it would see
-  // only the temporary copy: when an output names the user's INI file, the
-  // run gets that file itself (and refuses the output), and a detail file
-  // asked for that names it is refused here, before anything is opened.
-  if (detail_demande != nullptr && ini_lisible && meme_fichier_que(detail, fichier_ini)) {
-    std::cerr << "genere_rapss : " << detail
-              << " : le fichier de détail (--detail) ne peut pas être le fichier INI.\n";
-    return RESULTAT_DETAIL;
-  }
-  RepertoireTemporaire temporaire;
-  if (ini_lisible && !une_sortie_nomme_l_ini(fichier_ini) &&
-      (detail_demande != nullptr || detail.empty()) && temporaire.cree()) {
-    if (detail.empty()) detail_lu = (temporaire.chemin() / "detail.csv").string();
-    const fs::path copie = temporaire.chemin() / "korvane.ini";
-    if (ecrit_ini_avec_detail(copie, fichier_ini, detail_lu)) {
-      ini_lance = copie.string();
-    } else {
-      detail_lu = detail;
-    }
-  }
+  const std::string detail = detail_demande != nullptr ? std::string(detail_demande)
+                             : ini_lisible ? korvane::lit_profil(fichier_ini, SECTION, CLE_DETAIL)
+                                           : std::string();
 
   korvane::commande::SuiviCommande suivi(!fichier_html.empty());
-  const int resultat = suivi.lance(ini_lance.c_str(), debut, fin);
+  if (detail_demande != nullptr) suivi.impose_detail(detail);
+  const int resultat = suivi.lance(fichier_ini, debut, fin);
   if (resultat == 0) {
     const std::string chemin_log = korvane::lit_profil(fichier_ini, SECTION, "FicLog");
     if (log_relisible(chemin_log)) {
@@ -480,14 +312,15 @@ int main(int argc, char** argv) {
       std::cout.flush();
       std::cerr << lu.tables;
     }
-    if (!detail_lu.empty()) montre_avertissements(detail_lu);
+    std::cerr << suivi.avertissements();
     montre_fichiers(fichier_ini, detail);
   }
   if (resultat == 0) {
     std::cout << "Traitement terminé.\n";
   } else {
     std::cout.flush();
-    std::cerr << "genere_rapss : " << message_echec(fichier_ini, resultat, detail) << "\n";
+    std::cerr << "genere_rapss : "
+              << message_echec(fichier_ini, resultat, detail, detail_demande != nullptr) << "\n";
   }
   if (resultat == 0 && !fichier_html.empty()) {
     const std::string echec = suivi.ecrit_html(fichier_html, fichier_ini, detail, resultat);

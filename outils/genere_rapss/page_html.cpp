@@ -14,6 +14,7 @@
 #include "rapss/code_geo.h"
 #include "rpss/erreurs.h"
 #include "rpss/libelles.h"
+#include "texte_utf8.h"
 
 namespace korvane::commande {
 namespace {
@@ -78,20 +79,6 @@ footer { margin-top: 2rem; color: var(--doux); font-size: .8rem; border-top: 1px
   .chiffres { grid-template-columns: repeat(4, 1fr); }
 }
 )";
-
-// Appends the UTF-8 form of a code point.
-void ajoute_utf8(std::string& sortie, char32_t point) {
-  if (point < 0x80) {
-    sortie += static_cast<char>(point);
-  } else if (point < 0x800) {
-    sortie += static_cast<char>(0xC0 | (point >> 6));
-    sortie += static_cast<char>(0x80 | (point & 0x3F));
-  } else {
-    sortie += static_cast<char>(0xE0 | (point >> 12));
-    sortie += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    sortie += static_cast<char>(0x80 | (point & 0x3F));
-  }
-}
 
 // UTF-8 text of the program itself, escaped for HTML.
 std::string echappe(std::string_view utf8) {

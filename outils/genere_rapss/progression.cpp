@@ -106,19 +106,28 @@ void AffichageAvancement::efface() {
 }
 
 void ObservateursCommande::ligne_lue(std::int64_t numero, const FluxTexteEntree& entree) {
-  if (premier_ != nullptr) premier_->ligne_lue(numero, entree);
-  if (second_ != nullptr) second_->ligne_lue(numero, entree);
+  for (ObservateurTraitement* o : observateurs_) {
+    if (o != nullptr) o->ligne_lue(numero, entree);
+  }
 }
 
 void ObservateursCommande::enregistrement_traite(const EnregistrementTraite& enregistrement) {
-  if (premier_ != nullptr) premier_->enregistrement_traite(enregistrement);
-  if (second_ != nullptr) second_->enregistrement_traite(enregistrement);
+  for (ObservateurTraitement* o : observateurs_) {
+    if (o != nullptr) o->enregistrement_traite(enregistrement);
+  }
 }
 
 RecepteurConstats* ObservateursCommande::recepteur_constats() {
-  RecepteurConstats* recepteur = premier_ != nullptr ? premier_->recepteur_constats() : nullptr;
-  if (recepteur == nullptr && second_ != nullptr) recepteur = second_->recepteur_constats();
-  return recepteur;
+  recepteurs_.clear();
+  for (ObservateurTraitement* o : observateurs_) {
+    RecepteurConstats* recepteur = o != nullptr ? o->recepteur_constats() : nullptr;
+    if (recepteur != nullptr) recepteurs_.push_back(recepteur);
+  }
+  return recepteurs_.empty() ? nullptr : this;
+}
+
+void ObservateursCommande::recoit(const Constat& constat) {
+  for (RecepteurConstats* r : recepteurs_) r->recoit(constat);
 }
 
 }  // namespace korvane::commande

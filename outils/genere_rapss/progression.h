@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "lot/observateur.h"
 
@@ -62,19 +64,22 @@ class AffichageAvancement final : public ObservateurTraitement {
   std::size_t largeur_ = 0;  // columns of the line on screen, 0 when none
 };
 
-// Passes every event to two observers (either may be null).
-class ObservateursCommande final : public ObservateurTraitement {
+// Passes every event to each observer, and every finding of the run to each
+// observer that listens to them (null observers are skipped).
+class ObservateursCommande final : public ObservateurTraitement, public RecepteurConstats {
  public:
-  ObservateursCommande(ObservateurTraitement* premier, ObservateurTraitement* second)
-      : premier_(premier), second_(second) {}
+  explicit ObservateursCommande(std::vector<ObservateurTraitement*> observateurs)
+      : observateurs_(std::move(observateurs)) {}
   void ligne_lue(std::int64_t numero, const FluxTexteEntree& entree) override;
   void enregistrement_traite(const EnregistrementTraite& enregistrement) override;
-  // The first observer's receiver of findings, else the second's.
+  // Itself when an observer at least listens to the findings, else null
+  // (the run then builds none). Asked once at the start of each run.
   RecepteurConstats* recepteur_constats() override;
+  void recoit(const Constat& constat) override;
 
  private:
-  ObservateurTraitement* premier_;
-  ObservateurTraitement* second_;
+  std::vector<ObservateurTraitement*> observateurs_;
+  std::vector<RecepteurConstats*> recepteurs_;
 };
 
 }  // namespace korvane::commande

@@ -48,8 +48,12 @@ SuiviCommande::SuiviCommande(bool rapport_html)
       avancement_(
           erreur_standard_est_terminal(), ecrit_erreur_standard,
           [] { return std::chrono::steady_clock::now(); }, colonnes_erreur_standard()),
-      observateurs_(&avancement_, rapport_html ? &collecte_ : nullptr) {
+      observateurs_({&avancement_, rapport_html ? &collecte_ : nullptr, &avertissements_}) {
   etat_->contexte.observateur = &observateurs_;
+}
+
+void SuiviCommande::impose_detail(const std::string& chemin) {
+  etat_->contexte.FicDetail_impose = chemin;
 }
 
 int SuiviCommande::lance(const char* fichier_ini, const char* debut, const char* fin) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "avertissements.h"
 #include "collecte_rapport.h"
 #include "lot/contexte.h"
 #include "progression.h"
@@ -29,6 +30,10 @@ class SuiviCommande {
   // `rapport_html`: gather what the HTML page shows (the findings of the run
   // are then built, as for the detail file).
   explicit SuiviCommande(bool rapport_html);
+  // The detail file of the runs to come, in place of the INI file's
+  // FicDetail (the --detail option); the library opens it under the same
+  // rules.
+  void impose_detail(const std::string& chemin);
   // Runs the batch as genere_rapss does; the progress line is drawn on
   // standard error while it runs when that is a terminal, and erased.
   int lance(const char* fichier_ini, const char* debut, const char* fin);
@@ -37,6 +42,9 @@ class SuiviCommande {
   // input or an output of the run is refused before anything is written.
   // `fichier_detail` is the detail file that the user asked for (empty for
   // none), which the page names.
+  // The warnings of the run that has ended (see avertissements.h), each on
+  // its line, in UTF-8.
+  const std::string& avertissements() const { return avertissements_.texte(); }
   std::string ecrit_html(const std::string& chemin, const char* fichier_ini,
                          const std::string& fichier_detail, int resultat) const;
 
@@ -44,6 +52,7 @@ class SuiviCommande {
   std::unique_ptr<EtatBibliotheque> etat_;
   AffichageAvancement avancement_;
   CollecteRapport collecte_;
+  AvertissementsTraitement avertissements_;
   ObservateursCommande observateurs_;
 };
 

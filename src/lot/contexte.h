@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "groupage/groupage.h"
@@ -38,6 +39,10 @@ struct ContexteTraitement {
   std::string FicNumSejNumSeq;
   // Optional: the detail file; empty when not asked for.
   std::string FicDetail;
+  // Set by the command (never by the exported function) for its --detail
+  // option: the detail file of the run in place of the INI file's FicDetail,
+  // opened under the same rules. Kept from one run to the next.
+  std::optional<std::string> FicDetail_impose;
 
   // Streams; absent when not open.
   std::unique_ptr<FluxTexteSortie> fic_log;

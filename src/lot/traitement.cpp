@@ -187,6 +187,7 @@ void lit_parametres(ContexteTraitement& c, const char* fichier_ini) {
       {"FicDetail", &ContexteTraitement::FicDetail},
   };
   for (const Parametre& p : PARAMETRES) c.*p.membre = lit_profil(fichier_ini, SECTION_INI, p.cle);
+  if (c.FicDetail_impose) c.FicDetail = *c.FicDetail_impose;
 }
 
 // Opens the seven run files in order, then the detail file when FicDetail is

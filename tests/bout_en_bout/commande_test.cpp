@@ -9,9 +9,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 
+#include "exemple_commande.h"
 #include "tables_test.h"
 
 namespace korvane {
@@ -23,14 +25,18 @@ struct Execution {
   std::string erreurs;
 };
 
-Execution execute(const std::string& arguments) {
-  const test::fs::path dir = test::repertoire_test();
+// Runs the command in `dir` with `arguments`.
+Execution execute_dans(const test::fs::path& dir, const std::string& arguments) {
   const std::string commande = "cd \"" + dir.string() + "\" && \"" +
                                (test::repertoire_binaires() / "genere_rapss").string() + "\" " +
-                               arguments + " >sortie.txt 2>erreurs.txt";
+                               arguments + " >console.txt 2>erreurs.txt";
   const int statut = std::system(commande.c_str());
-  return {WIFEXITED(statut) ? WEXITSTATUS(statut) : -1, test::lit_fichier(dir / "sortie.txt"),
+  return {WIFEXITED(statut) ? WEXITSTATUS(statut) : -1, test::lit_fichier(dir / "console.txt"),
           test::lit_fichier(dir / "erreurs.txt")};
+}
+
+Execution execute(const std::string& arguments) {
+  return execute_dans(test::repertoire_test(), arguments);
 }
 
 TEST(Commande, ArgumentsIncorrects) {
@@ -99,8 +105,8 @@ TEST(Commande, EchecNommeLeFichier) {
 
 // An installation with the tables of the end-to-end cases, and what the
 // command says of it: each finding about the run is a warning on standard
-// error, with or without a detail file asked for, and the INI file is left
-// as it was.
+// error, with or without a detail file asked for or the HTML page (which
+// listens to the findings too), and the INI file is left as it was.
 TEST(Commande, AvertissementsDuTraitement) {
   const std::string rpss_defaut(test::lit_fichier(
       test::fs::path(KORVANE_SOURCE_DIR) / "tests/bout_en_bout/cas/non_groupes/entree.rpss"));
@@ -133,7 +139,7 @@ TEST(Commande, AvertissementsDuTraitement) {
        "e \xE2\x80\x94 finess_etablissement : 750000099 (rapport : 750000028)\n"},
   };
   for (const Cas& k : cas) {
-    for (const char* options : {"", "--detail demande.csv "}) {
+    for (const char* options : {"", "--detail demande.csv ", "--html page.html "}) {
       const test::fs::path dir = test::repertoire_test();
       test::fs::create_directories(dir / "tables");
       for (const auto& f : test::fs::directory_iterator(test::fs::path(KORVANE_SOURCE_DIR) /
@@ -169,7 +175,9 @@ TEST(Commande, AvertissementsDuTraitement) {
       }
       EXPECT_EQ(test::lit_fichier(dir / "korvane.ini"), ini) << k.nom;
       EXPECT_TRUE(test::fs::is_empty(dir / "tmp")) << k.nom << ": the temporary files stay";
-      EXPECT_EQ(test::fs::exists(dir / "demande.csv"), *options != '\0') << k.nom;
+      EXPECT_EQ(test::fs::exists(dir / "demande.csv"),
+                std::string_view(options).rfind("--detail", 0) == 0)
+          << k.nom;
       const std::string sortie = test::lit_fichier(dir / "sortie.txt");
       EXPECT_NE(sortie.find("  journal : " + (dir / "sortie" / "log.txt").string() + "\n"),
                 std::string::npos)
@@ -198,15 +206,6 @@ test::fs::path installation(const char* nom) {
     test::construit_table(dir / "tables", f.path().stem().string(), test::lit_fichier(f.path()));
   }
   return dir;
-}
-
-Execution execute_dans(const test::fs::path& dir, const std::string& arguments) {
-  const std::string commande = "cd \"" + dir.string() + "\" && \"" +
-                               (test::repertoire_binaires() / "genere_rapss").string() + "\" " +
-                               arguments + " >console.txt 2>erreurs.txt";
-  const int statut = std::system(commande.c_str());
-  return {WIFEXITED(statut) ? WEXITSTATUS(statut) : -1, test::lit_fichier(dir / "console.txt"),
-          test::lit_fichier(dir / "erreurs.txt")};
 }
 
 // A table that cannot be used is named on standard error, as in the log.
@@ -251,18 +250,33 @@ TEST(Commande, UnJournalSurLaSortieStandardNEstPasRelu) {
   }
 }
 
-// The command hands the library a copy of the INI settings: an output or a
-// detail file that names the user's INI file is still refused, and the INI
-// file stays whole.
+// The library reads the user's INI file itself: an output, or a detail file
+// asked for by --detail, that names it is refused with the output's result,
+// a line in the log once the log is open, and a message that names where
+// the path came from; the INI file stays whole.
 TEST(Commande, UneSortieQuiNommeLeFichierIniEstRefusee) {
   struct Cas {
     const char* cle;
     const char* options;
     int code;
+    const char* message;
   };
-  for (const Cas& k :
-       {Cas{"FicDiff", "", 4}, Cas{"FicDiff", "--detail d.csv ", 4}, Cas{"FicLog", "", 1},
-        Cas{nullptr, "--detail korvane.ini ", 10}, Cas{"FicDetail", "", 10}}) {
+  for (const Cas& k : {
+           Cas{"FicDiff", "", 4,
+               "korvane.ini : le fichier des différences de groupage (FicDiff) n'a pas pu être "
+               "ouvert ou écrit en entier."},
+           Cas{"FicDiff", "--detail d.csv ", 4, nullptr},
+           Cas{"FicLog", "", 1, nullptr},
+           Cas{nullptr, "--detail korvane.ini ", 10,
+               "korvane.ini : le fichier de détail (--detail) n'a pas pu être ouvert ou écrit "
+               "en entier."},
+           Cas{"FicDetail", "", 10,
+               "korvane.ini : le fichier de détail (FicDetail) n'a pas pu être ouvert ou écrit "
+               "en entier."},
+           // --detail takes the place of FicDetail, which is then not opened.
+           Cas{"FicDetail", "--detail d.csv ", 0, nullptr},
+       }) {
+    const std::string nom = std::string(k.cle ? k.cle : "") + " " + k.options;
     const test::fs::path dir = installation("non_groupes");
     std::string ini = test::lit_fichier(dir / "korvane.ini");
     if (k.cle != nullptr) {
@@ -275,8 +289,95 @@ TEST(Commande, UneSortieQuiNommeLeFichierIniEstRefusee) {
       test::ecrit_fichier(dir / "korvane.ini", ini);
     }
     const Execution e = execute_dans(dir, std::string(k.options) + "korvane.ini 01122006 01012008");
-    EXPECT_EQ(e.code, k.code) << (k.cle ? k.cle : "") << " " << k.options;
-    EXPECT_EQ(test::lit_fichier(dir / "korvane.ini"), ini) << (k.cle ? k.cle : "") << k.options;
+    EXPECT_EQ(e.code, k.code) << nom;
+    EXPECT_EQ(test::lit_fichier(dir / "korvane.ini"), ini) << nom;
+    if (k.message != nullptr) {
+      EXPECT_EQ(e.erreurs, "genere_rapss : " + std::string(k.message) + "\n") << nom;
+    }
+    if (k.code == 10) {
+      EXPECT_NE(test::lit_fichier(dir / "sortie" / "korvane.log")
+                    .find("Pb d'ouverture du fichier de d\xE9tail korvane.ini\r\n"),
+                std::string::npos)
+          << nom;
+    }
+    EXPECT_EQ(test::fs::exists(dir / "d.csv"), k.code == 0) << nom;
+  }
+}
+
+// A detail file asked for by --detail that cannot be opened, names the
+// input or an output opened before it, or whose path is longer than a
+// setting can be: result 10, the log line, the message names the option,
+// and the file named is left as it was.
+TEST(Commande, UnDetailDemandeImpossibleAOuvrir) {
+  // sortie/d.csv, which could be created, by a path longer than a setting.
+  std::string trop_long = "sortie/";
+  while (trop_long.size() < 300) trop_long += "./";
+  trop_long += "d.csv";
+  for (const std::string& chemin :
+       {std::string("absent/d.csv"), std::string("entree.rpss"), trop_long}) {
+    const test::fs::path dir = installation("non_groupes");
+    const std::string entree = test::lit_fichier(dir / "entree.rpss");
+    const Execution e = execute_dans(dir, "--detail " + chemin + " korvane.ini 01122006 01012008");
+    EXPECT_EQ(e.code, 10) << chemin;
+    EXPECT_EQ(e.erreurs, "genere_rapss : " + chemin +
+                             " : le fichier de détail (--detail) n'a pas pu être ouvert ou écrit "
+                             "en entier.\n");
+    EXPECT_NE(test::lit_fichier(dir / "sortie" / "korvane.log")
+                  .find("Pb d'ouverture du fichier de d\xE9tail " + chemin + "\r\n"),
+              std::string::npos)
+        << chemin;
+    EXPECT_EQ(test::lit_fichier(dir / "entree.rpss"), entree) << chemin;
+    EXPECT_FALSE(test::fs::exists(dir / "sortie" / "d.csv"));
+  }
+}
+
+// The names in a folder.
+std::set<std::string> noms(const test::fs::path& dossier) {
+  std::set<std::string> resultat;
+  for (const auto& f : test::fs::directory_iterator(dossier)) {
+    resultat.insert(f.path().filename().string());
+  }
+  return resultat;
+}
+
+// While the command runs (its input a pipe that pauses), nothing but the
+// run's own outputs appears in the temporary folder or beside the INI file,
+// with or without a detail file, and nothing is left after it.
+TEST(Commande, AucunFichierTemporaire) {
+  const std::set<std::string> installation_exemple = {"entree.fifo", "entree.rpss", "korvane.ini",
+                                                      "sortie", "tables"};
+  const std::set<std::string> sorties = {"rapss.txt",
+                                         "differences.txt",
+                                         "korvane.log",
+                                         "erreurs_bloquantes.txt",
+                                         "erreurs_non_bloquantes.txt",
+                                         "num_sejours.txt"};
+  struct Cas {
+    const char* options;
+    const char* autre_sortie;  // in sortie/, besides those of every run
+  };
+  for (const auto& [options, autre_sortie] :
+       {Cas{"", nullptr}, Cas{"--detail sortie/detail.csv ", "detail.csv"},
+        Cas{"--html sortie/page.html ", "page.html"}}) {
+    const test::fs::path dir = test::repertoire_test();
+    const test::fs::path installation = dir / "installation";
+    test::prepare_exemple(installation, test::EntreeExemple::tube);
+    test::fs::create_directories(dir / "tmp");
+    const int code = test::lance_avec_pause(
+        installation,
+        "TMPDIR=\"" + (dir / "tmp").string() + "\" " + test::commande_genere_rapss(options) +
+            " > ../console.txt 2> ../erreurs.txt",
+        "ls -A ../tmp > ../tmp.txt; ls -A . > ../installation.txt");
+    ASSERT_EQ(code, 0) << options << test::lit_fichier(dir / "erreurs.txt");
+    EXPECT_EQ(test::lit_fichier(dir / "tmp.txt"), "") << options;
+    EXPECT_EQ(test::lit_fichier(dir / "installation.txt"),
+              "entree.fifo\nentree.rpss\nkorvane.ini\nsortie\ntables\n")
+        << options;
+    EXPECT_TRUE(test::fs::is_empty(dir / "tmp")) << options;
+    EXPECT_EQ(noms(installation), installation_exemple) << options;
+    std::set<std::string> attendues = sorties;
+    if (autre_sortie != nullptr) attendues.insert(autre_sortie);
+    EXPECT_EQ(noms(installation / "sortie"), attendues) << options;
   }
 }
 

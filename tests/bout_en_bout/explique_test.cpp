@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tables_test.h"
+#include "exemple_commande.h"
 
 namespace korvane {
 namespace {
@@ -27,21 +27,7 @@ class Explique : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = test::repertoire_test();
-    const fs::path exemple = fs::path(KORVANE_SOURCE_DIR) / "exemple";
-    fs::create_directories(dir_ / "tables");
-    for (const auto& f : fs::directory_iterator(exemple / "tables")) {
-      if (f.path().extension() != ".txt") continue;
-      test::construit_table(dir_ / "tables", f.path().stem().string(), test::lit_fichier(f.path()));
-    }
-    fs::copy_file(exemple / "entree.rpss", dir_ / "entree.rpss");
-    fs::create_directories(dir_ / "sortie");
-    test::ecrit_fichier(dir_ / "korvane.ini",
-                        "[KORVANE]\r\nFicRPSSorig=entree.rpss\r\nFicRAPSSent=entree.rpss\r\n"
-                        "FicRAPSSsor=sortie/rapss.txt\r\nFicDiff=sortie/differences.txt\r\n"
-                        "FicLog=sortie/korvane.log\r\nRepTab=tables\r\n"
-                        "FicErrBloq=sortie/erreurs_bloquantes.txt\r\n"
-                        "FicErrNonBloq=sortie/erreurs_non_bloquantes.txt\r\n"
-                        "FicNumSejNumSeq=sortie/num_sejours.txt\r\n");
+    test::prepare_exemple(dir_);
   }
 
   Execution execute(const std::string& arguments) const {

@@ -7,37 +7,19 @@
 #include <cstdlib>
 #include <string>
 
-#include "tables_test.h"
+#include "exemple_commande.h"
 
 namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The example installation, copied into `dir`.
-void prepare_exemple(const fs::path& dir) {
-  const fs::path exemple = test::repertoire_sources_projet() / "exemple";
-  fs::create_directories(dir / "tables");
-  fs::create_directories(dir / "sortie");
-  for (const auto& f : fs::directory_iterator(exemple / "tables")) {
-    if (f.path().extension() != ".txt") continue;
-    test::construit_table(dir / "tables", f.path().stem().string(), test::lit_fichier(f.path()));
-  }
-  test::ecrit_fichier(dir / "entree.rpss", test::lit_fichier(exemple / "entree.rpss"));
-  test::ecrit_fichier(dir / "korvane.ini",
-                      "[KORVANE]\nFicRPSSorig=entree.rpss\nFicRAPSSent=entree.rpss\n"
-                      "FicRAPSSsor=sortie/rapss.txt\nFicDiff=sortie/differences.txt\n"
-                      "FicLog=sortie/korvane.log\nRepTab=tables\n"
-                      "FicErrBloq=sortie/erreurs_bloquantes.txt\n"
-                      "FicErrNonBloq=sortie/erreurs_non_bloquantes.txt\n"
-                      "FicNumSejNumSeq=sortie/num_sejours.txt\n");
-}
+using test::prepare_exemple;
 
 int lance(const fs::path& dir, const std::string& page) {
-  const std::string commande = "cd \"" + dir.string() + "\" && \"" +
-                               (test::repertoire_binaires() / "genere_rapss").string() +
-                               "\" --html \"" + page +
-                               "\" korvane.ini 01122006 01012008 > console.txt 2> erreurs.txt";
+  const std::string commande = "cd \"" + dir.string() + "\" && " +
+                               test::commande_genere_rapss("--html \"" + page + "\" ") +
+                               " > console.txt 2> erreurs.txt";
   const int statut = std::system(commande.c_str());
   return WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
 }
