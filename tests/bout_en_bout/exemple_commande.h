@@ -44,8 +44,14 @@ inline void prepare_exemple(const fs::path& dir, EntreeExemple entree = EntreeEx
 
 // The command on the example's INI file and period, `options` first.
 inline std::string commande_genere_rapss(const std::string& options = "") {
-  return "\"" + (repertoire_binaires() / "genere_rapss").string() + "\" " + options +
-         "korvane.ini 01122006 01012008";
+  // Appended piece by piece: GCC 12 reports "text" + std::string under
+  // -Wrestrict at -O3, a false positive (GCC bug 105329).
+  std::string commande = "\"";
+  commande += (repertoire_binaires() / "genere_rapss").string();
+  commande += "\" ";
+  commande += options;
+  commande += "korvane.ini 01122006 01012008";
+  return commande;
 }
 
 // Runs `commande` in `dir` (prepared with a pipe) while the pipe receives
