@@ -254,12 +254,9 @@ std::optional<double> coefficient_de_image(const TablesGroupage& tables, std::si
   const std::int64_t position =
       tables.debuts_reffghad[section] + (std::int64_t{numero} - 1) * tables.long_enreg_reffghad;
   // Read in place: the 4 bytes must all lie inside the file.
-  const std::span<const unsigned char> image = tables.reffghad->image();
-  if (position < 0 || position > static_cast<std::int64_t>(image.size()) ||
-      image.size() - static_cast<std::size_t>(position) < TAILLE_COEFFICIENT) {
-    return std::nullopt;
-  }
-  const auto n = static_cast<std::int32_t>(lit_be32(image.data() + position));
+  const unsigned char* octets = dans_image(tables.reffghad->image(), position, TAILLE_COEFFICIENT);
+  if (octets == nullptr) return std::nullopt;
+  const auto n = static_cast<std::int32_t>(lit_be32(octets));
   return n * DIX_MILLIEME;
 }
 

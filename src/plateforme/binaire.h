@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "plateforme/plateforme.h"
 
@@ -18,6 +19,17 @@ inline bool lit_exactement(FichierBinaire& fichier, std::int64_t position, void*
                            std::size_t taille) {
   return position >= 0 && fichier.positionne(position) &&
          fichier.lit(destination, taille) == taille;
+}
+
+// The `taille` bytes of a table's in-memory image at `position`, or null
+// when they are not all in it: the image's counterpart of lit_exactement.
+inline const unsigned char* dans_image(std::span<const unsigned char> image, std::int64_t position,
+                                       std::size_t taille) {
+  if (position < 0 || position > static_cast<std::int64_t>(image.size()) ||
+      taille > image.size() - static_cast<std::size_t>(position)) {
+    return nullptr;
+  }
+  return image.data() + position;
 }
 
 // Big-endian numbers of the binary files, assembled in unsigned types.

@@ -183,17 +183,6 @@ bool cherche_dans_table(FichierBinaire& fichier, std::string_view code, char* re
   return cherche_suffixe(octets, taille, code, resultat);
 }
 
-// The `taille` bytes of the image at `position`, or null when they are not
-// all in it.
-const unsigned char* dans_image(std::span<const unsigned char> image, std::int64_t position,
-                                std::size_t taille) {
-  if (position < 0 || position > static_cast<std::int64_t>(image.size()) ||
-      taille > image.size() - static_cast<std::size_t>(position)) {
-    return nullptr;
-  }
-  return image.data() + position;
-}
-
 // The same lookup in the image of the table: the same answer, read in place.
 bool cherche_dans_image(std::span<const unsigned char> image, std::string_view code,
                         char* resultat) {

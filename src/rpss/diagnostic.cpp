@@ -65,17 +65,6 @@ bool cle_parmi(const unsigned char* octets, std::size_t taille, int cle) {
   return false;
 }
 
-// The `taille` bytes of the image at `position`, or null when they are not
-// all in it.
-const unsigned char* dans_image(std::span<const unsigned char> image, std::int64_t position,
-                                std::size_t taille) {
-  if (position < 0 || position > static_cast<std::int64_t>(image.size()) ||
-      taille > image.size() - static_cast<std::size_t>(position)) {
-    return nullptr;
-  }
-  return image.data() + position;
-}
-
 }  // namespace
 
 int diagnostic_connu(FichierBinaire& fichier, std::int64_t debut_section, const char* diagnostic,
