@@ -147,18 +147,23 @@ class FichierBinaireWindows final : public FichierBinaire {
   Fichier fichier_;
 };
 
-// Identity of an existing file on disk: volume serial number and file index.
-bool identite_systeme(const std::string& chemin, BY_HANDLE_FILE_INFORMATION& info) {
-  if (!chemin_valide(chemin)) return false;
-  // No access asked: only the attributes are read. Without
-  // FILE_FLAG_BACKUP_SEMANTICS a directory cannot be opened at all.
+// An existing file or device opened without any access, which no sharing
+// mode refuses: only its attributes can be read. Without
+// FILE_FLAG_BACKUP_SEMANTICS a directory cannot be opened at all. Null when
+// it cannot be opened.
+Handle ouvre_sans_acces(const std::string& chemin) {
   Handle fichier(::CreateFileA(chemin.c_str(), 0,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (fichier.get() == INVALID_HANDLE_VALUE) {
-    fichier.release();
-    return false;
-  }
+  if (fichier.get() == INVALID_HANDLE_VALUE) fichier.release();
+  return fichier;
+}
+
+// Identity of an existing file on disk: volume serial number and file index.
+bool identite_systeme(const std::string& chemin, BY_HANDLE_FILE_INFORMATION& info) {
+  if (!chemin_valide(chemin)) return false;
+  const Handle fichier = ouvre_sans_acces(chemin);
+  if (!fichier) return false;
   // Devices such as NUL or CON are never the same file as another path.
   if (::GetFileType(fichier.get()) != FILE_TYPE_DISK) return false;
   if (::GetFileInformationByHandle(fichier.get(), &info) == 0) return false;
@@ -166,15 +171,10 @@ bool identite_systeme(const std::string& chemin, BY_HANDLE_FILE_INFORMATION& inf
 }
 
 // True when `chemin` names an existing device (NUL, CON, a port) rather than
-// a file on disk. Opened without any access, which no sharing mode refuses.
+// a file on disk.
 bool est_peripherique(const std::string& chemin) {
-  Handle fichier(::CreateFileA(chemin.c_str(), 0,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (fichier.get() == INVALID_HANDLE_VALUE) {
-    fichier.release();
-    return false;
-  }
+  const Handle fichier = ouvre_sans_acces(chemin);
+  if (!fichier) return false;
   return ::GetFileType(fichier.get()) != FILE_TYPE_DISK;
 }
 
