@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "allocations.h"
 #include "enreg_test.h"
@@ -18,6 +20,17 @@ namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The output settings, in the order of their opening, with the result of a
+// failure to open each one.
+constexpr std::pair<const char*, int> SORTIES[] = {
+    {"FicLog", RESULTAT_LOG},
+    {"FicRAPSSsor", RESULTAT_RAPSS},
+    {"FicDiff", RESULTAT_DIFF},
+    {"FicErrBloq", RESULTAT_ERR_BLOQ},
+    {"FicErrNonBloq", RESULTAT_ERR_NON_BLOQ},
+    {"FicNumSejNumSeq", RESULTAT_NUM_SEJ},
+};
 using test::EnregTest;
 
 const char* const CLES[] = {"FicRPSSorig", "FicRAPSSent",   "FicRAPSSsor",
@@ -241,15 +254,8 @@ TEST_F(Traitement, UnParametreQuiRemplitLes259CaracteresEstRefuse) {
   ASSERT_LT(sous.string().size() + 10, 259u);
   const std::string entree_259 = chemin_de(259, 'e');
   fs::copy_file(dir_ / "entree.rpss", entree_259);
-  const std::pair<const char*, int> cas[] = {
-      {"FicLog", RESULTAT_LOG},
-      {"FicRAPSSent", RESULTAT_ENTREE},
-      {"FicRAPSSsor", RESULTAT_RAPSS},
-      {"FicDiff", RESULTAT_DIFF},
-      {"FicErrBloq", RESULTAT_ERR_BLOQ},
-      {"FicErrNonBloq", RESULTAT_ERR_NON_BLOQ},
-      {"FicNumSejNumSeq", RESULTAT_NUM_SEJ},
-  };
+  std::vector<std::pair<const char*, int>> cas(std::begin(SORTIES), std::end(SORTIES));
+  cas.insert(cas.begin() + 1, {"FicRAPSSent", RESULTAT_ENTREE});
   for (const auto& [cle, code] : cas) {
     const std::string avant = parametres_[cle];
     const std::string long_259 =
@@ -546,15 +552,7 @@ TEST_F(Traitement, DeuxFilsEnMemeTempsFinissentTousDeux) {
 TEST_F(Traitement, UnFichierQuUnAutreTraitementTientNEstNiTronqueNiEcrit) {
   // The lock of a file is that of its open stream, so a stream held here
   // stands for a run of another process that writes to the same file.
-  const std::pair<const char*, int> cas[] = {
-      {"FicLog", RESULTAT_LOG},
-      {"FicRAPSSsor", RESULTAT_RAPSS},
-      {"FicDiff", RESULTAT_DIFF},
-      {"FicErrBloq", RESULTAT_ERR_BLOQ},
-      {"FicErrNonBloq", RESULTAT_ERR_NON_BLOQ},
-      {"FicNumSejNumSeq", RESULTAT_NUM_SEJ},
-  };
-  for (const auto& [cle, code] : cas) {
+  for (const auto& [cle, code] : SORTIES) {
     fs::remove_all(dir_ / "sortie");
     fs::create_directories(dir_ / "sortie");
     const std::string chemin_tenu = parametres_[cle];
