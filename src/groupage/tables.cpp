@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string>
 
@@ -198,14 +199,58 @@ int ouvre_hadghpec(TablesGroupage& tables, std::string_view repertoire, RaisonEc
   return resultat;
 }
 
+IntervalleJours intervalle_jours(const unsigned char* enreg) {
+  return {lit_be16(enreg) / CENTIEMES_PAR_JOUR, lit_be32(enreg + 2) / CENTIEMES_PAR_JOUR,
+          static_cast<int>(lit_be16(enreg + 6))};
+}
+
+namespace {
+
+// The pairs that can hold a value, for the binary search, when they follow
+// each other without overlapping; else none.
+void ordonne_seuils(SeuilsIndexes& index) {
+  index.nb_ordonnes = 0;
+  std::size_t nb = 0;
+  for (std::size_t k = 0; k < index.nb; ++k) {
+    const SeuilZone& s = index.seuils[k];
+    // A pair whose lower threshold is not below its upper one holds nothing:
+    // the scan passes it by whatever the value.
+    if (!(s.bas < s.haut)) continue;
+    if (nb > 0 && !(index.ordonnes[nb - 1].haut <= s.bas)) return;
+    index.ordonnes[nb++] = s;
+  }
+  std::size_t puissance = 1;
+  while (puissance < nb) puissance *= 2;
+  constexpr double INFINI = std::numeric_limits<double>::infinity();
+  for (std::size_t k = nb; k < puissance; ++k) index.ordonnes[k] = {INFINI, INFINI, 0};
+  index.nb_ordonnes = puissance;
+}
+
+}  // namespace
+
 int ouvre_transint(TablesGroupage& tables, std::string_view repertoire, RaisonEchecTable* raison) {
   tables.seuils.prets = false;
+  tables.intervalles.prets = false;
   Entete entete;
   if (ouvre_avec_entete(tables, tables.transint, repertoire, NOM_TRANSINT, entete, raison) != 0) {
     return ECHEC_OUVERTURE_TABLE;
   }
   const int resultat = lit_sections_comptees(*tables.transint, tables.sections_transint, raison);
   if (resultat != OUVERTURE_REUSSIE || !tables.transint->en_memoire()) return resultat;
+
+  const std::span<const unsigned char> intervalles = enregistrements(
+      tables.transint->image(), tables.sections_transint[SECTION_INTERVALLES_TRANSINT],
+      TAILLE_ENREG_TRANSINT);
+  const std::size_t nb_intervalles = intervalles.size() / TAILLE_ENREG_TRANSINT;
+  if (nb_intervalles <= NB_MAX_INTERVALLES_INDEXES) {
+    for (std::size_t k = 0; k < nb_intervalles; ++k) {
+      tables.intervalles.intervalles[k] =
+          intervalle_jours(intervalles.data() + k * TAILLE_ENREG_TRANSINT);
+    }
+    tables.intervalles.nb = nb_intervalles;
+    tables.intervalles.prets = true;
+  }
+
   const std::span<const unsigned char> enregs =
       enregistrements(tables.transint->image(), tables.sections_transint[SECTION_SEUILS_TRANSINT],
                       TAILLE_ENREG_TRANSINT);
@@ -218,6 +263,7 @@ int ouvre_transint(TablesGroupage& tables, std::string_view repertoire, RaisonEc
                                static_cast<int>(lit_be16(e + 6))};
   }
   tables.seuils.nb = nb;
+  ordonne_seuils(tables.seuils);
   tables.seuils.prets = true;
   return resultat;
 }
@@ -305,6 +351,7 @@ const unsigned char* ParcoursSection::suivant_du_fichier() {
 void ferme_tables(TablesGroupage& tables) {
   for (TranscodageIndexe& index : tables.transcodages) index.pret = false;
   tables.seuils.prets = false;
+  tables.intervalles.prets = false;
   tables.coefficients.prets = false;
   tables.ghpc_indexe = false;
   tables.ghpc_ordonnes = {};

@@ -137,6 +137,32 @@ struct SeuilsIndexes {
   bool prets = false;
   std::size_t nb = 0;
   std::array<SeuilZone, NB_MAX_SEUILS_INDEXES> seuils{};
+  // When the pairs that can hold a value (lower below upper) come in
+  // increasing order without overlapping (each upper at most the next lower),
+  // those pairs in that order, then pairs that hold nothing up to a power of
+  // two: a value lies in one pair at most, the one the scan finds first, and
+  // a binary search finds it. `nb_ordonnes` is 0 otherwise.
+  std::size_t nb_ordonnes = 0;
+  std::array<SeuilZone, NB_MAX_SEUILS_INDEXES> ordonnes{};
+};
+
+// The day intervals of transint.tab, decoded at opening from the image in the
+// order of the section, for sections of at most NB_MAX_INTERVALLES_INDEXES
+// records (real tables hold about seven); a larger one is scanned.
+inline constexpr std::size_t NB_MAX_INTERVALLES_INDEXES = 64;
+// The interval bounds are held in hundredths of a day.
+inline constexpr std::int64_t CENTIEMES_PAR_JOUR = 100;
+struct IntervalleJours {
+  std::int64_t debut = 0;  // first day, from day 1 of the sequence
+  std::int64_t fin = 0;    // the day after the last one
+  int indice_ponderation = 0;
+};
+// The interval of a record of the section.
+IntervalleJours intervalle_jours(const unsigned char* enreg);
+struct IntervallesIndexes {
+  bool prets = false;
+  std::size_t nb = 0;
+  std::array<IntervalleJours, NB_MAX_INTERVALLES_INDEXES> intervalles{};
 };
 
 // The coefficients of reffghad.tab's first four sections (MPP, MPA, IK,
@@ -173,6 +199,7 @@ struct TablesGroupage {
   std::unique_ptr<FichierTable> transint;
   std::array<Section, NB_SECTIONS_TRANSINT> sections_transint{};
   SeuilsIndexes seuils;
+  IntervallesIndexes intervalles;
 
   std::unique_ptr<FichierTable> reffghad;
   std::array<std::int64_t, NB_SECTIONS_REFFGHAD> debuts_reffghad{};

@@ -12,20 +12,15 @@ namespace korvane {
 namespace {
 
 constexpr double CENT = 100.0;
-constexpr std::int64_t CENTIEMES_PAR_JOUR = 100;
 constexpr std::size_t SECTION_COEF_MPP = 0;
 constexpr std::size_t SECTION_COEF_MPA = 1;
 constexpr std::size_t SECTION_COEF_IK = 2;
 constexpr std::size_t SECTION_COEF_PONDERATION = 3;
 
-std::optional<double> coefficient(TablesGroupage& tables, std::size_t section, int numero) {
-  if (!tables.reffghad || numero < 1) return std::nullopt;
-  if (tables.coefficients.prets && numero <= NB_COEFFICIENTS_INDEXES) {
-    // Decoded at opening, from the same bytes.
-    const auto k = static_cast<std::size_t>(numero - 1);
-    if (!tables.coefficients.lisibles[section][k]) return std::nullopt;
-    return tables.coefficients.valeurs[section][k];
-  }
+// A coefficient beyond those decoded at opening, or of a table read from its
+// file.
+[[gnu::noinline]] std::optional<double> coefficient_lu(TablesGroupage& tables, std::size_t section,
+                                                       int numero) {
   if (tables.reffghad->en_memoire()) return coefficient_de_image(tables, section, numero);
   const std::int64_t position =
       tables.debuts_reffghad[section] + (std::int64_t{numero} - 1) * tables.long_enreg_reffghad;
@@ -35,89 +30,15 @@ std::optional<double> coefficient(TablesGroupage& tables, std::size_t section, i
   return n * DIX_MILLIEME;
 }
 
-// "00" to "99", one after the other.
-constexpr std::array<char, 200> CHIFFRES_PAR_DEUX = [] {
-  std::array<char, 200> c{};
-  for (std::size_t i = 0; i < 100; ++i) {
-    c[2 * i] = static_cast<char>('0' + i / 10);
-    c[2 * i + 1] = static_cast<char>('0' + i % 10);
+inline std::optional<double> coefficient(TablesGroupage& tables, std::size_t section, int numero) {
+  if (!tables.reffghad || numero < 1) return std::nullopt;
+  if (tables.coefficients.prets && numero <= NB_COEFFICIENTS_INDEXES) {
+    // Decoded at opening, from the same bytes.
+    const auto k = static_cast<std::size_t>(numero - 1);
+    if (!tables.coefficients.lisibles[section][k]) return std::nullopt;
+    return tables.coefficients.valeurs[section][k];
   }
-  return c;
-}();
-
-// "%02d%02d%04d" of any three numbers: the three texts one after the other,
-// of which the first 8 characters. Apart, so that the usual dates do not pay
-// for its room.
-[[gnu::noinline]] void ecrit_date_en_textes(int jour, int mois, int annee,
-                                            std::array<char, 8>& date) {
-  std::array<char, 3 * sizeof(TexteNombre::caracteres)> texte{};
-  std::size_t longueur = 0;
-  for (const TexteNombre& partie :
-       {texte_nombre_court(2, jour), texte_nombre_court(2, mois), texte_nombre_court(4, annee)}) {
-    std::memcpy(texte.data() + longueur, partie.caracteres.data(), partie.longueur);
-    longueur += partie.longueur;
-  }
-  std::memcpy(date.data(), texte.data(), date.size());
-}
-
-// The last date written for a record, to take the next day from it.
-struct DateEcrite {
-  bool connue = false;
-  int decalage = 0;
-  int jour = 0, mois = 0, annee = 0;
-};
-
-// Moves a calendar date (a month of 1 to 12, a day within it) `n` days on,
-// month by month: for the few days between two dates of one sequence.
-void avance(int n, int* jour, int* mois, int* annee) {
-  int j = *jour + n;
-  for (int longueur = jours_dans_mois(*mois, *annee); j > longueur;
-       longueur = jours_dans_mois(*mois, *annee)) {
-    j -= longueur;
-    if (++*mois > 12) {
-      *mois = 1;
-      ++*annee;
-    }
-  }
-  *jour = j;
-}
-
-// Furthest that `avance` walks; beyond, the day arithmetic is shorter.
-constexpr std::int64_t MARCHE_MAX = 400;
-
-// The date `decalage` days after the first day of the sequence, DDMMYYYY.
-// The dates of a sequence's slices come in order: when the sequence start is
-// a date that can be moved, each one is walked on from the last date written
-// (the start of a slice is the day after the end of the one before).
-void ecrit_date(const DateDeplacable& debut_sequence, std::int64_t decalage,
-                std::array<char, 8>& date, DateEcrite& derniere) {
-  const int jours = static_cast<int>(decalage);
-  const std::int64_t ecart = std::int64_t{jours} - std::int64_t{derniere.decalage};
-  int jour = 0, mois = 0, annee = 0;
-  if (derniere.connue && debut_sequence.deplacable() && ecart >= 0 && ecart <= MARCHE_MAX) {
-    jour = derniere.jour;
-    mois = derniere.mois;
-    annee = derniere.annee;
-    avance(static_cast<int>(ecart), &jour, &mois, &annee);
-  } else {
-    debut_sequence.deplace(jours, &jour, &mois, &annee);
-  }
-  derniere = {true, jours, jour, mois, annee};
-  if (jour >= 0 && jour <= 99 && mois >= 0 && mois <= 99 && annee >= 0 && annee <= 9999) {
-    // "%02d%02d%04d" of numbers that fill their widths exactly, gathered
-    // apart and copied at once.
-    std::array<char, 8> texte;
-    const auto deux_chiffres = [&texte](std::size_t position, int valeur) {
-      std::memcpy(texte.data() + position, CHIFFRES_PAR_DEUX.data() + 2 * valeur, 2);
-    };
-    deux_chiffres(0, jour);
-    deux_chiffres(2, mois);
-    deux_chiffres(4, annee / 100);
-    deux_chiffres(6, annee % 100);
-    date = texte;
-    return;
-  }
-  ecrit_date_en_textes(jour, mois, annee, date);
+  return coefficient_lu(tables, section, numero);
 }
 
 }  // namespace
@@ -171,23 +92,44 @@ std::optional<double> produit_ponderation(TablesGroupage& tables, int indice_pon
                  coefficients_codes(tables, code_mpp, code_mpa, code_ik), trace);
 }
 
+namespace {
+
+int zone_trouvee(const SeuilZone& s, double y, TraceGroupage* trace) {
+  if (trace != nullptr) {
+    trace->seuil(SeuilTrace{y, true, static_cast<std::uint32_t>(s.bas),
+                            static_cast<std::uint32_t>(s.haut), s.zone});
+  }
+  return s.zone;
+}
+
+int aucune_zone(double y, TraceGroupage* trace) {
+  if (trace != nullptr) trace->seuil(SeuilTrace{y, false, 0, 0, ZONE_SANS_SEUIL});
+  return ZONE_SANS_SEUIL;
+}
+
+}  // namespace
+
 int cherche_zone(TablesGroupage& tables, double produit, TraceGroupage* trace) {
   if (!tables.transint) return ZONE_SANS_SEUIL;
   const double y = produit * CENT;
-  if (tables.seuils.prets) {
-    // The same records in the same order, decoded at opening.
-    for (std::size_t k = 0; k < tables.seuils.nb; ++k) {
-      const SeuilZone& s = tables.seuils.seuils[k];
-      if (s.bas <= y && s.haut > y) {
-        if (trace != nullptr) {
-          trace->seuil(SeuilTrace{y, true, static_cast<std::uint32_t>(s.bas),
-                                  static_cast<std::uint32_t>(s.haut), s.zone});
-        }
-        return s.zone;
-      }
+  const SeuilsIndexes& seuils = tables.seuils;
+  if (seuils.prets && seuils.nb_ordonnes > 0) {
+    // Pairs in increasing order without overlap: the last pair whose lower
+    // threshold is at most y is the only one that can hold it. The count is a
+    // power of two, the pairs past the real ones holding nothing.
+    const SeuilZone* s = seuils.ordonnes.data();
+    for (std::size_t n = seuils.nb_ordonnes / 2; n > 0; n /= 2) {
+      if (s[n].bas <= y) s += n;
     }
-    if (trace != nullptr) trace->seuil(SeuilTrace{y, false, 0, 0, ZONE_SANS_SEUIL});
-    return ZONE_SANS_SEUIL;
+    return s->bas <= y && s->haut > y ? zone_trouvee(*s, y, trace) : aucune_zone(y, trace);
+  }
+  if (seuils.prets) {
+    // The same records in the same order, decoded at opening.
+    for (std::size_t k = 0; k < seuils.nb; ++k) {
+      const SeuilZone& s = seuils.seuils[k];
+      if (s.bas <= y && s.haut > y) return zone_trouvee(s, y, trace);
+    }
+    return aucune_zone(y, trace);
   }
   ParcoursSection parcours(*tables.transint, tables.sections_transint[SECTION_SEUILS_TRANSINT],
                            TAILLE_ENREG_TRANSINT);
@@ -202,9 +144,54 @@ int cherche_zone(TablesGroupage& tables, double produit, TraceGroupage* trace) {
       return zone;
     }
   }
-  if (trace != nullptr) trace->seuil(SeuilTrace{y, false, 0, 0, ZONE_SANS_SEUIL});
-  return ZONE_SANS_SEUIL;
+  return aucune_zone(y, trace);
 }
+
+namespace {
+
+// What the slices of one record share.
+struct Decoupe {
+  TablesGroupage& tables;
+  std::int32_t* nb_zones;
+  ZoneTarifaire* zones;
+  std::int64_t j_debut, j_fin;  // days of the sub-sequence, from day 1 of the sequence
+  SuiteDeDates dates;
+  CoefficientsCodes coefficients;
+  TraceGroupage* trace;
+};
+
+// The slice of an interval, if the sub-sequence meets it. False once the
+// slices end: the sub-sequence ends within the interval, or the slices are
+// full.
+bool tranche_de(Decoupe& d, const IntervalleJours& intervalle) {
+  const std::int64_t debut_t = intervalle.debut;
+  const std::int64_t fin_t = intervalle.fin;
+  if (fin_t <= d.j_debut) return true;
+  if (*d.nb_zones >= NB_MAX_TRANCHES) {
+    if (d.trace != nullptr) d.trace->tranches_limitees(NB_MAX_TRANCHES);
+    return false;
+  }
+
+  const std::int64_t premier = std::max(d.j_debut, debut_t);
+  const std::int64_t dernier = std::min(d.j_fin, fin_t - 1);
+  ZoneTarifaire& tranche = d.zones[*d.nb_zones];
+  tranche.nb_jours =
+      static_cast<std::int32_t>(std::min<std::int64_t>(dernier - premier + 1, NB_JOURS_MAX));
+  const std::optional<double> p =
+      produit(d.tables, intervalle.indice_ponderation, d.coefficients, d.trace);
+  tranche.zone = p ? cherche_zone(d.tables, *p, d.trace) : ZONE_SANS_SEUIL;
+  d.dates.ecrit(static_cast<int>(premier - 1), tranche.date_debut.data());
+  d.dates.ecrit(static_cast<int>(dernier - 1), tranche.date_fin.data());
+  if (d.trace != nullptr) {
+    d.trace->tranche(TrancheTrace{debut_t, fin_t, intervalle.indice_ponderation, premier, dernier,
+                                  tranche.zone, std::string_view(tranche.date_debut.data(), 8),
+                                  std::string_view(tranche.date_fin.data(), 8), tranche.nb_jours});
+  }
+  ++*d.nb_zones;
+  return fin_t <= d.j_fin;
+}
+
+}  // namespace
 
 void calcule_zones(TablesGroupage& tables, const char* enreg, std::int32_t* nb_zones,
                    ZoneTarifaire* zones, int code_mpp, int code_mpa, int code_ik,
@@ -213,44 +200,31 @@ void calcule_zones(TablesGroupage& tables, const char* enreg, std::int32_t* nb_z
   if (!tables.transint) return;
   const VueRpss r(enreg);
   const char* debut_sequence = r.date_debut_sequence().data();
-  const std::int64_t j_debut = ecart_jours(debut_sequence, r.date_debut_sous_sequence().data()) + 1;
-  const std::int64_t j_fin = ecart_jours(debut_sequence, r.date_fin_sous_sequence().data()) + 1;
+  // ecart_jours from the start of the sequence, its day number taken once.
+  const std::int64_t j_sequence = jours_depuis_1980(debut_sequence);
+  const std::int64_t j_debut =
+      jours_depuis_1980(r.date_debut_sous_sequence().data()) - j_sequence + 1;
+  const std::int64_t j_fin = jours_depuis_1980(r.date_fin_sous_sequence().data()) - j_sequence + 1;
   if (trace != nullptr) trace->sous_sequence(j_debut, j_fin);
 
-  const DateDeplacable sequence(debut_sequence);
-  DateEcrite derniere;
-  const CoefficientsCodes coefficients = coefficients_codes(tables, code_mpp, code_mpa, code_ik);
-
-  // The pass keeps its own place in the file, so the threshold lookup in the
-  // other section of the same file does not disturb it.
+  Decoupe d{tables,
+            nb_zones,
+            zones,
+            j_debut,
+            j_fin,
+            SuiteDeDates(debut_sequence),
+            coefficients_codes(tables, code_mpp, code_mpa, code_ik),
+            trace};
+  if (tables.intervalles.prets) {
+    for (std::size_t k = 0; k < tables.intervalles.nb; ++k) {
+      if (!tranche_de(d, tables.intervalles.intervalles[k])) return;
+    }
+    return;
+  }
   ParcoursSection parcours(*tables.transint, tables.sections_transint[SECTION_INTERVALLES_TRANSINT],
                            TAILLE_ENREG_TRANSINT);
   while (const unsigned char* intervalle = parcours.suivant()) {
-    const std::int64_t debut_t = lit_be16(intervalle) / CENTIEMES_PAR_JOUR;
-    const std::int64_t fin_t = lit_be32(intervalle + 2) / CENTIEMES_PAR_JOUR;
-    const int indice_ponderation = static_cast<int>(lit_be16(intervalle + 6));
-    if (fin_t <= j_debut) continue;
-    if (*nb_zones >= NB_MAX_TRANCHES) {
-      if (trace != nullptr) trace->tranches_limitees(NB_MAX_TRANCHES);
-      return;
-    }
-
-    const std::int64_t premier = std::max(j_debut, debut_t);
-    const std::int64_t dernier = std::min(j_fin, fin_t - 1);
-    ZoneTarifaire& tranche = zones[*nb_zones];
-    tranche.nb_jours =
-        static_cast<std::int32_t>(std::min<std::int64_t>(dernier - premier + 1, NB_JOURS_MAX));
-    const std::optional<double> p = produit(tables, indice_ponderation, coefficients, trace);
-    tranche.zone = p ? cherche_zone(tables, *p, trace) : ZONE_SANS_SEUIL;
-    ecrit_date(sequence, premier - 1, tranche.date_debut, derniere);
-    ecrit_date(sequence, dernier - 1, tranche.date_fin, derniere);
-    if (trace != nullptr) {
-      trace->tranche(TrancheTrace{debut_t, fin_t, indice_ponderation, premier, dernier,
-                                  tranche.zone, std::string_view(tranche.date_debut.data(), 8),
-                                  std::string_view(tranche.date_fin.data(), 8), tranche.nb_jours});
-    }
-    ++*nb_zones;
-    if (fin_t > j_fin) return;
+    if (!tranche_de(d, intervalle_jours(intervalle))) return;
   }
 }
 

@@ -193,4 +193,105 @@ void DateDeplacable::deplace(int nb_jours, int* jour, int* mois, int* annee) con
   date_civile(premier_du_mois_ + (jour_ - 1) + nb_jours, jour, mois, annee);
 }
 
+namespace {
+
+constexpr int ANNEE_MAX_JJMMAAAA = 9999;
+
+bool remplit_jjmmaaaa(int jour, int mois, int annee) {
+  return jour >= 0 && jour <= 99 && mois >= 0 && mois <= 99 && annee >= 0 &&
+         annee <= ANNEE_MAX_JJMMAAAA;
+}
+
+void ecrit_deux_chiffres(char* texte, int valeur) {
+  texte[0] = static_cast<char>('0' + valeur / 10);
+  texte[1] = static_cast<char>('0' + valeur % 10);
+}
+
+// The month and year of a date that fills its widths, MMYYYY.
+void ecrit_mois_annee(char* texte, int mois, int annee) {
+  ecrit_deux_chiffres(texte, mois);
+  ecrit_deux_chiffres(texte + 2, annee / 100);
+  ecrit_deux_chiffres(texte + 4, annee % 100);
+}
+
+}  // namespace
+
+void ecrit_date_jjmmaaaa(int jour, int mois, int annee, char* date) {
+  if (remplit_jjmmaaaa(jour, mois, annee)) {
+    ecrit_deux_chiffres(date, jour);
+    ecrit_mois_annee(date + 2, mois, annee);
+    return;
+  }
+  // The three texts one after the other, of which the first 8 characters.
+  std::array<char, 3 * sizeof(TexteNombre::caracteres)> texte{};
+  std::size_t longueur = 0;
+  for (const TexteNombre& partie :
+       {texte_nombre_court(2, jour), texte_nombre_court(2, mois), texte_nombre_court(4, annee)}) {
+    std::memcpy(texte.data() + longueur, partie.caracteres.data(), partie.longueur);
+    longueur += partie.longueur;
+  }
+  std::memcpy(date, texte.data(), LONGUEUR_DATE);
+}
+
+SuiteDeDates::SuiteDeDates(const char* debut) {
+  decoupe_date(debut, &jour_debut_, &mois_debut_, &annee_debut_);
+  jour_ = jour_debut_;
+  mois_ = mois_debut_;
+  annee_ = annee_debut_;
+  if (mois_debut_ < 1 || mois_debut_ > 12 || jour_debut_ < 1) {
+    // As DateDeplacable gives it back, for every offset.
+    fixe_ = true;
+    texte_entier_ = remplit_jjmmaaaa(jour_, mois_, annee_);
+    if (texte_entier_) ecrit_date_jjmmaaaa(jour_, mois_, annee_, texte_.data());
+    return;
+  }
+  if (jour_debut_ <= jours_dans_mois(mois_debut_, annee_debut_)) {
+    // The start is day 0 of the walk.
+    connue_ = true;
+    longueur_mois_ = jours_dans_mois(mois_, annee_);
+    prend_l_annee();
+    prend_le_mois();
+  }
+}
+
+void SuiteDeDates::prend_l_annee() {
+  texte_mois_annee_ = annee_ >= 0 && annee_ <= ANNEE_MAX_JJMMAAAA;
+  texte_entier_ = texte_mois_annee_;
+  if (!texte_mois_annee_) return;
+  const auto a = static_cast<std::size_t>(annee_);
+  std::memcpy(texte_.data() + 4, &CHIFFRES_PAR_DEUX[2 * (a / 100)], 2);
+  std::memcpy(texte_.data() + 6, &CHIFFRES_PAR_DEUX[2 * (a % 100)], 2);
+}
+
+void SuiteDeDates::prend_le_mois() {
+  if (texte_mois_annee_) {
+    std::memcpy(texte_.data() + 2, &CHIFFRES_PAR_DEUX[2 * static_cast<std::size_t>(mois_)], 2);
+  }
+}
+
+void SuiteDeDates::passe_les_mois() {
+  // jour_ is past the end of its month: the days left run into the next ones.
+  do {
+    jour_ -= longueur_mois_;
+    if (++mois_ > 12) {
+      mois_ = 1;
+      ++annee_;
+      prend_l_annee();
+    }
+    longueur_mois_ = jours_dans_mois(mois_, annee_);
+  } while (jour_ > longueur_mois_);
+  prend_le_mois();
+}
+
+void SuiteDeDates::place(int decalage) {
+  // As DateDeplacable::deplace moves the start.
+  date_civile(jours_civils(annee_debut_, mois_debut_) + (jour_debut_ - 1) + decalage, &jour_,
+              &mois_, &annee_);
+  decalage_ = decalage;
+  connue_ = true;
+  longueur_mois_ = jours_dans_mois(mois_, annee_);
+  prend_l_annee();
+  prend_le_mois();
+}
+
 }  // namespace korvane

@@ -3,6 +3,7 @@
 #ifndef KORVANE_RPSS_DATES_H_
 #define KORVANE_RPSS_DATES_H_
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -23,15 +24,23 @@ inline constexpr int LONGUEUR_MIN_DATE = 7;
 // are 0). Returns the year.
 int decoupe_date(const char* date, int* jour, int* mois, int* annee);
 
+// Divisible by 4 and not by 100, or divisible by 400, negative years
+// included. A multiple of 100 is one of 400 exactly when it is one of 16
+// (400 = 16 x 25): the low bits answer but for the one test by 25.
 constexpr bool est_bissextile(int annee) {
-  return (annee % 4 == 0 && annee % 100 != 0) || annee % 400 == 0;
+  return (annee & 3) == 0 && (annee % 25 != 0 || (annee & 15) == 0);
 }
+
+namespace detail {
+// At namespace scope, so that a call does not build the table anew.
+inline constexpr std::array<int, 13> JOURS_PAR_MOIS = {0,  31, 28, 31, 30, 31, 30,
+                                                       31, 31, 30, 31, 30, 31};
+}  // namespace detail
 
 // 28 to 31; 0 for a month outside 1 to 12.
 constexpr int jours_dans_mois(int mois, int annee) {
-  constexpr int JOURS[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (mois < 1 || mois > 12) return 0;
-  return mois == 2 && est_bissextile(annee) ? 29 : JOURS[mois];
+  return mois == 2 && est_bissextile(annee) ? 29 : detail::JOURS_PAR_MOIS[mois];
 }
 
 // True when the date is a calendar date. The characters are not examined:
@@ -98,6 +107,78 @@ class DateDeplacable {
   int jour_ = 0, mois_ = 0, annee_ = 0;
   bool deplacable_ = false;
   long long premier_du_mois_ = 0;  // day number of the first of its month
+};
+
+// "%02d%02d%04d" of the three numbers, cut to its first 8 characters.
+void ecrit_date_jjmmaaaa(int jour, int mois, int annee, char* date);
+
+// The dates a number of days after one start date, written DDMMYYYY: what
+// `date_plus_jours` gives, written by `ecrit_date_jjmmaaaa`. Made for the
+// dates of one sequence's slices, which come in increasing order: from the
+// last date written, the next one is walked on month by month (a day of
+// sequence start within its month is the place of day 0), with the month and
+// the year kept as text; a move backwards or of more than a year takes the day
+// arithmetic of `DateDeplacable`.
+class SuiteDeDates {
+ public:
+  explicit SuiteDeDates(const char* debut);
+
+  // Writes the date `decalage` days after the start into the 8 characters at
+  // `date`.
+  void ecrit(int decalage, char* date) {
+    const long long ecart = static_cast<long long>(decalage) - decalage_;
+    if (connue_ && ecart >= 0 && ecart <= MARCHE_MAX) {
+      jour_ += static_cast<int>(ecart);
+      if (jour_ > longueur_mois_) passe_les_mois();
+      decalage_ = decalage;
+    } else if (!fixe_) {
+      place(decalage);
+    }
+    if (texte_mois_annee_) {
+      std::memcpy(texte_.data(), &CHIFFRES_PAR_DEUX[2 * static_cast<std::size_t>(jour_)], 2);
+    }
+    if (texte_entier_) {
+      std::memcpy(date, texte_.data(), LONGUEUR_DATE);
+    } else {
+      ecrit_date_jjmmaaaa(jour_, mois_, annee_, date);
+    }
+  }
+
+ private:
+  // Furthest the walk goes; beyond, the day arithmetic is shorter.
+  static constexpr long long MARCHE_MAX = 400;
+  // "00" to "99", one after the other.
+  static constexpr std::array<char, 200> CHIFFRES_PAR_DEUX = [] {
+    std::array<char, 200> c{};
+    for (std::size_t i = 0; i < 100; ++i) {
+      c[2 * i] = static_cast<char>('0' + i / 10);
+      c[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return c;
+  }();
+
+  void passe_les_mois();
+  void place(int decalage);
+  // The text of the year, then of the month, of the date reached.
+  void prend_l_annee();
+  void prend_le_mois();
+
+  // The start as its three numbers.
+  int jour_debut_ = 0, mois_debut_ = 0, annee_debut_ = 0;
+  // A date that cannot be moved: every offset gives it as it stands.
+  bool fixe_ = false;
+  // True when (`decalage_`, `jour_`, `mois_`, `annee_`) is the last date
+  // reached from a date that can be moved, `jour_` within its month.
+  bool connue_ = false;
+  long long decalage_ = 0;
+  int jour_ = 0, mois_ = 0, annee_ = 0;
+  int longueur_mois_ = 0;
+  // The text of the date: the month and year always when `texte_mois_annee_`
+  // (the day is then written at each date); all 8 characters when
+  // `texte_entier_`, else the numbers are written apart.
+  std::array<char, LONGUEUR_DATE> texte_{};
+  bool texte_mois_annee_ = false;
+  bool texte_entier_ = false;
 };
 
 }  // namespace korvane

@@ -11,17 +11,20 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "enreg_test.h"
 #include "fichier_memoire.h"
 #include "groupage/ghpc.h"
 #include "groupage/tables.h"
 #include "groupage/zones.h"
 #include "plateforme/binaire.h"
 #include "rapss/code_geo.h"
+#include "rpss/dates.h"
 #include "rpss/diagnostic.h"
 #include "rpss/formats.h"
 #include "tables_test.h"
@@ -30,6 +33,7 @@ namespace korvane {
 namespace {
 
 using Octets = std::vector<unsigned char>;
+using test::EnregTest;
 
 void ecrit_be16(Octets& o, std::size_t position, unsigned valeur) {
   if (o.size() < position + 2) o.resize(position + 2, 0);
@@ -214,11 +218,17 @@ TEST_F(Index, GhpcCommeLeParcours) {
 }
 
 TEST_F(Index, SeuilsCommeLeParcours) {
-  for (int essai = 0; essai < 60; ++essai) {
-    const Defaut defaut = DEFAUTS[static_cast<std::size_t>(essai) % 6];
+  // Pairs at random (mostly overlapping: the scan over the decoded pairs), and
+  // pairs in increasing order (the binary search), some empty, some touching,
+  // some with a gap, now and then one overlapping pair or one out of order.
+  int par_recherche_binaire = 0;
+  for (int essai = 0; essai < 120; ++essai) {
+    const Defaut defaut = DEFAUTS[static_cast<std::size_t>(essai / 2) % 6];
+    const bool ordonnes = essai % 2 == 1;
     // Section 1 is not read here; section 2 holds pairs of thresholds.
     Octets o(TAILLE_ENTETE_TABLE + 2 * TAILLE_DESCRIPTEUR, 0);
-    const std::size_t nb = std::uniform_int_distribution<std::size_t>(0, 70)(hasard_);
+    const std::size_t nb =
+        std::uniform_int_distribution<std::size_t>(0, ordonnes ? 40 : 70)(hasard_);
     const std::size_t d = TAILLE_ENTETE_TABLE + TAILLE_DESCRIPTEUR;
     for (std::size_t k : {std::size_t{TAILLE_ENTETE_TABLE}, d})
       o[k + POSITION_LONG_ENREG] = TAILLE_ENREG_TRANSINT;
@@ -227,12 +237,26 @@ TEST_F(Index, SeuilsCommeLeParcours) {
                static_cast<std::uint32_t>((nb + (defaut == Defaut::compte_trop_grand ? 9 : 0)) *
                                           TAILLE_ENREG_TRANSINT));
     ecrit_be32(o, d + POSITION_DEBUT_SECTION, static_cast<std::uint32_t>(debut));
+    unsigned plus_haut = 0;
     if (defaut != Defaut::hors_fichier) {
+      std::uniform_int_distribution<unsigned> de(0, 9);
+      unsigned suivant = std::uniform_int_distribution<unsigned>(0, 20)(hasard_);
       for (std::size_t k = 0; k < nb; ++k) {
         const std::size_t p = debut + k * TAILLE_ENREG_TRANSINT;
-        const unsigned bas = std::uniform_int_distribution<unsigned>(0, 300)(hasard_);
+        unsigned bas = std::uniform_int_distribution<unsigned>(0, 300)(hasard_);
+        unsigned haut = bas + std::uniform_int_distribution<unsigned>(0, 80)(hasard_);
+        if (ordonnes) {
+          bas = suivant;
+          haut = de(hasard_) == 0
+                     ? bas
+                     : bas + 1 + std::uniform_int_distribution<unsigned>(0, 60)(hasard_);
+          if (de(hasard_) == 0 && essai % 8 == 1) std::swap(bas, haut);  // lower above upper
+          suivant = std::max(bas, haut) + (de(hasard_) < 5 ? 0 : de(hasard_));
+          if (essai % 8 == 3 && de(hasard_) == 0) suivant = suivant > 5 ? suivant - 5 : 0;
+        }
+        plus_haut = std::max({plus_haut, bas, haut});
         ecrit_be16(o, p, bas);
-        ecrit_be32(o, p + 2, bas + std::uniform_int_distribution<unsigned>(0, 80)(hasard_));
+        ecrit_be32(o, p + 2, haut);
         ecrit_be16(o, p + 6, static_cast<unsigned>(k + 1));
       }
     }
@@ -241,14 +265,98 @@ TEST_F(Index, SeuilsCommeLeParcours) {
     ASSERT_EQ(ouvre_transint(memoire_, repertoire_), OUVERTURE_REUSSIE);
     ASSERT_EQ(ouvre_transint(fichier_, repertoire_), OUVERTURE_REUSSIE);
     ASSERT_FALSE(fichier_.seuils.prets);
-    for (int centiemes = -5; centiemes < 400; ++centiemes) {
+    if (memoire_.seuils.prets && memoire_.seuils.nb_ordonnes > 0) ++par_recherche_binaire;
+    auto compare = [&](double produit) {
+      ASSERT_EQ(cherche_zone(memoire_, produit), cherche_zone(fichier_, produit))
+          << essai << " " << produit;
+    };
+    for (int centiemes = -5; centiemes <= static_cast<int>(plus_haut) + 5; ++centiemes) {
       for (double y : {centiemes / 100.0, centiemes / 100.0 + 1e-9, centiemes / 100.0 - 1e-9}) {
-        ASSERT_EQ(cherche_zone(memoire_, y), cherche_zone(fichier_, y)) << essai << " " << y;
+        compare(y);
+      }
+    }
+    constexpr double INFINI = std::numeric_limits<double>::infinity();
+    for (double y : {INFINI, -INFINI, std::numeric_limits<double>::quiet_NaN(), -0.0, 1e300}) {
+      compare(y);
+    }
+    ferme_tables(memoire_);
+    ferme_tables(fichier_);
+  }
+  EXPECT_GT(par_recherche_binaire, 30);
+}
+
+TEST_F(Index, IntervallesCommeLeParcours) {
+  // The day intervals decoded at opening against those read from the file:
+  // the same slices, dates and day counts, for sub-sequences across them.
+  auto texte_date = [](const char* debut, int decalage) {
+    int j = 0, m = 0, a = 0;
+    date_plus_jours(debut, decalage, &j, &m, &a);
+    return texte_nombre(2, j) + texte_nombre(2, m) + texte_nombre(4, a);
+  };
+  std::uniform_int_distribution<int> de(0, 9);
+  int decodes = 0;
+  for (int essai = 0; essai < 60; ++essai) {
+    const Defaut defaut = DEFAUTS[static_cast<std::size_t>(essai) % 6];
+    Octets o(TAILLE_ENTETE_TABLE + 2 * TAILLE_DESCRIPTEUR, 0);
+    const std::size_t nb =
+        essai % 10 == 9 ? 70 : std::uniform_int_distribution<std::size_t>(0, 12)(hasard_);
+    for (std::size_t k :
+         {std::size_t{TAILLE_ENTETE_TABLE}, std::size_t{TAILLE_ENTETE_TABLE + TAILLE_DESCRIPTEUR}})
+      o[k + POSITION_LONG_ENREG] = TAILLE_ENREG_TRANSINT;
+    const std::size_t debut = o.size() + (defaut == Defaut::hors_fichier ? 1 << 20 : 0);
+    ecrit_be32(o, TAILLE_ENTETE_TABLE + POSITION_LONG_SECTION,
+               static_cast<std::uint32_t>((nb + (defaut == Defaut::compte_trop_grand ? 9 : 0)) *
+                                          TAILLE_ENREG_TRANSINT));
+    ecrit_be32(o, TAILLE_ENTETE_TABLE + POSITION_DEBUT_SECTION, static_cast<std::uint32_t>(debut));
+    if (defaut != Defaut::hors_fichier) {
+      unsigned borne = 100;
+      for (std::size_t k = 0; k < nb; ++k) {
+        // Mostly following each other, as real tables do; now and then anywhere.
+        unsigned bas = borne;
+        unsigned haut = bas + 100 * std::uniform_int_distribution<unsigned>(1, 90)(hasard_) +
+                        (de(hasard_) == 0 ? 50 : 0);
+        if (de(hasard_) == 0) {
+          bas = std::uniform_int_distribution<unsigned>(0, 65535)(hasard_);
+          haut = std::uniform_int_distribution<unsigned>(0, 100000)(hasard_);
+        }
+        borne = haut;
+        const std::size_t p = debut + k * TAILLE_ENREG_TRANSINT;
+        ecrit_be16(o, p, bas);
+        ecrit_be32(o, p + 2, haut);
+        ecrit_be16(o, p + 6, static_cast<unsigned>(de(hasard_)));
+      }
+    }
+    if (defaut == Defaut::coupe && nb > 2) o.resize(o.size() - 11);
+    ecrit(NOM_TRANSINT, o);
+    ASSERT_EQ(ouvre_transint(memoire_, repertoire_), OUVERTURE_REUSSIE);
+    ASSERT_EQ(ouvre_transint(fichier_, repertoire_), OUVERTURE_REUSSIE);
+    ASSERT_FALSE(fichier_.intervalles.prets);
+    decodes += memoire_.intervalles.prets ? 1 : 0;
+    for (const char* sequence : {"01012007", "29022008", "31121999", "00012007", "15132007"}) {
+      for (int i = 0; i < 20; ++i) {
+        const int premier = std::uniform_int_distribution<int>(-10, 400)(hasard_);
+        const int longueur = std::uniform_int_distribution<int>(0, 700)(hasard_);
+        EnregTest e;
+        e.met(champ_rpss::date_debut_sequence, sequence)
+            .met(champ_rpss::date_debut_sous_sequence, texte_date("01012007", premier))
+            .met(champ_rpss::date_fin_sous_sequence, texte_date("01012007", premier + longueur));
+        std::array<ZoneTarifaire, NB_MAX_ZONES> zm{}, zf{};
+        std::int32_t nm = -1, nf = -1;
+        calcule_zones(memoire_, e.c_str(), &nm, zm.data(), 1, 1, 1);
+        calcule_zones(fichier_, e.c_str(), &nf, zf.data(), 1, 1, 1);
+        ASSERT_EQ(nm, nf) << essai;
+        for (std::size_t k = 0; k < static_cast<std::size_t>(nm); ++k) {
+          ASSERT_EQ(zm[k].date_debut, zf[k].date_debut) << essai << " " << k;
+          ASSERT_EQ(zm[k].date_fin, zf[k].date_fin) << essai << " " << k;
+          ASSERT_EQ(zm[k].nb_jours, zf[k].nb_jours) << essai << " " << k;
+          ASSERT_EQ(zm[k].zone, zf[k].zone) << essai << " " << k;
+        }
       }
     }
     ferme_tables(memoire_);
     ferme_tables(fichier_);
   }
+  EXPECT_GT(decodes, 30);
 }
 
 // A diagctrl.tab section: index entries mostly non-decreasing, keys random,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -194,6 +195,86 @@ TEST(Dates, PlusJoursCommeMoisParMois) {
     date_plus_jours(date.c_str(), n, &j1, &m1, &a1);
     plus_jours_mois_par_mois(d, m, y, n, &j2, &m2, &a2);
     ASSERT_EQ(std::vector<int>({j1, m1, a1}), std::vector<int>({j2, m2, a2})) << date << " + " << n;
+  }
+}
+
+TEST(Dates, BissextilesEtLongueursDesMois) {
+  for (int annee = -2400; annee <= 12000; ++annee) {
+    const bool attendu = (annee % 4 == 0 && annee % 100 != 0) || annee % 400 == 0;
+    ASSERT_EQ(est_bissextile(annee), attendu) << annee;
+  }
+  const int jours[] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31, 0};
+  for (int mois = -1; mois <= 13; ++mois) {
+    const int attendu = mois >= 0 && mois <= 13 ? jours[mois] : 0;
+    EXPECT_EQ(jours_dans_mois(mois, 2007), attendu) << mois;
+    EXPECT_EQ(jours_dans_mois(mois, 2008), mois == 2 ? 29 : attendu) << mois;
+  }
+}
+
+// "%02d%02d%04d" of the date `decalage` days after `debut`, cut to 8
+// characters: what SuiteDeDates must write.
+std::string date_deplacee(const char* debut, int decalage) {
+  int j = 0, m = 0, a = 0;
+  date_plus_jours(debut, decalage, &j, &m, &a);
+  char texte[64];
+  std::snprintf(texte, sizeof texte, "%02d%02d%04d", j, m, a);
+  return std::string(texte).substr(0, LONGUEUR_DATE);
+}
+
+TEST(Dates, SuiteCommeLaDateDeplacee) {
+  // Starts of every kind: days past their month, day 0, month 0 and 13,
+  // blanks, years 0 and 9999, a negative year; offsets mostly increasing by
+  // a few days (the slices of a sequence), now and then backwards or far.
+  std::vector<std::string> debuts = {"01012007", "31122007", "29022008", "31010000", "01010000",
+                                     "31129999", "01019999", "00012007", "01002007", "01132007",
+                                     "45012007", "99129999", " 1 12007", "  012007", "0101-123",
+                                     "0101    ", "31  2008", "15061950"};
+  std::mt19937 hasard(2026);
+  std::uniform_int_distribution<int> jour(0, 99), mois(0, 13), annee(0, 9999), de(0, 9);
+  for (int i = 0; i < 300; ++i) {
+    debuts.push_back(texte_nombre(2, jour(hasard)) + texte_nombre(2, mois(hasard)) +
+                     texte_nombre(4, i % 7 == 0 ? 9999 - i % 3 : annee(hasard)));
+  }
+  int dates = 0;
+  for (const std::string& debut : debuts) {
+    for (int suite = 0; suite < 6; ++suite) {
+      SuiteDeDates s(debut.c_str());
+      int decalage = std::uniform_int_distribution<int>(-50, 500)(hasard);
+      for (int k = 0; k < 40; ++k) {
+        char ecrite[LONGUEUR_DATE];
+        s.ecrit(decalage, ecrite);
+        ASSERT_EQ(std::string(ecrite, LONGUEUR_DATE), date_deplacee(debut.c_str(), decalage))
+            << "'" << debut << "' + " << decalage;
+        ++dates;
+        const int pas = de(hasard);
+        if (pas == 0) {
+          decalage -= std::uniform_int_distribution<int>(1, 400)(hasard);
+        } else if (pas == 1) {
+          decalage += std::uniform_int_distribution<int>(-40000, 40000)(hasard);
+        } else if (pas == 2) {
+          decalage += std::uniform_int_distribution<int>(300, 500)(hasard);
+        } else {
+          decalage += std::uniform_int_distribution<int>(0, 40)(hasard);
+        }
+      }
+    }
+  }
+  EXPECT_GT(dates, 70000);
+}
+
+TEST(Dates, EcritureJjmmaaaa) {
+  struct Cas {
+    int jour, mois, annee;
+    const char* texte;
+  };
+  const Cas cas[] = {{1, 2, 2007, "01022007"},  {0, 0, 0, "00000000"},   {99, 99, 9999, "99999999"},
+                     {5, 1, 10000, "05011000"}, {5, 1, -12, "0501-012"}, {-5, 1, 2007, "-5012007"},
+                     {123, 4, 2007, "12304200"}};
+  for (const Cas& c : cas) {
+    char texte[LONGUEUR_DATE];
+    ecrit_date_jjmmaaaa(c.jour, c.mois, c.annee, texte);
+    EXPECT_EQ(std::string(texte, LONGUEUR_DATE), c.texte)
+        << c.jour << " " << c.mois << " " << c.annee;
   }
 }
 
