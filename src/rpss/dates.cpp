@@ -12,13 +12,6 @@
 namespace korvane {
 namespace {
 
-constexpr std::array<std::array<int, 13>, 2> JOURS_AVANT_MOIS = {{
-    {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
-    {0, 0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335},
-}};
-
-constexpr int ANNEE_ORIGINE = 1980;
-
 // Leap years from year 1 to `annee` included (annee >= 0).
 long long bissextiles_jusqua(long long annee) {
   return annee / 4 - annee / 100 + annee / 400;
@@ -78,35 +71,15 @@ class ReponsesParDate {
   std::array<Reponse, 16> reponses_{};
 };
 
-// True when the 8 characters of `date` are all digits, tested together: each
-// byte's high half must be 3 and its low half at most 9 (adding 6 to a low
-// half of 10 or more carries into the high half, never past its byte).
-bool huit_chiffres(const char* date) {
-  static_assert(LONGUEUR_DATE == sizeof(std::uint64_t));
-  std::uint64_t octets = 0;
-  std::memcpy(&octets, date, sizeof octets);
-  constexpr std::uint64_t HAUTS = 0xF0F0F0F0F0F0F0F0ULL;
-  constexpr std::uint64_t BAS = 0x0F0F0F0F0F0F0F0FULL;
-  constexpr std::uint64_t TROIS = 0x3030303030303030ULL;
-  constexpr std::uint64_t SIX = 0x0606060606060606ULL;
-  return (octets & HAUTS) == TROIS && (((octets & BAS) + SIX) & HAUTS) == 0;
-}
-
 std::string_view partie(const char* date, Champ c) {
   return {date + c.position, c.longueur};
 }
 
 }  // namespace
 
-int decoupe_date(const char* date, int* jour, int* mois, int* annee) {
-  if (huit_chiffres(date)) {
-    // The usual date: eight digits.
-    auto v = [date](std::size_t i) { return date[i] - '0'; };
-    *jour = v(0) * 10 + v(1);
-    *mois = v(2) * 10 + v(3);
-    *annee = ((v(4) * 10 + v(5)) * 10 + v(6)) * 10 + v(7);
-    return *annee;
-  }
+namespace detail {
+
+int decoupe_date_autre(const char* date, int* jour, int* mois, int* annee) {
   *jour = static_cast<int>(lit_entier(partie(date, champ_rpss::jour_de_date)));
   *mois = static_cast<int>(lit_entier(partie(date, champ_rpss::mois_de_date)));
   *annee = static_cast<int>(lit_entier(partie(date, champ_rpss::annee_de_date)));
@@ -119,55 +92,63 @@ namespace {
 // hold).
 int calcule_date_valide(const char* date) {
   int jour = 0, mois = 0, annee = 0;
-  decoupe_date(date, &jour, &mois, &annee);
-  return mois >= 1 && mois <= 12 && jour >= 1 && jour <= jours_dans_mois(mois, annee) ? 1 : 0;
+  decoupe_date_autre(date, &jour, &mois, &annee);
+  return est_date_du_calendrier(jour, mois, annee) ? 1 : 0;
 }
 
 }  // namespace
 
-bool date_valide(const char* date) {
+bool date_valide_autre(const char* date) {
   static ReponsesParDate valides;
   return valides.reponse(date, calcule_date_valide) == 1;
 }
 
-bool date_bien_formee_et_valide(const char* date) {
-  if (huit_chiffres(date)) {
-    // Eight digits match the pattern: only the calendar decides.
-    const int jour = (date[0] - '0') * 10 + (date[1] - '0');
-    const int mois = (date[2] - '0') * 10 + (date[3] - '0');
-    const int annee =
-        ((date[4] - '0') * 10 + (date[5] - '0')) * 100 + (date[6] - '0') * 10 + (date[7] - '0');
-    return mois >= 1 && mois <= 12 && jour >= 1 && jour <= jours_dans_mois(mois, annee);
-  }
+bool date_bien_formee_et_valide_autre(const char* date) {
   return controle_format(date, MOTIF_DATE, MODE_SANS_BLANCS_GAUCHE, LONGUEUR_MIN_DATE) ==
              FORMAT_CONFORME &&
          date_valide(date);
 }
 
+}  // namespace detail
+
 namespace {
 
 int calcule_jours_depuis_1980(const char* date) {
   int jour = 0, mois = 0, annee = 0;
-  decoupe_date(date, &jour, &mois, &annee);
+  detail::decoupe_date_autre(date, &jour, &mois, &annee);
   long long jours = 0;
-  if (annee > ANNEE_ORIGINE) {
-    jours = 365LL * (annee - ANNEE_ORIGINE) + bissextiles_jusqua(annee - 1) -
-            bissextiles_jusqua(ANNEE_ORIGINE - 1);
+  if (annee > detail::ANNEE_ORIGINE) {
+    jours = 365LL * (annee - detail::ANNEE_ORIGINE) + bissextiles_jusqua(annee - 1) -
+            bissextiles_jusqua(detail::ANNEE_ORIGINE - 1);
   }
-  if (mois >= 1 && mois <= 12) jours += JOURS_AVANT_MOIS[est_bissextile(annee) ? 1 : 0][mois];
+  if (mois >= 1 && mois <= 12) {
+    jours +=
+        detail::JOURS_AVANT_MOIS[est_bissextile(annee) ? 1 : 0][static_cast<std::size_t>(mois)];
+  }
   jours += jour;
   return static_cast<int>(jours);
 }
 
 }  // namespace
 
-int jours_depuis_1980(const char* date) {
-  static ReponsesParDate jours;
-  return jours.reponse(date, calcule_jours_depuis_1980);
+int detail::jours_depuis_1980_autre(const char* date) {
+  return calcule_jours_depuis_1980(date);
 }
 
-int ecart_jours(const char* premiere, const char* seconde) {
-  return jours_depuis_1980(seconde) - jours_depuis_1980(premiere);
+int detail::retient_jours_depuis_1980(const char* date, JourConnu& place) {
+  const std::uint64_t octets = octets_date(date);
+  int valeur = 0;
+  if (huit_chiffres(octets)) {
+    int jour = 0, mois = 0, annee = 0;
+    nombres_de_huit_chiffres(octets, &jour, &mois, &annee);
+    valeur = jours_depuis_1980_de(jour, mois, annee);
+  } else {
+    valeur = calcule_jours_depuis_1980(date);
+  }
+  std::memcpy(&place.date, date, sizeof place.date);
+  place.valeur = valeur;
+  place.connu = true;
+  return valeur;
 }
 
 void date_plus_jours(const char* date, int nb_jours, int* jour, int* mois, int* annee) {

@@ -19,11 +19,6 @@ inline constexpr std::size_t LONGUEUR_DATE = 8;
 inline constexpr std::string_view MOTIF_DATE = "Z9Z99999";
 inline constexpr int LONGUEUR_MIN_DATE = 7;
 
-// Splits a date into its three numbers, each read within its own characters
-// (2, 2 and 4) as a decimal conversion would read them (" 5" is 5, two blanks
-// are 0). Returns the year.
-int decoupe_date(const char* date, int* jour, int* mois, int* annee);
-
 // Divisible by 4 and not by 100, or divisible by 400, negative years
 // included. A multiple of 100 is one of 400 exactly when it is one of 16
 // (400 = 16 x 25): the low bits answer but for the one test by 25.
@@ -43,12 +38,87 @@ constexpr int jours_dans_mois(int mois, int annee) {
   return mois == 2 && est_bissextile(annee) ? 29 : detail::JOURS_PAR_MOIS[mois];
 }
 
+namespace detail {
+
+// The 8 bytes of a date, the first one lowest whatever the byte order.
+inline std::uint64_t octets_date(const char* date) {
+  static_assert(LONGUEUR_DATE == sizeof(std::uint64_t));
+  std::uint64_t octets = 0;
+  std::memcpy(&octets, date, sizeof octets);
+  if constexpr (std::endian::native == std::endian::big) octets = __builtin_bswap64(octets);
+  return octets;
+}
+
+// True when the 8 bytes are all digits, tested together: each byte's high
+// half must be 3 and its low half at most 9 (adding 6 to a low half of 10 or
+// more carries into the high half, never past its byte).
+inline bool huit_chiffres(std::uint64_t octets) {
+  constexpr std::uint64_t HAUTS = 0xF0F0F0F0F0F0F0F0ULL;
+  constexpr std::uint64_t BAS = 0x0F0F0F0F0F0F0F0FULL;
+  constexpr std::uint64_t TROIS = 0x3030303030303030ULL;
+  constexpr std::uint64_t SIX = 0x0606060606060606ULL;
+  return (octets & HAUTS) == TROIS && (((octets & BAS) + SIX) & HAUTS) == 0;
+}
+
+// The numbers of a date of eight digits, the four pairs of digits formed
+// together: in each 16-bit lane, ten times its first digit plus its second
+// (at most 99, so no lane spills into the next).
+inline void nombres_de_huit_chiffres(std::uint64_t octets, int* jour, int* mois, int* annee) {
+  constexpr std::uint64_t BAS = 0x0F0F0F0F0F0F0F0FULL;
+  constexpr std::uint64_t PAIRES = 0x00FF00FF00FF00FFULL;
+  const std::uint64_t chiffres = octets & BAS;
+  const std::uint64_t paires = (chiffres * 10 + (chiffres >> 8)) & PAIRES;
+  *jour = static_cast<int>(paires & 0xFF);
+  *mois = static_cast<int>((paires >> 16) & 0xFF);
+  *annee = static_cast<int>((paires >> 32) & 0xFF) * 100 + static_cast<int>(paires >> 48);
+}
+
+int decoupe_date_autre(const char* date, int* jour, int* mois, int* annee);
+bool date_valide_autre(const char* date);
+bool date_bien_formee_et_valide_autre(const char* date);
+
+constexpr bool est_date_du_calendrier(int jour, int mois, int annee) {
+  return mois >= 1 && mois <= 12 && jour >= 1 && jour <= jours_dans_mois(mois, annee);
+}
+
+}  // namespace detail
+
+// Splits a date into its three numbers, each read within its own characters
+// (2, 2 and 4) as a decimal conversion would read them (" 5" is 5, two blanks
+// are 0). Returns the year.
+inline int decoupe_date(const char* date, int* jour, int* mois, int* annee) {
+  const std::uint64_t octets = detail::octets_date(date);
+  if (detail::huit_chiffres(octets)) {
+    // The usual date, inline; the others through the field conversion.
+    detail::nombres_de_huit_chiffres(octets, jour, mois, annee);
+    return *annee;
+  }
+  return detail::decoupe_date_autre(date, jour, mois, annee);
+}
+
 // True when the date is a calendar date. The characters are not examined:
 // the well-formed test comes first.
-bool date_valide(const char* date);
+inline bool date_valide(const char* date) {
+  const std::uint64_t octets = detail::octets_date(date);
+  if (detail::huit_chiffres(octets)) {
+    int jour = 0, mois = 0, annee = 0;
+    detail::nombres_de_huit_chiffres(octets, &jour, &mois, &annee);
+    return detail::est_date_du_calendrier(jour, mois, annee);
+  }
+  return detail::date_valide_autre(date);
+}
 
 // True when the date field is well formed and valid.
-bool date_bien_formee_et_valide(const char* date);
+inline bool date_bien_formee_et_valide(const char* date) {
+  const std::uint64_t octets = detail::octets_date(date);
+  if (detail::huit_chiffres(octets)) {
+    // Eight digits match the pattern: only the calendar decides.
+    int jour = 0, mois = 0, annee = 0;
+    detail::nombres_de_huit_chiffres(octets, &jour, &mois, &annee);
+    return detail::est_date_du_calendrier(jour, mois, annee);
+  }
+  return detail::date_bien_formee_et_valide_autre(date);
+}
 
 namespace detail {
 // The 8 bytes of a date in YYYYMMDD order as one number, the first byte
@@ -80,13 +150,72 @@ inline bool date_posterieure(const char* premiere, const char* seconde) {
   return detail::cle_chronologique(premiere) > detail::cle_chronologique(seconde);
 }
 
+namespace detail {
+
+inline constexpr int ANNEE_ORIGINE = 1980;
+inline constexpr std::array<std::array<int, 13>, 2> JOURS_AVANT_MOIS = {{
+    {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
+    {0, 0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335},
+}};
+
+// jours_depuis_1980 of a date of eight digits (a year of 0 to 9999, a month
+// and a day of 0 to 99), in unsigned arithmetic: every quantity is
+// positive and far from the bounds.
+constexpr int jours_depuis_1980_de(int jour, int mois, int annee) {
+  const auto bissextiles_jusqua = [](unsigned a) { return a / 4 - a / 100 + a / 400; };
+  unsigned jours = 0;
+  if (annee > ANNEE_ORIGINE) {
+    const auto a = static_cast<unsigned>(annee);
+    jours = 365 * (a - ANNEE_ORIGINE) + bissextiles_jusqua(a - 1) -
+            bissextiles_jusqua(ANNEE_ORIGINE - 1);
+  }
+  if (mois >= 1 && mois <= 12) {
+    jours += static_cast<unsigned>(
+        JOURS_AVANT_MOIS[est_bissextile(annee) ? 1 : 0][static_cast<std::size_t>(mois)]);
+  }
+  return static_cast<int>(jours + static_cast<unsigned>(jour));
+}
+
+// jours_depuis_1980 of any 8 characters, through the field conversion.
+int jours_depuis_1980_autre(const char* date);
+
+// The day numbers of the last dates asked, by their 8 characters: a record
+// asks about the same few dates again and again (its controls, the day
+// counts of the RAPSS line, the tariff zones), and the answer depends on
+// those characters alone. The lookup is inline, the computation apart.
+struct JourConnu {
+  std::uint64_t date = 0;
+  int valeur = 0;
+  bool connu = false;
+};
+inline constexpr std::size_t NB_JOURS_CONNUS = 16;
+inline std::array<JourConnu, NB_JOURS_CONNUS> jours_connus{};
+inline std::size_t place_du_jour(std::uint64_t date) {
+  constexpr std::uint64_t MELANGE = 0x9E3779B97F4A7C15ULL;
+  constexpr int DECALAGE = 60;  // 16 places
+  static_assert(NB_JOURS_CONNUS == std::size_t{1} << (64 - DECALAGE));
+  return static_cast<std::size_t>((date * MELANGE) >> DECALAGE);
+}
+// Computes the day number of `date` into `place` and returns it.
+int retient_jours_depuis_1980(const char* date, JourConnu& place);
+
+}  // namespace detail
+
 // Day number, 1 for 1 January 1980. A date of 1980 or earlier gives its day of
 // the year. A month outside 1 to 12 adds no days before the month: only the
 // years and the day are counted.
-int jours_depuis_1980(const char* date);
+inline int jours_depuis_1980(const char* date) {
+  std::uint64_t cle = 0;
+  std::memcpy(&cle, date, sizeof cle);
+  detail::JourConnu& place = detail::jours_connus[detail::place_du_jour(cle)];
+  if (place.connu && place.date == cle) return place.valeur;
+  return detail::retient_jours_depuis_1980(date, place);
+}
 
 // jours_depuis_1980(seconde) - jours_depuis_1980(premiere).
-int ecart_jours(const char* premiere, const char* seconde);
+inline int ecart_jours(const char* premiere, const char* seconde) {
+  return jours_depuis_1980(seconde) - jours_depuis_1980(premiere);
+}
 
 // The date `nb_jours` days after `date` (before it when `nb_jours` is
 // negative), as three numbers. A date whose month lies outside 1 to 12, or

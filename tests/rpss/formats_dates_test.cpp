@@ -278,6 +278,32 @@ TEST(Dates, EcritureJjmmaaaa) {
   }
 }
 
+TEST(Dates, HuitChiffresCommeLaConversionDesChamps) {
+  // The inline reading of eight digits (the numbers, the calendar test, the
+  // day number) against the conversion field by field and the pattern test, on every kind of 8
+  // characters: digits, blanks, signs, the bytes on either side of the digits (':' and '/'), and
+  // others.
+  const std::string autour = "0123456789 /:-+.\x7f\xb0\xff";
+  std::mt19937 hasard(8);
+  std::uniform_int_distribution<std::size_t> chiffre(0, 9), caractere(0, autour.size() - 1);
+  std::uniform_int_distribution<int> de(0, 9);
+  for (int i = 0; i < 200000; ++i) {
+    std::string date(LONGUEUR_DATE, '0');
+    for (char& c : date)
+      c = autour[i % 2 == 0 || de(hasard) < 8 ? chiffre(hasard) : caractere(hasard)];
+    int j1 = 0, m1 = 0, a1 = 0, j2 = 0, m2 = 0, a2 = 0;
+    const int r1 = decoupe_date(date.c_str(), &j1, &m1, &a1);
+    const int r2 = detail::decoupe_date_autre(date.c_str(), &j2, &m2, &a2);
+    ASSERT_EQ(std::vector<int>({r1, j1, m1, a1}), std::vector<int>({r2, j2, m2, a2})) << date;
+    ASSERT_EQ(date_valide(date.c_str()), detail::date_valide_autre(date.c_str())) << date;
+    ASSERT_EQ(jours_depuis_1980(date.c_str()), detail::jours_depuis_1980_autre(date.c_str()))
+        << date;
+    ASSERT_EQ(date_bien_formee_et_valide(date.c_str()),
+              detail::date_bien_formee_et_valide_autre(date.c_str()))
+        << date;
+  }
+}
+
 TEST(Dates, DecoupeDansChaquePartie) {
   int j = 0, m = 0, a = 0;
   EXPECT_EQ(decoupe_date(" 5 12007", &j, &m, &a), 2007);
