@@ -66,8 +66,12 @@ CoefficientsCodes coefficients_codes(TablesGroupage& tables, int code_mpp, int c
       code_ik};
 }
 
-std::optional<double> produit(TablesGroupage& tables, int indice_ponderation,
-                              const CoefficientsCodes& c, TraceGroupage* trace) {
+// Inline in the slices' loop: a call for each of the few slices of every
+// record cost more than its body.
+[[gnu::always_inline]] inline std::optional<double> produit(TablesGroupage& tables,
+                                                            int indice_ponderation,
+                                                            const CoefficientsCodes& c,
+                                                            TraceGroupage* trace) {
   const std::optional<double> c_pond =
       coefficient(tables, SECTION_COEF_PONDERATION, indice_ponderation);
   std::optional<double> p;
@@ -109,20 +113,27 @@ int aucune_zone(double y, TraceGroupage* trace) {
 
 }  // namespace
 
+namespace {
+
+// The zone of y among pairs in increasing order without overlap: the last
+// pair whose lower threshold is at most y is the only one that can hold it.
+// The count is a power of two, the pairs past the real ones holding nothing.
+[[gnu::always_inline]] inline int zone_par_recherche(const SeuilsIndexes& seuils, double y,
+                                                     TraceGroupage* trace) {
+  const SeuilZone* s = seuils.ordonnes.data();
+  for (std::size_t n = seuils.nb_ordonnes / 2; n > 0; n /= 2) {
+    if (s[n].bas <= y) s += n;
+  }
+  return s->bas <= y && s->haut > y ? zone_trouvee(*s, y, trace) : aucune_zone(y, trace);
+}
+
+}  // namespace
+
 int cherche_zone(TablesGroupage& tables, double produit, TraceGroupage* trace) {
   if (!tables.transint) return ZONE_SANS_SEUIL;
   const double y = produit * CENT;
   const SeuilsIndexes& seuils = tables.seuils;
-  if (seuils.prets && seuils.nb_ordonnes > 0) {
-    // Pairs in increasing order without overlap: the last pair whose lower
-    // threshold is at most y is the only one that can hold it. The count is a
-    // power of two, the pairs past the real ones holding nothing.
-    const SeuilZone* s = seuils.ordonnes.data();
-    for (std::size_t n = seuils.nb_ordonnes / 2; n > 0; n /= 2) {
-      if (s[n].bas <= y) s += n;
-    }
-    return s->bas <= y && s->haut > y ? zone_trouvee(*s, y, trace) : aucune_zone(y, trace);
-  }
+  if (seuils.prets && seuils.nb_ordonnes > 0) return zone_par_recherche(seuils, y, trace);
   if (seuils.prets) {
     // The same records in the same order, decoded at opening.
     for (std::size_t k = 0; k < seuils.nb; ++k) {
@@ -163,7 +174,7 @@ struct Decoupe {
 // The slice of an interval, if the sub-sequence meets it. False once the
 // slices end: the sub-sequence ends within the interval, or the slices are
 // full.
-bool tranche_de(Decoupe& d, const IntervalleJours& intervalle) {
+[[gnu::always_inline]] inline bool tranche_de(Decoupe& d, const IntervalleJours& intervalle) {
   const std::int64_t debut_t = intervalle.debut;
   const std::int64_t fin_t = intervalle.fin;
   if (fin_t <= d.j_debut) return true;
@@ -179,7 +190,14 @@ bool tranche_de(Decoupe& d, const IntervalleJours& intervalle) {
       static_cast<std::int32_t>(std::min<std::int64_t>(dernier - premier + 1, NB_JOURS_MAX));
   const std::optional<double> p =
       produit(d.tables, intervalle.indice_ponderation, d.coefficients, d.trace);
-  tranche.zone = p ? cherche_zone(d.tables, *p, d.trace) : ZONE_SANS_SEUIL;
+  if (!p) {
+    tranche.zone = ZONE_SANS_SEUIL;
+  } else if (d.tables.seuils.prets && d.tables.seuils.nb_ordonnes > 0) {
+    // What cherche_zone does first, here inline.
+    tranche.zone = zone_par_recherche(d.tables.seuils, *p * CENT, d.trace);
+  } else {
+    tranche.zone = cherche_zone(d.tables, *p, d.trace);
+  }
   d.dates.ecrit(static_cast<int>(premier - 1), tranche.date_debut.data());
   d.dates.ecrit(static_cast<int>(dernier - 1), tranche.date_fin.data());
   if (d.trace != nullptr) {
