@@ -1,5 +1,6 @@
 #include "groupage/ghpc.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "plateforme/binaire.h"
@@ -122,19 +123,37 @@ IssueCouple parcourt_couple(FichierTable& hadghpec, const Section& section, int 
   return issue;
 }
 
-// Index of the first record whose combined key is `cle` or more.
-std::size_t premier_a_partir_de(std::span<const unsigned char> enregs, std::uint64_t cle) {
-  std::size_t bas = 0;
-  std::size_t haut = enregs.size() / TAILLE_ENREG_GHPC;
-  while (bas < haut) {
-    const std::size_t milieu = bas + (haut - bas) / 2;
-    if (lit_be32(enregs.data() + milieu * TAILLE_ENREG_GHPC) < cle) {
-      bas = milieu + 1;
-    } else {
-      haut = milieu;
-    }
+std::uint64_t cle_de(std::span<const unsigned char> enregs, std::size_t k) {
+  return lit_be32(enregs.data() + k * TAILLE_ENREG_GHPC);
+}
+
+// Index of the first record from `depuis` on whose combined key is `cle` or
+// more, every record before `depuis` having a smaller key. The halving keeps
+// [premier, premier + n) around the answer without a branch on the keys.
+std::size_t premier_a_partir_de(std::span<const unsigned char> enregs, std::uint64_t cle,
+                                std::size_t depuis = 0) {
+  std::size_t premier = depuis;
+  std::size_t n = enregs.size() / TAILLE_ENREG_GHPC - depuis;
+  while (n > 1) {
+    const std::size_t moitie = n / 2;
+    if (cle_de(enregs, premier + moitie - 1) < cle) premier += moitie;
+    n -= moitie;
   }
-  return bas;
+  if (n == 1 && cle_de(enregs, premier) < cle) ++premier;
+  return premier;
+}
+
+// The same, walking first: a pair lists a few IK codes, so the answer is
+// mostly a few records on; past PAS_MAX records, the halving.
+std::size_t premier_apres_marche(std::span<const unsigned char> enregs, std::uint64_t cle,
+                                 std::size_t depuis) {
+  constexpr std::size_t PAS_MAX = 32;
+  const std::size_t nb = enregs.size() / TAILLE_ENREG_GHPC;
+  for (std::size_t k = depuis; k < nb; ++k) {
+    if (cle_de(enregs, k) >= cle) return k;
+    if (k - depuis == PAS_MAX) return premier_a_partir_de(enregs, cle, k + 1);
+  }
+  return nb;
 }
 
 // The same answer from records whose keys never decrease. The scan then reads
@@ -151,36 +170,36 @@ IssueCouple cherche_couple(std::span<const unsigned char> enregs, int code_mpp, 
   if (code_mpp < 0 || code_mpp > CODE_MAX || code_mpa < 0 || code_mpa > CODE_MAX) return issue;
   const std::uint64_t base =
       std::uint64_t(code_mpp) * FACTEUR_MPP + std::uint64_t(code_mpa) * FACTEUR_MPA;
-  auto cle_de = [&enregs](std::size_t k) {
-    return std::uint64_t{lit_be32(enregs.data() + k * TAILLE_ENREG_GHPC)};
+  auto ik_de = [&enregs](std::size_t k) {
+    return static_cast<int>(cle_de(enregs, k) % FACTEUR_MPA);
   };
-  auto ik_de = [&cle_de](std::size_t k) { return static_cast<int>(cle_de(k) % FACTEUR_MPA); };
+  auto ghpc_de = [&enregs](std::size_t k) {
+    return static_cast<int>(lit_be16(enregs.data() + k * TAILLE_ENREG_GHPC + 4));
+  };
   const std::size_t nb = enregs.size() / TAILLE_ENREG_GHPC;
   const std::size_t debut = premier_a_partir_de(enregs, base);
-  // A pair lists a few IK codes: its records are walked from its first, and
-  // a long run searched like the rest.
-  constexpr std::size_t PAS_MAX = 32;
-  std::size_t fin = debut;
-  while (fin < nb && fin - debut < PAS_MAX && cle_de(fin) < base + FACTEUR_MPA) ++fin;
-  if (fin - debut == PAS_MAX) fin = premier_a_partir_de(enregs, base + FACTEUR_MPA);
+  // The first record of the pair at or above the IK code: the pair's end for
+  // a code above every IK, its start for one below.
+  const std::uint64_t cible =
+      base + static_cast<std::uint64_t>(std::clamp(code_ik, 0, static_cast<int>(FACTEUR_MPA)));
+  const std::size_t position = premier_apres_marche(enregs, cible, debut);
+  // A key of the pair's range, as the code is one of three digits.
+  const bool trouve = code_ik >= 0 && code_ik <= CODE_MAX && position < nb &&
+                      cle_de(enregs, position) == base + static_cast<std::uint64_t>(code_ik);
+  if (trouve && trace == nullptr) {
+    // The usual case: the end of the pair is not needed.
+    issue.couple_trouve = true;
+    issue.ghpc = ghpc_de(position);
+    return issue;
+  }
+  const std::size_t fin = premier_apres_marche(enregs, base + FACTEUR_MPA, position);
   if (debut == fin) return issue;
   issue.couple_trouve = true;
-  std::size_t position = debut;
-  if (fin - debut < PAS_MAX) {
-    while (position < fin && ik_de(position) < code_ik) ++position;
-  } else if (code_ik > CODE_MAX) {
-    position = fin;
-  } else if (code_ik > 0) {
-    position = premier_a_partir_de(enregs, base + std::uint64_t(code_ik));
-  }
   if (trace != nullptr) {
-    for (std::size_t k = debut; k < fin; ++k) {
-      trace->ligne_du_couple(ik_de(k),
-                             static_cast<int>(lit_be16(enregs.data() + k * TAILLE_ENREG_GHPC + 4)));
-    }
+    for (std::size_t k = debut; k < fin; ++k) trace->ligne_du_couple(ik_de(k), ghpc_de(k));
   }
-  if (position < fin && ik_de(position) == code_ik) {
-    issue.ghpc = static_cast<int>(lit_be16(enregs.data() + position * TAILLE_ENREG_GHPC + 4));
+  if (trouve) {
+    issue.ghpc = ghpc_de(position);
   } else if (position == fin) {
     issue.dernier_ik_inferieur = ik_de(fin - 1);
   } else {
