@@ -47,7 +47,19 @@ class ReferentielTables final : public ReferentielControle {
 
 template <std::size_t N>
 void ecrit_champ(std::array<char, N>& champ, std::size_t largeur, int valeur) {
-  ecrit_nombre(champ.data(), std::min(largeur, N), valeur);
+  constexpr std::size_t LARGEUR_DIRECTE = 4;
+  constexpr std::array<int, LARGEUR_DIRECTE + 1> PUISSANCES = {1, 10, 100, 1000, 10000};
+  const std::size_t l = std::min(largeur, N);
+  if (l >= 1 && l <= LARGEUR_DIRECTE && valeur >= 0 && valeur < PUISSANCES[l]) {
+    // A number that fills the width: its digits, zeros in front, as
+    // ecrit_nombre writes it.
+    for (std::size_t i = l; i > 0; --i) {
+      champ[i - 1] = static_cast<char>('0' + valeur % 10);
+      valeur /= 10;
+    }
+    return;
+  }
+  ecrit_nombre(champ.data(), l, valeur);
 }
 
 // Opens, in order, each table that is absent. The first failure is recorded
@@ -56,6 +68,8 @@ void ecrit_champ(std::array<char, N>& champ, std::size_t largeur, int valeur) {
 bool ouvre_tables_absentes(EtatGroupage& etat, const EntreeGroupage& entree,
                            ResultatGroupage* resultat) {
   TablesGroupage& t = etat.tables;
+  // After the first record every table is open.
+  if (t.transstd && t.hadghpec && t.transint && t.reffghad && t.diagctrl) return true;
   struct Ouverture {
     bool ouverte;
     std::string_view nom;

@@ -66,14 +66,12 @@ CoefficientsCodes coefficients_codes(TablesGroupage& tables, int code_mpp, int c
       code_ik};
 }
 
-// Inline in the slices' loop: a call for each of the few slices of every
-// record cost more than its body.
-[[gnu::always_inline]] inline std::optional<double> produit(TablesGroupage& tables,
-                                                            int indice_ponderation,
-                                                            const CoefficientsCodes& c,
-                                                            TraceGroupage* trace) {
-  const std::optional<double> c_pond =
-      coefficient(tables, SECTION_COEF_PONDERATION, indice_ponderation);
+// ((c_pond x c_ik) x c_mpa) x c_mpp, in this order, when every factor is
+// known; and the trace told.
+[[gnu::always_inline]] inline std::optional<double> multiplie(int indice_ponderation,
+                                                              std::optional<double> c_pond,
+                                                              const CoefficientsCodes& c,
+                                                              TraceGroupage* trace) {
   std::optional<double> p;
   if (c.c_mpp && c.c_mpa && c.c_ik && c_pond) {
     const double pond_ik = *c_pond * *c.c_ik;
@@ -85,6 +83,12 @@ CoefficientsCodes coefficients_codes(TablesGroupage& tables, int code_mpp, int c
                                 c.c_mpa, c.c_ik, c_pond, p});
   }
   return p;
+}
+
+std::optional<double> produit(TablesGroupage& tables, int indice_ponderation,
+                              const CoefficientsCodes& c, TraceGroupage* trace) {
+  return multiplie(indice_ponderation,
+                   coefficient(tables, SECTION_COEF_PONDERATION, indice_ponderation), c, trace);
 }
 
 }  // namespace
@@ -158,59 +162,6 @@ int cherche_zone(TablesGroupage& tables, double produit, TraceGroupage* trace) {
   return aucune_zone(y, trace);
 }
 
-namespace {
-
-// What the slices of one record share.
-struct Decoupe {
-  TablesGroupage& tables;
-  std::int32_t* nb_zones;
-  ZoneTarifaire* zones;
-  std::int64_t j_debut, j_fin;  // days of the sub-sequence, from day 1 of the sequence
-  SuiteDeDates dates;
-  CoefficientsCodes coefficients;
-  TraceGroupage* trace;
-};
-
-// The slice of an interval, if the sub-sequence meets it. False once the
-// slices end: the sub-sequence ends within the interval, or the slices are
-// full.
-[[gnu::always_inline]] inline bool tranche_de(Decoupe& d, const IntervalleJours& intervalle) {
-  const std::int64_t debut_t = intervalle.debut;
-  const std::int64_t fin_t = intervalle.fin;
-  if (fin_t <= d.j_debut) return true;
-  if (*d.nb_zones >= NB_MAX_TRANCHES) {
-    if (d.trace != nullptr) d.trace->tranches_limitees(NB_MAX_TRANCHES);
-    return false;
-  }
-
-  const std::int64_t premier = std::max(d.j_debut, debut_t);
-  const std::int64_t dernier = std::min(d.j_fin, fin_t - 1);
-  ZoneTarifaire& tranche = d.zones[*d.nb_zones];
-  tranche.nb_jours =
-      static_cast<std::int32_t>(std::min<std::int64_t>(dernier - premier + 1, NB_JOURS_MAX));
-  const std::optional<double> p =
-      produit(d.tables, intervalle.indice_ponderation, d.coefficients, d.trace);
-  if (!p) {
-    tranche.zone = ZONE_SANS_SEUIL;
-  } else if (d.tables.seuils.prets && d.tables.seuils.nb_ordonnes > 0) {
-    // What cherche_zone does first, here inline.
-    tranche.zone = zone_par_recherche(d.tables.seuils, *p * CENT, d.trace);
-  } else {
-    tranche.zone = cherche_zone(d.tables, *p, d.trace);
-  }
-  d.dates.ecrit(static_cast<int>(premier - 1), tranche.date_debut.data());
-  d.dates.ecrit(static_cast<int>(dernier - 1), tranche.date_fin.data());
-  if (d.trace != nullptr) {
-    d.trace->tranche(TrancheTrace{debut_t, fin_t, intervalle.indice_ponderation, premier, dernier,
-                                  tranche.zone, std::string_view(tranche.date_debut.data(), 8),
-                                  std::string_view(tranche.date_fin.data(), 8), tranche.nb_jours});
-  }
-  ++*d.nb_zones;
-  return fin_t <= d.j_fin;
-}
-
-}  // namespace
-
 void calcule_zones(TablesGroupage& tables, const char* enreg, std::int32_t* nb_zones,
                    ZoneTarifaire* zones, int code_mpp, int code_mpa, int code_ik,
                    TraceGroupage* trace) {
@@ -225,24 +176,75 @@ void calcule_zones(TablesGroupage& tables, const char* enreg, std::int32_t* nb_z
   const std::int64_t j_fin = jours_depuis_1980(r.date_fin_sous_sequence().data()) - j_sequence + 1;
   if (trace != nullptr) trace->sous_sequence(j_debut, j_fin);
 
-  Decoupe d{tables,
-            nb_zones,
-            zones,
-            j_debut,
-            j_fin,
-            SuiteDeDates(debut_sequence),
-            coefficients_codes(tables, code_mpp, code_mpa, code_ik),
-            trace};
+  SuiteDeDates dates(debut_sequence);
+  const CoefficientsCodes coefficients = coefficients_codes(tables, code_mpp, code_mpa, code_ik);
+  // What every slice reads of the tables, taken once into locals: the slices'
+  // dates are characters, and a store of characters could overwrite
+  // anything that the compiler must then read again.
+  const bool ponderations_indexees = tables.reffghad && tables.coefficients.prets;
+  const bool* const ponderations_lisibles =
+      tables.coefficients.lisibles[SECTION_COEF_PONDERATION].data();
+  const double* const ponderations = tables.coefficients.valeurs[SECTION_COEF_PONDERATION].data();
+  const SeuilsIndexes& seuils = tables.seuils;
+  const bool seuils_ordonnes = seuils.prets && seuils.nb_ordonnes > 0;
+  std::int32_t nb = 0;
+
+  // The slice of an interval, if the sub-sequence meets it. False once the
+  // slices end: the sub-sequence ends within the interval, or the slices are
+  // full.
+  const auto tranche_de = [&](const IntervalleJours& intervalle) __attribute__((always_inline)) {
+    const std::int64_t debut_t = intervalle.debut;
+    const std::int64_t fin_t = intervalle.fin;
+    if (fin_t <= j_debut) return true;
+    if (nb >= NB_MAX_TRANCHES) {
+      if (trace != nullptr) trace->tranches_limitees(NB_MAX_TRANCHES);
+      return false;
+    }
+
+    const std::int64_t premier = std::max(j_debut, debut_t);
+    const std::int64_t dernier = std::min(j_fin, fin_t - 1);
+    ZoneTarifaire& tranche = zones[nb];
+    tranche.nb_jours =
+        static_cast<std::int32_t>(std::min<std::int64_t>(dernier - premier + 1, NB_JOURS_MAX));
+    const int indice = intervalle.indice_ponderation;
+    std::optional<double> c_pond;
+    if (ponderations_indexees && indice >= 1 && indice <= NB_COEFFICIENTS_INDEXES) {
+      // What coefficient() reads, from the locals.
+      const auto k = static_cast<std::size_t>(indice - 1);
+      if (ponderations_lisibles[k]) c_pond = ponderations[k];
+    } else {
+      c_pond = coefficient(tables, SECTION_COEF_PONDERATION, indice);
+    }
+    const std::optional<double> p = multiplie(indice, c_pond, coefficients, trace);
+    if (!p) {
+      tranche.zone = ZONE_SANS_SEUIL;
+    } else if (seuils_ordonnes) {
+      // What cherche_zone does first, here inline.
+      tranche.zone = zone_par_recherche(seuils, *p * CENT, trace);
+    } else {
+      tranche.zone = cherche_zone(tables, *p, trace);
+    }
+    dates.ecrit(static_cast<int>(premier - 1), tranche.date_debut.data());
+    dates.ecrit(static_cast<int>(dernier - 1), tranche.date_fin.data());
+    if (trace != nullptr) {
+      trace->tranche(TrancheTrace{debut_t, fin_t, indice, premier, dernier, tranche.zone,
+                                  std::string_view(tranche.date_debut.data(), 8),
+                                  std::string_view(tranche.date_fin.data(), 8), tranche.nb_jours});
+    }
+    *nb_zones = ++nb;
+    return fin_t <= j_fin;
+  };
+
   if (tables.intervalles.prets) {
     for (std::size_t k = 0; k < tables.intervalles.nb; ++k) {
-      if (!tranche_de(d, tables.intervalles.intervalles[k])) return;
+      if (!tranche_de(tables.intervalles.intervalles[k])) return;
     }
     return;
   }
   ParcoursSection parcours(*tables.transint, tables.sections_transint[SECTION_INTERVALLES_TRANSINT],
                            TAILLE_ENREG_TRANSINT);
   while (const unsigned char* intervalle = parcours.suivant()) {
-    if (!tranche_de(d, intervalle_jours(intervalle))) return;
+    if (!tranche_de(intervalle_jours(intervalle))) return;
   }
 }
 
