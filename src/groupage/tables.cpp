@@ -226,6 +226,28 @@ void ordonne_seuils(SeuilsIndexes& index) {
   index.nb_ordonnes = puissance;
 }
 
+// The pair that the scan finds first for each whole value of y below the
+// highest upper threshold (at most NB_MAX_ENTIERS of them).
+void prepare_entiers(SeuilsIndexes& index) {
+  double plus_haut = 0;
+  for (std::size_t k = 0; k < index.nb; ++k) plus_haut = std::max(plus_haut, index.seuils[k].haut);
+  const std::size_t nb = plus_haut >= static_cast<double>(SeuilsIndexes::NB_MAX_ENTIERS)
+                             ? SeuilsIndexes::NB_MAX_ENTIERS
+                             : static_cast<std::size_t>(plus_haut);
+  for (std::size_t e = 0; e < nb; ++e) {
+    const auto y = static_cast<double>(e);
+    std::uint8_t paire = SeuilsIndexes::AUCUNE_PAIRE;
+    for (std::size_t k = 0; k < index.nb; ++k) {
+      if (index.seuils[k].bas <= y && index.seuils[k].haut > y) {
+        paire = static_cast<std::uint8_t>(k);
+        break;
+      }
+    }
+    index.paire_de_l_entier[e] = paire;
+  }
+  index.nb_entiers = nb;
+}
+
 }  // namespace
 
 int ouvre_transint(TablesGroupage& tables, std::string_view repertoire, RaisonEchecTable* raison) {
@@ -264,6 +286,7 @@ int ouvre_transint(TablesGroupage& tables, std::string_view repertoire, RaisonEc
   }
   tables.seuils.nb = nb;
   ordonne_seuils(tables.seuils);
+  prepare_entiers(tables.seuils);
   tables.seuils.prets = true;
   return resultat;
 }

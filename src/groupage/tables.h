@@ -144,6 +144,15 @@ struct SeuilsIndexes {
   // a binary search finds it. `nb_ordonnes` is 0 otherwise.
   std::size_t nb_ordonnes = 0;
   std::array<SeuilZone, NB_MAX_SEUILS_INDEXES> ordonnes{};
+  // The thresholds are whole numbers: for y from 0 to `nb_entiers` (excluded)
+  // the pair that the scan finds first for y is the one it finds for the
+  // whole part of y. Its place among `seuils` for each whole part, or
+  // AUCUNE_PAIRE.
+  static constexpr std::size_t NB_MAX_ENTIERS = 4096;
+  static constexpr std::uint8_t AUCUNE_PAIRE = 0xFF;
+  static_assert(NB_MAX_SEUILS_INDEXES < AUCUNE_PAIRE);
+  std::size_t nb_entiers = 0;
+  std::array<std::uint8_t, NB_MAX_ENTIERS> paire_de_l_entier{};
 };
 
 // The day intervals of transint.tab, decoded at opening from the image in the

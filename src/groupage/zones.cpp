@@ -131,21 +131,33 @@ namespace {
   return s->bas <= y && s->haut > y ? zone_trouvee(*s, y, trace) : aucune_zone(y, trace);
 }
 
+// The zone of y from the pairs decoded at opening. For y of 0 or more below
+// `nb_entiers`, the answer kept for its whole part: with whole thresholds,
+// bas <= y exactly when bas <= floor(y), and haut > y exactly when haut >
+// floor(y). Otherwise by the binary search when the pairs are in order, else
+// by the scan, in the order of the section.
+[[gnu::always_inline]] inline int zone_decodee(const SeuilsIndexes& seuils, double y,
+                                               TraceGroupage* trace) {
+  if (y >= 0 && y < static_cast<double>(seuils.nb_entiers)) {
+    const std::uint8_t paire = seuils.paire_de_l_entier[static_cast<std::size_t>(y)];
+    return paire == SeuilsIndexes::AUCUNE_PAIRE ? aucune_zone(y, trace)
+                                                : zone_trouvee(seuils.seuils[paire], y, trace);
+  }
+  if (seuils.nb_ordonnes > 0) return zone_par_recherche(seuils, y, trace);
+  for (std::size_t k = 0; k < seuils.nb; ++k) {
+    const SeuilZone& s = seuils.seuils[k];
+    if (s.bas <= y && s.haut > y) return zone_trouvee(s, y, trace);
+  }
+  return aucune_zone(y, trace);
+}
+
 }  // namespace
 
 int cherche_zone(TablesGroupage& tables, double produit, TraceGroupage* trace) {
   if (!tables.transint) return ZONE_SANS_SEUIL;
   const double y = produit * CENT;
   const SeuilsIndexes& seuils = tables.seuils;
-  if (seuils.prets && seuils.nb_ordonnes > 0) return zone_par_recherche(seuils, y, trace);
-  if (seuils.prets) {
-    // The same records in the same order, decoded at opening.
-    for (std::size_t k = 0; k < seuils.nb; ++k) {
-      const SeuilZone& s = seuils.seuils[k];
-      if (s.bas <= y && s.haut > y) return zone_trouvee(s, y, trace);
-    }
-    return aucune_zone(y, trace);
-  }
+  if (seuils.prets) return zone_decodee(seuils, y, trace);
   ParcoursSection parcours(*tables.transint, tables.sections_transint[SECTION_SEUILS_TRANSINT],
                            TAILLE_ENREG_TRANSINT);
   while (const unsigned char* enreg = parcours.suivant()) {
@@ -186,7 +198,6 @@ void calcule_zones(TablesGroupage& tables, const char* enreg, std::int32_t* nb_z
       tables.coefficients.lisibles[SECTION_COEF_PONDERATION].data();
   const double* const ponderations = tables.coefficients.valeurs[SECTION_COEF_PONDERATION].data();
   const SeuilsIndexes& seuils = tables.seuils;
-  const bool seuils_ordonnes = seuils.prets && seuils.nb_ordonnes > 0;
   std::int32_t nb = 0;
 
   // The slice of an interval, if the sub-sequence meets it. False once the
@@ -218,9 +229,9 @@ void calcule_zones(TablesGroupage& tables, const char* enreg, std::int32_t* nb_z
     const std::optional<double> p = multiplie(indice, c_pond, coefficients, trace);
     if (!p) {
       tranche.zone = ZONE_SANS_SEUIL;
-    } else if (seuils_ordonnes) {
-      // What cherche_zone does first, here inline.
-      tranche.zone = zone_par_recherche(seuils, *p * CENT, trace);
+    } else if (seuils.prets) {
+      // What cherche_zone does with the decoded pairs, here inline.
+      tranche.zone = zone_decodee(seuils, *p * CENT, trace);
     } else {
       tranche.zone = cherche_zone(tables, *p, trace);
     }

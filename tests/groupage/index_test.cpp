@@ -238,6 +238,10 @@ TEST_F(Index, SeuilsCommeLeParcours) {
                                           TAILLE_ENREG_TRANSINT));
     ecrit_be32(o, d + POSITION_DEBUT_SECTION, static_cast<std::uint32_t>(debut));
     unsigned plus_haut = 0;
+    std::vector<unsigned> valeurs;
+    // A third of the tables with thresholds beyond the whole values kept at
+    // opening, for the binary search and the scan past them.
+    const unsigned echelle = essai % 3 == 2 ? 20 : 1;
     if (defaut != Defaut::hors_fichier) {
       std::uniform_int_distribution<unsigned> de(0, 9);
       unsigned suivant = std::uniform_int_distribution<unsigned>(0, 20)(hasard_);
@@ -254,7 +258,11 @@ TEST_F(Index, SeuilsCommeLeParcours) {
           suivant = std::max(bas, haut) + (de(hasard_) < 5 ? 0 : de(hasard_));
           if (essai % 8 == 3 && de(hasard_) == 0) suivant = suivant > 5 ? suivant - 5 : 0;
         }
+        bas *= echelle;
+        haut *= echelle;
         plus_haut = std::max({plus_haut, bas, haut});
+        valeurs.push_back(bas);
+        valeurs.push_back(haut);
         ecrit_be16(o, p, bas);
         ecrit_be32(o, p + 2, haut);
         ecrit_be16(o, p + 6, static_cast<unsigned>(k + 1));
@@ -265,15 +273,28 @@ TEST_F(Index, SeuilsCommeLeParcours) {
     ASSERT_EQ(ouvre_transint(memoire_, repertoire_), OUVERTURE_REUSSIE);
     ASSERT_EQ(ouvre_transint(fichier_, repertoire_), OUVERTURE_REUSSIE);
     ASSERT_FALSE(fichier_.seuils.prets);
-    if (memoire_.seuils.prets && memoire_.seuils.nb_ordonnes > 0) ++par_recherche_binaire;
+    const SeuilsIndexes& seuils = memoire_.seuils;
+    if (seuils.prets && seuils.nb_ordonnes > 0 && seuils.nb_entiers < plus_haut) {
+      ++par_recherche_binaire;
+    }
     auto compare = [&](double produit) {
       ASSERT_EQ(cherche_zone(memoire_, produit), cherche_zone(fichier_, produit))
           << essai << " " << produit;
     };
-    for (int centiemes = -5; centiemes <= static_cast<int>(plus_haut) + 5; ++centiemes) {
-      for (double y : {centiemes / 100.0, centiemes / 100.0 + 1e-9, centiemes / 100.0 - 1e-9}) {
+    // y = produit x 100 on each whole value (and just around it, and half
+    // way), every one near the thresholds, a sample of the others.
+    auto autour = [&](double centiemes) {
+      for (double y : {centiemes / 100.0, centiemes / 100.0 + 1e-9, centiemes / 100.0 - 1e-9,
+                       (centiemes + 0.5) / 100.0}) {
         compare(y);
       }
+    };
+    for (int centiemes = -5; centiemes <= static_cast<int>(plus_haut) + 5;
+         centiemes += static_cast<int>(echelle == 1 ? 1 : 7)) {
+      autour(centiemes);
+    }
+    for (unsigned v : valeurs) {
+      for (double d : {-1.0, 0.0, 1.0}) autour(v + d);
     }
     constexpr double INFINI = std::numeric_limits<double>::infinity();
     for (double y : {INFINI, -INFINI, std::numeric_limits<double>::quiet_NaN(), -0.0, 1e300}) {
@@ -282,7 +303,7 @@ TEST_F(Index, SeuilsCommeLeParcours) {
     ferme_tables(memoire_);
     ferme_tables(fichier_);
   }
-  EXPECT_GT(par_recherche_binaire, 30);
+  EXPECT_GT(par_recherche_binaire, 8);
 }
 
 TEST_F(Index, IntervallesCommeLeParcours) {
