@@ -1,6 +1,7 @@
 #include "groupage/ghpc.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "plateforme/binaire.h"
@@ -14,6 +15,41 @@ constexpr std::string_view MOTIF_CODE_2 = "99";
 constexpr std::string_view MOTIF_CODE_3 = "999";
 constexpr std::uint32_t FACTEUR_MPP = 1'000'000;
 constexpr std::uint32_t FACTEUR_MPA = 1'000;
+
+// The transcoding of a field of digits through the index prepared at
+// opening, inline for the three codes of every record: what transcode
+// answers for it. Null when another case applies (a blank or other
+// character, an index not prepared), which transcode then takes.
+template <int TABLE>
+[[gnu::always_inline]] inline std::optional<int> transcode_chiffres(const TablesGroupage& tables,
+                                                                    const char* champ,
+                                                                    TraceGroupage* trace) {
+  static_assert(TABLE >= TABLE_MPP && TABLE <= TABLE_CODES_COMPLEMENTAIRES);
+  constexpr std::size_t LONGUEUR = TABLE == TABLE_IK ? MOTIF_CODE_3.size() : MOTIF_CODE_2.size();
+  if (!tables.transstd) return std::nullopt;
+  std::uint32_t cle = 0;
+  for (std::size_t i = 0; i < LONGUEUR; ++i) {
+    const auto chiffre = static_cast<std::uint32_t>(static_cast<unsigned char>(champ[i]) - '0');
+    if (chiffre > 9) return std::nullopt;
+    cle = cle * 10 + chiffre;
+  }
+  const TranscodageIndexe& index = tables.transcodages[TABLE - 1];
+  if (!index.pret) return std::nullopt;
+  const int code = index.codes[cle];
+  if (trace != nullptr) {
+    trace->transcodage(TABLE, std::string_view(champ, LONGUEUR),
+                       code == CODE_INCONNU ? IssueTranscodage::absent : IssueTranscodage::trouve,
+                       cle, code);
+  }
+  return code;
+}
+
+template <int TABLE>
+[[gnu::always_inline]] inline int transcode_en_ligne(TablesGroupage& tables, const char* champ,
+                                                     TraceGroupage* trace) {
+  const std::optional<int> code = transcode_chiffres<TABLE>(tables, champ, trace);
+  return code ? *code : transcode(tables, TABLE, champ, trace);
+}
 
 }  // namespace
 
@@ -63,14 +99,14 @@ int transcode(TablesGroupage& tables, int table, const char* champ, TraceGroupag
 int calcule_ghpc(TablesGroupage& tables, const char* enreg, int* code_mpp, int* code_mpa,
                  int* code_ik, ListesErreurs& listes, TraceGroupage* trace) {
   const VueRpss r(enreg);
-  *code_mpa = transcode(tables, TABLE_MPA, r.mpa().data(), trace);
+  *code_mpa = transcode_en_ligne<TABLE_MPA>(tables, r.mpa().data(), trace);
   if (*code_mpa == CODE_INCONNU) {
     if (que_des_blancs(r.mpa())) *code_mpa = CODE_MPA_BLANC;
     ajoute_erreur(listes, ERREUR_CONTROLE, code_erreur::MPA_INCONNU);
   }
-  *code_mpp = transcode(tables, TABLE_MPP, r.mpp().data(), trace);
+  *code_mpp = transcode_en_ligne<TABLE_MPP>(tables, r.mpp().data(), trace);
   if (*code_mpp == CODE_INCONNU) ajoute_erreur(listes, ERREUR_CONTROLE, code_erreur::MPP_INCONNU);
-  *code_ik = transcode(tables, TABLE_IK, r.indice_karnofsky().data(), trace);
+  *code_ik = transcode_en_ligne<TABLE_IK>(tables, r.indice_karnofsky().data(), trace);
   if (*code_ik == CODE_INCONNU) ajoute_erreur(listes, ERREUR_CONTROLE, code_erreur::IK_INCONNU);
 
   const bool cherche =

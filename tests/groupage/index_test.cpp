@@ -164,6 +164,22 @@ TEST_F(Index, TranscodageCommeLeParcours) {
             << "essai " << essai << " table " << table << " champ '" << champ << "'";
       }
     }
+    // The three codes of a record, which the grouping transcodes inline.
+    for (int i = 0; i < 300; ++i) {
+      auto au_hasard = [this](const std::vector<std::string>& champs) {
+        return champs[std::uniform_int_distribution<std::size_t>(0, champs.size() - 1)(hasard_)];
+      };
+      EnregTest e;
+      e.met(champ_rpss::mpp, au_hasard(champs_2))
+          .met(champ_rpss::mpa, au_hasard(champs_2))
+          .met(champ_rpss::indice_karnofsky, au_hasard(champs_3));
+      std::array<int, 3> codes_m{}, codes_f{};
+      ListesErreurs lm, lf;
+      calcule_ghpc(memoire_, e.c_str(), &codes_m[0], &codes_m[1], &codes_m[2], lm);
+      calcule_ghpc(fichier_, e.c_str(), &codes_f[0], &codes_f[1], &codes_f[2], lf);
+      ASSERT_EQ(codes_m, codes_f) << "essai " << essai << " '" << e.texte() << "'";
+      ASSERT_EQ(lm.erreurs_controle, lf.erreurs_controle) << essai;
+    }
     ferme_tables(memoire_);
     ferme_tables(fichier_);
   }
