@@ -66,22 +66,28 @@ CoefficientsCodes coefficients_codes(TablesGroupage& tables, int code_mpp, int c
       code_ik};
 }
 
-// ((c_pond x c_ik) x c_mpa) x c_mpp, in this order, when every factor is
-// known; and the trace told.
-[[gnu::always_inline]] inline std::optional<double> multiplie(int indice_ponderation,
-                                                              std::optional<double> c_pond,
-                                                              const CoefficientsCodes& c,
-                                                              TraceGroupage* trace) {
+// ((c_pond x c_ik) x c_mpa) x c_mpp, in this order: the one place where the
+// product is formed.
+constexpr double produit_des_facteurs(double c_pond, double c_ik, double c_mpa, double c_mpp) {
+  const double pond_ik = c_pond * c_ik;
+  const double avec_mpa = pond_ik * c_mpa;
+  return avec_mpa * c_mpp;
+}
+
+void trace_produit(TraceGroupage* trace, int indice_ponderation, const CoefficientsCodes& c,
+                   std::optional<double> c_pond, std::optional<double> p) {
+  trace->produit(ProduitTrace{indice_ponderation, c.code_mpp, c.code_mpa, c.code_ik, c.c_mpp,
+                              c.c_mpa, c.c_ik, c_pond, p});
+}
+
+// The product when every factor is known; and the trace told.
+std::optional<double> multiplie(int indice_ponderation, std::optional<double> c_pond,
+                                const CoefficientsCodes& c, TraceGroupage* trace) {
   std::optional<double> p;
   if (c.c_mpp && c.c_mpa && c.c_ik && c_pond) {
-    const double pond_ik = *c_pond * *c.c_ik;
-    const double avec_mpa = pond_ik * *c.c_mpa;
-    p = avec_mpa * *c.c_mpp;
+    p = produit_des_facteurs(*c_pond, *c.c_ik, *c.c_mpa, *c.c_mpp);
   }
-  if (trace != nullptr) {
-    trace->produit(ProduitTrace{indice_ponderation, c.code_mpp, c.code_mpa, c.code_ik, c.c_mpp,
-                                c.c_mpa, c.c_ik, c_pond, p});
-  }
+  if (trace != nullptr) trace_produit(trace, indice_ponderation, c, c_pond, p);
   return p;
 }
 
@@ -190,6 +196,10 @@ void calcule_zones(TablesGroupage& tables, const char* enreg, std::int32_t* nb_z
 
   SuiteDeDates dates(debut_sequence);
   const CoefficientsCodes coefficients = coefficients_codes(tables, code_mpp, code_mpa, code_ik);
+  const bool codes_lus = coefficients.c_mpp && coefficients.c_mpa && coefficients.c_ik;
+  const double c_mpp = coefficients.c_mpp.value_or(0.0);
+  const double c_mpa = coefficients.c_mpa.value_or(0.0);
+  const double c_ik = coefficients.c_ik.value_or(0.0);
   // What every slice reads of the tables, taken once into locals: the slices'
   // dates are characters, and a store of characters could overwrite
   // anything that the compiler must then read again.
@@ -218,22 +228,34 @@ void calcule_zones(TablesGroupage& tables, const char* enreg, std::int32_t* nb_z
     tranche.nb_jours =
         static_cast<std::int32_t>(std::min<std::int64_t>(dernier - premier + 1, NB_JOURS_MAX));
     const int indice = intervalle.indice_ponderation;
-    std::optional<double> c_pond;
+    // The weighting coefficient as coefficient() reads it, from the locals
+    // when decoded; plain numbers and flags rather than optionals, which the
+    // compiler keeps in memory.
+    bool pond_lu = false;
+    double pond = 0;
     if (ponderations_indexees && indice >= 1 && indice <= NB_COEFFICIENTS_INDEXES) {
-      // What coefficient() reads, from the locals.
       const auto k = static_cast<std::size_t>(indice - 1);
-      if (ponderations_lisibles[k]) c_pond = ponderations[k];
+      pond_lu = ponderations_lisibles[k];
+      pond = ponderations[k];
     } else {
-      c_pond = coefficient(tables, SECTION_COEF_PONDERATION, indice);
+      const std::optional<double> c = coefficient(tables, SECTION_COEF_PONDERATION, indice);
+      pond_lu = c.has_value();
+      pond = c.value_or(0.0);
     }
-    const std::optional<double> p = multiplie(indice, c_pond, coefficients, trace);
-    if (!p) {
+    const bool p_lu = codes_lus && pond_lu;
+    const double p = p_lu ? produit_des_facteurs(pond, c_ik, c_mpa, c_mpp) : 0.0;
+    if (trace != nullptr) {
+      trace_produit(trace, indice, coefficients,
+                    pond_lu ? std::optional<double>(pond) : std::nullopt,
+                    p_lu ? std::optional<double>(p) : std::nullopt);
+    }
+    if (!p_lu) {
       tranche.zone = ZONE_SANS_SEUIL;
     } else if (seuils.prets) {
       // What cherche_zone does with the decoded pairs, here inline.
-      tranche.zone = zone_decodee(seuils, *p * CENT, trace);
+      tranche.zone = zone_decodee(seuils, p * CENT, trace);
     } else {
-      tranche.zone = cherche_zone(tables, *p, trace);
+      tranche.zone = cherche_zone(tables, p, trace);
     }
     dates.ecrit(static_cast<int>(premier - 1), tranche.date_debut.data());
     dates.ecrit(static_cast<int>(dernier - 1), tranche.date_fin.data());
