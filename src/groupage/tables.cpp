@@ -246,6 +246,7 @@ void prepare_entiers(SeuilsIndexes& index) {
     index.paire_de_l_entier[e] = paire;
   }
   index.nb_entiers = nb;
+  index.limite_entiers = static_cast<double>(nb);
 }
 
 }  // namespace

@@ -152,6 +152,7 @@ struct SeuilsIndexes {
   static constexpr std::uint8_t AUCUNE_PAIRE = 0xFF;
   static_assert(NB_MAX_SEUILS_INDEXES < AUCUNE_PAIRE);
   std::size_t nb_entiers = 0;
+  double limite_entiers = 0;  // nb_entiers, as the double that y is compared with
   std::array<std::uint8_t, NB_MAX_ENTIERS> paire_de_l_entier{};
 };
 

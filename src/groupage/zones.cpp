@@ -144,8 +144,10 @@ namespace {
 // by the scan, in the order of the section.
 [[gnu::always_inline]] inline int zone_decodee(const SeuilsIndexes& seuils, double y,
                                                TraceGroupage* trace) {
-  if (y >= 0 && y < static_cast<double>(seuils.nb_entiers)) {
-    const std::uint8_t paire = seuils.paire_de_l_entier[static_cast<std::size_t>(y)];
+  if (y >= 0 && y < seuils.limite_entiers) {
+    // y is below 4,096: its whole part fits any integer type.
+    const auto entier = static_cast<std::int32_t>(y);
+    const std::uint8_t paire = seuils.paire_de_l_entier[static_cast<std::size_t>(entier)];
     return paire == SeuilsIndexes::AUCUNE_PAIRE ? aucune_zone(y, trace)
                                                 : zone_trouvee(seuils.seuils[paire], y, trace);
   }

@@ -226,10 +226,10 @@ SuiteDeDates::SuiteDeDates(const char* debut) {
     if (texte_entier_) ecrit_date_jjmmaaaa(jour_, mois_, annee_, texte_.data());
     return;
   }
-  if (jour_debut_ <= jours_dans_mois(mois_debut_, annee_debut_)) {
+  longueur_mois_ = jours_dans_mois(mois_debut_, annee_debut_);
+  if (jour_debut_ <= longueur_mois_) {
     // The start is day 0 of the walk.
     connue_ = true;
-    longueur_mois_ = jours_dans_mois(mois_, annee_);
     prend_l_annee();
     prend_le_mois();
   }
@@ -262,6 +262,18 @@ void SuiteDeDates::passe_les_mois() {
     longueur_mois_ = jours_dans_mois(mois_, annee_);
   } while (jour_ > longueur_mois_);
   prend_le_mois();
+}
+
+void SuiteDeDates::ecrit_autrement(int decalage, char* date) {
+  if (!fixe_) place(decalage);
+  if (texte_mois_annee_) {
+    std::memcpy(texte_.data(), &CHIFFRES_PAR_DEUX[2 * static_cast<std::size_t>(jour_)], 2);
+  }
+  if (texte_entier_) {
+    std::memcpy(date, texte_.data(), LONGUEUR_DATE);
+  } else {
+    ecrit_date_jjmmaaaa(jour_, mois_, annee_, date);
+  }
 }
 
 void SuiteDeDates::place(int decalage) {

@@ -257,20 +257,20 @@ class SuiteDeDates {
   void ecrit(int decalage, char* date) {
     const long long ecart = static_cast<long long>(decalage) - decalage_;
     if (connue_ && ecart >= 0 && ecart <= MARCHE_MAX) {
+      // The usual date: a few days on from the last one, its month and year
+      // already written.
+      decalage_ = decalage;
       jour_ += static_cast<int>(ecart);
       if (jour_ > longueur_mois_) passe_les_mois();
-      decalage_ = decalage;
-    } else if (!fixe_) {
-      place(decalage);
-    }
-    if (texte_mois_annee_) {
-      std::memcpy(texte_.data(), &CHIFFRES_PAR_DEUX[2 * static_cast<std::size_t>(jour_)], 2);
-    }
-    if (texte_entier_) {
-      std::memcpy(date, texte_.data(), LONGUEUR_DATE);
-    } else {
+      if (texte_mois_annee_) {
+        std::memcpy(texte_.data(), &CHIFFRES_PAR_DEUX[2 * static_cast<std::size_t>(jour_)], 2);
+        std::memcpy(date, texte_.data(), LONGUEUR_DATE);
+        return;
+      }
       ecrit_date_jjmmaaaa(jour_, mois_, annee_, date);
+      return;
     }
+    ecrit_autrement(decalage, date);
   }
 
  private:
@@ -288,6 +288,9 @@ class SuiteDeDates {
 
   void passe_les_mois();
   void place(int decalage);
+  // The dates that are not walked to: a first one, one backwards or far, or
+  // every date of a start that cannot be moved.
+  void ecrit_autrement(int decalage, char* date);
   // The text of the year, then of the month, of the date reached.
   void prend_l_annee();
   void prend_le_mois();
