@@ -164,12 +164,14 @@ std::uint64_t cle_de(std::span<const unsigned char> enregs, std::size_t k) {
 }
 
 // Index of the first record from `depuis` on whose combined key is `cle` or
-// more, every record before `depuis` having a smaller key. The halving keeps
-// [premier, premier + n) around the answer without a branch on the keys.
-std::size_t premier_a_partir_de(std::span<const unsigned char> enregs, std::uint64_t cle,
-                                std::size_t depuis = 0) {
+// more, every record before `depuis` having a smaller key and every record
+// from `jusqu_a` on a key of `cle` or more (at most the record count). The
+// halving keeps [premier, premier + n) around the answer without a branch on
+// the keys.
+std::size_t premier_entre(std::span<const unsigned char> enregs, std::uint64_t cle,
+                          std::size_t depuis, std::size_t jusqu_a) {
   std::size_t premier = depuis;
-  std::size_t n = enregs.size() / TAILLE_ENREG_GHPC - depuis;
+  std::size_t n = jusqu_a - depuis;
   while (n > 1) {
     const std::size_t moitie = n / 2;
     if (cle_de(enregs, premier + moitie - 1) < cle) premier += moitie;
@@ -177,6 +179,11 @@ std::size_t premier_a_partir_de(std::span<const unsigned char> enregs, std::uint
   }
   if (n == 1 && cle_de(enregs, premier) < cle) ++premier;
   return premier;
+}
+
+std::size_t premier_a_partir_de(std::span<const unsigned char> enregs, std::uint64_t cle,
+                                std::size_t depuis = 0) {
+  return premier_entre(enregs, cle, depuis, enregs.size() / TAILLE_ENREG_GHPC);
 }
 
 // The same, walking first: a pair lists a few IK codes, so the answer is
@@ -197,8 +204,9 @@ std::size_t premier_apres_marche(std::span<const unsigned char> enregs, std::uin
 // first key above the pair (ten-digit keys come last and are never reached):
 // the pair is the range of keys [pair x 1000, pair x 1000 + 1000), the wanted
 // IK code the first of the range at or above it.
-IssueCouple cherche_couple(std::span<const unsigned char> enregs, int code_mpp, int code_mpa,
-                           int code_ik, TraceGroupage* trace) {
+IssueCouple cherche_couple(const TablesGroupage& tables, int code_mpp, int code_mpa, int code_ik,
+                           TraceGroupage* trace) {
+  const std::span<const unsigned char> enregs = tables.ghpc_ordonnes;
   IssueCouple issue;
   issue.dernier_ik_inferieur = code_ik;
   constexpr int CODE_MAX = 999;
@@ -213,7 +221,10 @@ IssueCouple cherche_couple(std::span<const unsigned char> enregs, int code_mpp, 
     return static_cast<int>(lit_be16(enregs.data() + k * TAILLE_ENREG_GHPC + 4));
   };
   const std::size_t nb = enregs.size() / TAILLE_ENREG_GHPC;
-  const std::size_t debut = premier_a_partir_de(enregs, base);
+  // Among the records of the MPP code.
+  const auto m = static_cast<std::size_t>(code_mpp);
+  const std::size_t debut =
+      premier_entre(enregs, base, tables.debuts_mpp[m], tables.debuts_mpp[m + 1]);
   // The first record of the pair at or above the IK code: the pair's end for
   // a code above every IK, its start for one below.
   const std::uint64_t cible =
@@ -251,7 +262,7 @@ int cherche_ghpc(TablesGroupage& tables, int code_mpp, int* code_mpa, int* code_
   IssueCouple issue;
   issue.dernier_ik_inferieur = *code_ik;
   if (tables.hadghpec && tables.ghpc_indexe) {
-    issue = cherche_couple(tables.ghpc_ordonnes, code_mpp, *code_mpa, *code_ik, trace);
+    issue = cherche_couple(tables, code_mpp, *code_mpa, *code_ik, trace);
   } else if (tables.hadghpec) {
     issue = parcourt_couple(*tables.hadghpec, tables.section_hadghpec, code_mpp, *code_mpa,
                             *code_ik, trace);

@@ -86,6 +86,22 @@ bool ghpc_ordonnes(std::span<const unsigned char> enregs) {
   return true;
 }
 
+// The first record of each MPP code, in records whose keys never decrease:
+// one pass, each code's entry taken at the first key that reaches it.
+void prepare_debuts_mpp(std::span<const unsigned char> enregs,
+                        std::array<std::uint32_t, TablesGroupage::NB_CODES_MPP + 1>& debuts) {
+  constexpr std::uint64_t FACTEUR_MPP = 1'000'000;
+  const std::size_t nb = enregs.size() / TAILLE_ENREG_GHPC;
+  std::size_t code = 0;
+  for (std::size_t k = 0; k < nb && code < debuts.size(); ++k) {
+    const std::uint64_t cle = lit_be32(enregs.data() + k * TAILLE_ENREG_GHPC);
+    while (code < debuts.size() && code * FACTEUR_MPP <= cle) {
+      debuts[code++] = static_cast<std::uint32_t>(k);
+    }
+  }
+  while (code < debuts.size()) debuts[code++] = static_cast<std::uint32_t>(nb);
+}
+
 }  // namespace
 
 FichierTable::FichierTable(std::unique_ptr<FichierBinaire> fichier, std::int64_t taille_max_image)
@@ -195,6 +211,7 @@ int ouvre_hadghpec(TablesGroupage& tables, std::string_view repertoire, RaisonEc
   if (ghpc_ordonnes(enregs)) {
     tables.ghpc_ordonnes = enregs;
     tables.ghpc_indexe = true;
+    prepare_debuts_mpp(enregs, tables.debuts_mpp);
   }
   return resultat;
 }

@@ -205,6 +205,11 @@ struct TablesGroupage {
   // is then a binary search. Empty otherwise (the lookup scans).
   std::span<const unsigned char> ghpc_ordonnes;
   bool ghpc_indexe = false;
+  // With the records in order: for each MPP code m from 0 to 1000, the index
+  // of the first record whose key is m x 1,000,000 or more. The records of a
+  // code lie between its entry and the next one.
+  static constexpr std::size_t NB_CODES_MPP = 1000;
+  std::array<std::uint32_t, NB_CODES_MPP + 1> debuts_mpp{};
 
   std::unique_ptr<FichierTable> transint;
   std::array<Section, NB_SECTIONS_TRANSINT> sections_transint{};
