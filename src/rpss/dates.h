@@ -188,11 +188,11 @@ struct JourConnu {
   int valeur = 0;
   bool connu = false;
 };
-inline constexpr std::size_t NB_JOURS_CONNUS = 16;
+inline constexpr std::size_t NB_JOURS_CONNUS = 64;
 inline std::array<JourConnu, NB_JOURS_CONNUS> jours_connus{};
 inline std::size_t place_du_jour(std::uint64_t date) {
   constexpr std::uint64_t MELANGE = 0x9E3779B97F4A7C15ULL;
-  constexpr int DECALAGE = 60;  // 16 places
+  constexpr int DECALAGE = 58;  // 64 places
   static_assert(NB_JOURS_CONNUS == std::size_t{1} << (64 - DECALAGE));
   return static_cast<std::size_t>((date * MELANGE) >> DECALAGE);
 }
