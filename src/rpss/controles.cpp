@@ -1,9 +1,12 @@
 #include "rpss/controles.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "plateforme/plateforme.h"
 #include "rpss/dates.h"
@@ -13,116 +16,108 @@
 namespace korvane {
 namespace {
 
-constexpr std::string_view MOTIF_NUM_SEJOUR = "99999999999999999999";
-constexpr std::string_view MOTIF_FINESS = "9A9999999";
-constexpr std::string_view MOTIF_CHIFFRE = "9";
-constexpr std::string_view MOTIF_CODE_POSTAL = "99999";
-constexpr int LONGUEUR_CODE_POSTAL = 5;
-constexpr std::string_view MOTIF_DIAGNOSTIC = "X99++Z";
-constexpr int LONGUEUR_MIN_DIAGNOSTIC = 3;
 constexpr std::size_t LONGUEUR_DIAGNOSTIC_CONTROLEE = 6;
-constexpr std::string_view LISTE_UN_DEUX = "12";
 // Sorts after every date of 1984 and before every date of 1985 when dates
 // compare as text (day and month "99").
 constexpr std::string_view DATE_APRES_1984 = "99991984";
 constexpr int ECART_MAX_ANNEES = 120;
 constexpr std::size_t LONGUEUR_AUJOURDHUI = 9;
 
-bool un_caractere_parmi(std::string_view c, std::string_view admis) {
-  return admis.find(c[0]) != std::string_view::npos;
-}
-
-// Pattern test of the first 6 characters of a diagnosis.
-bool diagnostic_bien_forme(std::string_view diagnostic) {
-  return controle_format(diagnostic.data(), MOTIF_DIAGNOSTIC, MODE_CHAMP_ENTIER,
-                         LONGUEUR_MIN_DIAGNOSTIC) == FORMAT_CONFORME;
-}
+constexpr EnsembleCaracteres UN_DEUX("12");
+constexpr EnsembleCaracteres MODES_ENTREE("678");
+constexpr EnsembleCaracteres ENTREES_TRANSFERT("67");
+constexpr EnsembleCaracteres PROVENANCES_TRANSFERT("12346");
+constexpr EnsembleCaracteres PROVENANCES_AUTRES(" 78");
+constexpr EnsembleCaracteres MODES_SORTIE("6789");
+constexpr EnsembleCaracteres DESTINATIONS_TRANSFERT(" 12346");
+constexpr EnsembleCaracteres DESTINATIONS_DOMICILE(" 78");
+constexpr EnsembleCaracteres DESTINATIONS_AUTRES(" ");
+constexpr EnsembleCaracteres DEPENDANCES_ADMISES("1234");
 
 bool diagnostic_absent(std::string_view diagnostic) {
-  return que_des_blancs(diagnostic.substr(0, LONGUEUR_DIAGNOSTIC_CONTROLEE));
+  return champ_blanc(diagnostic.substr(0, LONGUEUR_DIAGNOSTIC_CONTROLEE));
 }
 
-}  // namespace
+// The year of a date: in place for eight digits, else as decoupe_date reads it.
+int annee_de(const char* date) {
+  if (champ_chiffres({date, LONGUEUR_DATE})) {
+    auto v = [date](std::size_t i) { return date[i] - '0'; };
+    return ((v(4) * 10 + v(5)) * 10 + v(6)) * 10 + v(7);
+  }
+  int j = 0, m = 0, annee = 0;
+  return decoupe_date(date, &j, &m, &annee);
+}
 
-int controle_age(const char* enreg, bool date_entree_invalide) {
+// The controls below, compiled where controle_rpss calls them; the exported
+// ones call the same.
+int age(const char* enreg, bool date_entree_invalide) {
   if (date_entree_invalide) return 0;
   const VueRpss r(enreg);
   if (date_posterieure(r.date_naissance().data(), r.date_entree().data())) {
     return code_erreur::AGE_INCOHERENT;
   }
-  int j = 0, m = 0, annee_naissance = 0, annee_entree = 0;
-  decoupe_date(r.date_naissance().data(), &j, &m, &annee_naissance);
-  decoupe_date(r.date_entree().data(), &j, &m, &annee_entree);
-  if (annee_entree - annee_naissance > ECART_MAX_ANNEES) return code_erreur::AGE_INCOHERENT;
+  if (annee_de(r.date_entree().data()) - annee_de(r.date_naissance().data()) > ECART_MAX_ANNEES) {
+    return code_erreur::AGE_INCOHERENT;
+  }
   return 0;
 }
 
-namespace {
-bool un_ou_deux(std::string_view c) {
-  return controle_format(c.data(), MOTIF_CHIFFRE, MODE_CHAMP_ENTIER, 1) == FORMAT_CONFORME &&
-         code_dans_liste(c.data(), LISTE_UN_DEUX, 1);
-}
-}  // namespace
-
-int controle_sexe(const char* enreg) {
-  return un_ou_deux(VueRpss(enreg).sexe()) ? 0 : code_erreur::SEXE;
+// A digit (pattern "9" over the whole field) that is 1 or 2.
+int sexe(const char* enreg) {
+  return UN_DEUX.contient(VueRpss(enreg).sexe()[0]) ? 0 : code_erreur::SEXE;
 }
 
-int controle_indicateur(const char* enreg) {
-  return un_ou_deux(VueRpss(enreg).indicateur_1_2()) ? 0 : code_erreur::INDICATEUR_1_2;
+int indicateur(const char* enreg) {
+  return UN_DEUX.contient(VueRpss(enreg).indicateur_1_2()[0]) ? 0 : code_erreur::INDICATEUR_1_2;
 }
 
-int controle_mode_entree(const char* enreg) {
+int mode_entree(const char* enreg) {
   const VueRpss r(enreg);
-  const bool admis = un_caractere_parmi(r.mode_entree(), "67")
-                         ? un_caractere_parmi(r.provenance(), "12346")
-                         : un_caractere_parmi(r.provenance(), " 78");
+  const bool admis = ENTREES_TRANSFERT.contient(r.mode_entree()[0])
+                         ? PROVENANCES_TRANSFERT.contient(r.provenance()[0])
+                         : PROVENANCES_AUTRES.contient(r.provenance()[0]);
   return admis ? 0 : code_erreur::PROVENANCE;
 }
 
-int controle_mode_sortie(const char* enreg) {
+int mode_sortie(const char* enreg) {
   const VueRpss r(enreg);
-  std::string_view admis;
+  const char destination = r.destination()[0];
   switch (r.mode_sortie()[0]) {
     case '6':
     case '7':
-      admis = " 12346";
-      break;
+      return DESTINATIONS_TRANSFERT.contient(destination) ? 0 : code_erreur::DESTINATION;
     case '8':
-      admis = " 78";
-      break;
+      return DESTINATIONS_DOMICILE.contient(destination) ? 0 : code_erreur::DESTINATION;
     default:
-      admis = " ";
-      break;
+      return DESTINATIONS_AUTRES.contient(destination) ? 0 : code_erreur::DESTINATION;
   }
-  return un_caractere_parmi(r.destination(), admis) ? 0 : code_erreur::DESTINATION;
 }
 
-int controle_dp(const char* enreg, ReferentielControle& referentiel) {
+// A diagnosis that is well formed (so not blank) is looked up.
+int dp(const char* enreg, ReferentielControle& referentiel) {
   const std::string_view dp = VueRpss(enreg).dp();
-  if (diagnostic_absent(dp)) return code_erreur::DP;
-  if (!diagnostic_bien_forme(dp)) return code_erreur::DP;
+  if (!diagnostic_bien_forme(dp.data())) return code_erreur::DP;
   if (referentiel.diagnostic_connu(dp.data()) == 0) return code_erreur::DP;
   return 0;
 }
 
-int controle_das(const char* enreg, ReferentielControle& referentiel) {
+int das(const char* enreg, ReferentielControle& referentiel) {
   const VueRpss r(enreg);
   for (std::size_t k = 0; k < NB_DAS; ++k) {
     const std::string_view das = r.das(k);
     if (diagnostic_absent(das)) continue;
-    if (!diagnostic_bien_forme(das) || referentiel.diagnostic_connu(das.data()) == 0) {
+    if (!diagnostic_bien_forme(das.data()) || referentiel.diagnostic_connu(das.data()) == 0) {
       return code_erreur::DAS;
     }
   }
   return 0;
 }
 
-int controle_codes_complementaires(const char* enreg, ReferentielControle& referentiel) {
+int codes_complementaires(const char* enreg, ReferentielControle& referentiel) {
   const VueRpss r(enreg);
   for (std::size_t k = 0; k < NB_CODES_COMPLEMENTAIRES; ++k) {
     const std::string_view code = r.code_complementaire(k);
-    if (que_des_blancs(code)) continue;
+    if (champ_blanc(code)) continue;
     if (referentiel.transcode(TABLE_CODES_COMPLEMENTAIRES, code.data()) == -1) {
       return code_erreur::CODES_COMPLEMENTAIRES;
     }
@@ -130,17 +125,47 @@ int controle_codes_complementaires(const char* enreg, ReferentielControle& refer
   return 0;
 }
 
-void controle_dependances(const char* enreg, ListesErreurs& listes, TraceControles* trace) {
+void dependances(const char* enreg, ListesErreurs& listes, TraceControles* trace) {
   static constexpr std::string_view NOMS[NB_DEPENDANCES] = {"dependances (1)", "dependances (2)",
                                                             "dependances (3)", "dependances (4)",
                                                             "dependances (5)", "dependances (6)"};
   const VueRpss r(enreg);
   for (std::size_t k = 0; k < NB_DEPENDANCES; ++k) {
-    const bool admis = un_caractere_parmi(r.dependance(k), "1234");
+    const bool admis = DEPENDANCES_ADMISES.contient(r.dependance(k)[0]);
     const int code = code_erreur::PREMIERE_DEPENDANCE + static_cast<int>(k);
     if (trace != nullptr) trace->controle(NOMS[k], admis ? 0 : code);
     if (!admis) ajoute_erreur(listes, ERREUR_CONTROLE, code);
   }
+}
+
+}  // namespace
+
+int controle_age(const char* enreg, bool date_entree_invalide) {
+  return age(enreg, date_entree_invalide);
+}
+int controle_sexe(const char* enreg) {
+  return sexe(enreg);
+}
+int controle_indicateur(const char* enreg) {
+  return indicateur(enreg);
+}
+int controle_mode_entree(const char* enreg) {
+  return mode_entree(enreg);
+}
+int controle_mode_sortie(const char* enreg) {
+  return mode_sortie(enreg);
+}
+int controle_dp(const char* enreg, ReferentielControle& referentiel) {
+  return dp(enreg, referentiel);
+}
+int controle_das(const char* enreg, ReferentielControle& referentiel) {
+  return das(enreg, referentiel);
+}
+int controle_codes_complementaires(const char* enreg, ReferentielControle& referentiel) {
+  return codes_complementaires(enreg, referentiel);
+}
+void controle_dependances(const char* enreg, ListesErreurs& listes, TraceControles* trace) {
+  dependances(enreg, listes, trace);
 }
 
 namespace {
@@ -158,7 +183,8 @@ enum class DateControlee {
   apres_1984,  // after every date of 1984, before every date of 1985
   nombre
 };
-using Dates = std::array<std::string_view, static_cast<std::size_t>(DateControlee::nombre)>;
+// The dates as the numbers that compare as their texts do (date_posterieure).
+using Cles = std::array<std::uint64_t, static_cast<std::size_t>(DateControlee::nombre)>;
 using Validites = std::array<bool, static_cast<std::size_t>(DateControlee::nombre)>;
 
 constexpr std::size_t rang(DateControlee d) {
@@ -261,6 +287,17 @@ void note(ListesErreurs& listes, TraceControles* trace, std::string_view nom, in
   if (code != 0) ajoute_erreur(listes, ERREUR_CONTROLE, code);
 }
 
+// Calls `f` with each rank 0 to N - 1 as a constant, in order: the entries of
+// the tables of controls that `f` reads then fold into the code, and the
+// dates' numbers and validities stay in registers.
+template <std::size_t N, typename F>
+void pour_chaque_rang(F&& f) {
+  [&f]<std::size_t... K>(std::index_sequence<K...>) {
+    (f(std::integral_constant<std::size_t, K>{}), ...);
+  }
+  (std::make_index_sequence<N>{});
+}
+
 // The controls of the fields other than the dates, in order.
 void controle_champs(const char* enreg, ReferentielControle& referentiel, ListesErreurs& listes,
                      TraceControles* trace) {
@@ -268,44 +305,38 @@ void controle_champs(const char* enreg, ReferentielControle& referentiel, Listes
   auto note = [&listes, trace](std::string_view nom, int code) {
     korvane::note(listes, trace, nom, code);
   };
-  auto finess_conforme = [](std::string_view finess) {
-    return controle_format(finess.data(), MOTIF_FINESS, MODE_CHAMP_ENTIER,
-                           static_cast<int>(LONGUEUR_FINESS)) == FORMAT_CONFORME;
-  };
   note("finess_juridique",
-       finess_conforme(r.finess_juridique()) ? 0 : code_erreur::FINESS_JURIDIQUE);
+       finess_conforme(r.finess_juridique().data()) ? 0 : code_erreur::FINESS_JURIDIQUE);
   note("finess_etablissement",
-       finess_conforme(r.finess_etablissement()) ? 0 : code_erreur::FINESS_ETABLISSEMENT);
-  note("controle_sexe", controle_sexe(enreg));
+       finess_conforme(r.finess_etablissement().data()) ? 0 : code_erreur::FINESS_ETABLISSEMENT);
+  note("controle_sexe", sexe(enreg));
 
-  if (controle_format(r.mode_entree().data(), MOTIF_CHIFFRE, MODE_SANS_BLANCS, 1) !=
-          FORMAT_CONFORME ||
-      !un_caractere_parmi(r.mode_entree(), "678")) {
+  // A digit (pattern "9" between the blanks, at least one character) that is
+  // one of the modes.
+  if (!MODES_ENTREE.contient(r.mode_entree()[0])) {
     note("mode_entree", code_erreur::MODE_ENTREE);
     if (trace != nullptr) trace->controle_non_fait("controle_mode_entree");
   } else {
     note("mode_entree", 0);
-    note("controle_mode_entree", controle_mode_entree(enreg));
+    note("controle_mode_entree", mode_entree(enreg));
   }
 
-  if (un_caractere_parmi(r.mode_sortie(), "6789")) {
+  if (MODES_SORTIE.contient(r.mode_sortie()[0])) {
     note("mode_sortie", 0);
-    if (r.destination()[0] != ' ') note("controle_mode_sortie", controle_mode_sortie(enreg));
+    if (r.destination()[0] != ' ') note("controle_mode_sortie", mode_sortie(enreg));
   } else if (r.mode_sortie()[0] != ' ') {
     note("mode_sortie", code_erreur::MODE_SORTIE);
   } else {
     note("mode_sortie", r.destination()[0] != ' ' ? code_erreur::DESTINATION : 0);
   }
 
-  note("code_postal", controle_format(r.code_postal().data(), MOTIF_CODE_POSTAL, MODE_CHAMP_ENTIER,
-                                      LONGUEUR_CODE_POSTAL) != FORMAT_CONFORME
-                          ? code_erreur::CODE_POSTAL
-                          : 0);
-  note("controle_indicateur", controle_indicateur(enreg));
-  note("controle_dp", controle_dp(enreg, referentiel));
-  note("controle_das", controle_das(enreg, referentiel));
-  controle_dependances(enreg, listes, trace);
-  note("controle_codes_complementaires", controle_codes_complementaires(enreg, referentiel));
+  // Pattern "99999" over the whole field.
+  note("code_postal", champ_chiffres(r.code_postal()) ? 0 : code_erreur::CODE_POSTAL);
+  note("controle_indicateur", indicateur(enreg));
+  note("controle_dp", dp(enreg, referentiel));
+  note("controle_das", das(enreg, referentiel));
+  dependances(enreg, listes, trace);
+  note("controle_codes_complementaires", codes_complementaires(enreg, referentiel));
 }
 
 }  // namespace
@@ -314,44 +345,46 @@ void controle_rpss(const char* enreg, ReferentielControle& referentiel, ListesEr
                    TraceControles* trace) {
   if (enreg == nullptr) return;
   const VueRpss r(enreg);
+  // Absent when blank (the pattern of digits is not what this control asks).
   note(listes, trace, "num_sejour",
-       controle_format(r.num_sejour().data(), MOTIF_NUM_SEJOUR, MODE_SANS_BLANCS_GAUCHE, 0) ==
-               FORMAT_VIDE
-           ? code_erreur::NUM_SEJOUR_ABSENT
-           : 0);
+       champ_blanc(r.num_sejour()) ? code_erreur::NUM_SEJOUR_ABSENT : 0);
 
   char aujourdhui[LONGUEUR_DATE];
   aujourdhui_jjmmaaaa(aujourdhui);
-  Dates dates{};
-  Validites valides{};
-  dates[rang(DateControlee::aujourdhui)] = {aujourdhui, LONGUEUR_DATE};
-  dates[rang(DateControlee::apres_1984)] = DATE_APRES_1984;
+  Cles cles;
+  Validites valides;
+  cles[rang(DateControlee::aujourdhui)] = detail::cle_chronologique(aujourdhui);
+  cles[rang(DateControlee::apres_1984)] = detail::cle_chronologique(DATE_APRES_1984.data());
   valides[rang(DateControlee::aujourdhui)] = valides[rang(DateControlee::apres_1984)] = true;
-  for (const ControleDate& c : CONTROLES_DATES) {
-    const std::string_view date = r.champ(c.champ);
-    dates[rang(c.date)] = date;
-    valides[rang(c.date)] = date_bien_formee_et_valide(date.data());
-    const bool en_faute = !valides[rang(c.date)] && !(c.absente_admise && que_des_blancs(date));
+  pour_chaque_rang<std::size(CONTROLES_DATES)>([&](auto k) {
+    constexpr ControleDate c = CONTROLES_DATES[k];
+    const char* date = r.debut(c.champ);
+    const bool valide = date_controlee_valide(date);
+    cles[rang(c.date)] = detail::cle_chronologique(date);
+    valides[rang(c.date)] = valide;
     // A date without a code of its own has no verdict: its validity shows in
     // the order controls that it takes part in.
-    if (c.code != 0) note(listes, trace, NOMS_DATES[rang(c.date)], en_faute ? c.code : 0);
-  }
+    if constexpr (c.code != 0) {
+      const bool en_faute = !valide && !(c.absente_admise && champ_blanc(r.champ(c.champ)));
+      note(listes, trace, NOMS_DATES[rang(c.date)], en_faute ? c.code : 0);
+    }
+  });
 
   if (valides[rang(DateControlee::naissance)]) {
-    note(listes, trace, "controle_age", controle_age(enreg, !valides[rang(DateControlee::entree)]));
+    note(listes, trace, "controle_age", age(enreg, !valides[rang(DateControlee::entree)]));
   } else if (trace != nullptr) {
     trace->controle_non_fait("controle_age");
   }
-  for (const ControleOrdre& c : CONTROLES_ORDRE) {
+  pour_chaque_rang<std::size(CONTROLES_ORDRE)>([&](auto k) {
+    constexpr ControleOrdre c = CONTROLES_ORDRE[k];
     const bool fait = valides[rang(c.anterieure)] && valides[rang(c.posterieure)];
-    const bool en_faute = fait && date_posterieure(dates[rang(c.anterieure)].data(),
-                                                   dates[rang(c.posterieure)].data());
+    const bool en_faute = fait && cles[rang(c.anterieure)] > cles[rang(c.posterieure)];
     if (trace != nullptr) {
       trace->ordre_dates(NOMS_DATES[rang(c.anterieure)], NOMS_DATES[rang(c.posterieure)],
                          en_faute ? c.code : 0, fait);
     }
     if (en_faute) ajoute_erreur(listes, ERREUR_CONTROLE, c.code);
-  }
+  });
   controle_champs(enreg, referentiel, listes, trace);
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,73 @@ constexpr bool est_lettre(char c) {
 }
 constexpr char en_majuscule(char c) {
   return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+
+// A set of bytes, for the tests of one character against a list of admitted
+// ones made on every record: one bit per byte value, so that the test is a
+// shift and a mask whatever the byte.
+class EnsembleCaracteres {
+ public:
+  constexpr explicit EnsembleCaracteres(std::string_view admis) {
+    for (const char c : admis) {
+      const auto u = static_cast<unsigned char>(c);
+      mots_[u / BITS_PAR_MOT] |= std::uint64_t{1} << (u % BITS_PAR_MOT);
+    }
+  }
+  constexpr bool contient(char c) const {
+    const auto u = static_cast<unsigned char>(c);
+    return ((mots_[u / BITS_PAR_MOT] >> (u % BITS_PAR_MOT)) & 1U) != 0;
+  }
+
+ private:
+  static constexpr unsigned BITS_PAR_MOT = 64;
+  std::array<std::uint64_t, 256 / BITS_PAR_MOT> mots_{};
+};
+
+// Tests of up to 8 characters at once, in one 64-bit word. A word is read
+// from a field with `mot_de`: the bytes past `n` are `fond`, so that a short
+// field is tested as if it were padded with characters that pass the test.
+namespace mot {
+inline constexpr std::size_t OCTETS = 8;
+inline constexpr std::uint64_t BLANCS = 0x2020202020202020ULL;
+inline constexpr std::uint64_t ZEROS = 0x3030303030303030ULL;
+
+inline std::uint64_t mot_de(const char* champ, std::size_t n, std::uint64_t fond) {
+  std::memcpy(&fond, champ, n < OCTETS ? n : OCTETS);
+  return fond;
+}
+
+// True when every byte of `octets` is a digit: its high half is 3 and its low
+// half at most 9 (adding 6 to a low half of 10 or more carries into the high
+// half, never past its byte).
+constexpr bool chiffres(std::uint64_t octets) {
+  constexpr std::uint64_t HAUTS = 0xF0F0F0F0F0F0F0F0ULL;
+  constexpr std::uint64_t BAS = 0x0F0F0F0F0F0F0F0FULL;
+  constexpr std::uint64_t SIX = 0x0606060606060606ULL;
+  return (octets & HAUTS) == ZEROS && (((octets & BAS) + SIX) & HAUTS) == 0;
+}
+}  // namespace mot
+
+// True when every character of `champ` is a digit, a word at a time:
+// controle_format with a pattern of as many '9' in any mode gives
+// FORMAT_CONFORME exactly then, for any minimum up to the width.
+inline bool champ_chiffres(std::string_view champ) {
+  std::size_t i = 0;
+  for (; i + mot::OCTETS <= champ.size(); i += mot::OCTETS) {
+    if (!mot::chiffres(mot::mot_de(champ.data() + i, mot::OCTETS, mot::ZEROS))) return false;
+  }
+  return champ.size() == i ||
+         mot::chiffres(mot::mot_de(champ.data() + i, champ.size() - i, mot::ZEROS));
+}
+
+// que_des_blancs, a word at a time.
+inline bool champ_blanc(std::string_view champ) {
+  std::size_t i = 0;
+  for (; i + mot::OCTETS <= champ.size(); i += mot::OCTETS) {
+    if (mot::mot_de(champ.data() + i, mot::OCTETS, mot::BLANCS) != mot::BLANCS) return false;
+  }
+  return champ.size() == i ||
+         mot::mot_de(champ.data() + i, champ.size() - i, mot::BLANCS) == mot::BLANCS;
 }
 
 // Value of a text read as the C library's decimal conversion reads it, but

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "enreg_test.h"
 #include "plateforme/plateforme.h"
 #include "rpss/controles.h"
+#include "rpss/dates.h"
+#include "rpss/formats.h"
 
 namespace korvane {
 namespace {
@@ -171,10 +176,126 @@ TEST_F(Controles, AujourdhuiDeuxChiffresEtFinDeSejourEgale) {
   EXPECT_EQ(codes(e), Codes{});
 }
 
+TEST_F(Controles, UnCaractereCommeLeMotifPourToutOctet) {
+  // Sex and indicator: a digit (pattern "9") listed in "12"; entry mode: a
+  // digit between blanks that is one of "678".
+  for (int octet = 0; octet < 256; ++octet) {
+    const std::string c(1, static_cast<char>(octet));
+    const bool un_deux = controle_format(c.data(), "9", MODE_CHAMP_ENTIER, 1) == FORMAT_CONFORME &&
+                         code_dans_liste(c.data(), "12", 1);
+    const bool mode = controle_format(c.data(), "9", MODE_SANS_BLANCS, 1) == FORMAT_CONFORME &&
+                      std::string_view("678").find(c[0]) != std::string_view::npos;
+    EnregTest e;
+    e.met(c::sexe, c).met(c::indicateur_1_2, c).met(c::mode_entree, c).met(c::provenance, "7");
+    EXPECT_EQ(controle_sexe(e.c_str()), un_deux ? 0 : code_erreur::SEXE) << octet;
+    EXPECT_EQ(controle_indicateur(e.c_str()), un_deux ? 0 : code_erreur::INDICATEUR_1_2) << octet;
+    const Codes l = codes(e);
+    EXPECT_EQ(std::count(l.begin(), l.end(), code_erreur::MODE_ENTREE), mode ? 0 : 1) << octet;
+  }
+}
+
 TEST_F(Controles, EnregistrementAbsent) {
   ListesErreurs l;
   controle_rpss(nullptr, referentiel, l);
   EXPECT_EQ(l.nb_erreurs_controle, 0);
+}
+
+// The fast field tests against the general ones they stand for, over fields
+// made from a well-formed model with a few characters changed to odd ones:
+// blanks, signs, letters of both cases, zero bytes, bytes above 127, and any
+// byte at all. Each field is copied to a block of its own width, so that a
+// read past it is seen by the address sanitizer.
+class Champs {
+ public:
+  std::vector<char> depuis(std::string_view modele) {
+    static constexpr char ETRANGES_C[] = "0123456789 +-AZaz\0\x80\xC9\xFF/:@[`{\t";
+    static constexpr std::string_view ETRANGES{ETRANGES_C, sizeof ETRANGES_C - 1};
+    std::vector<char> champ(modele.begin(), modele.end());
+    const int nb_changes = std::uniform_int_distribution<int>(0, 3)(hasard_);
+    for (int i = 0; i < nb_changes && !champ.empty(); ++i) {
+      const std::size_t p =
+          std::uniform_int_distribution<std::size_t>(0, champ.size() - 1)(hasard_);
+      const bool quelconque = std::uniform_int_distribution<int>(0, 3)(hasard_) == 0;
+      champ[p] = quelconque ? static_cast<char>(std::uniform_int_distribution<int>(0, 255)(hasard_))
+                            : ETRANGES[std::uniform_int_distribution<std::size_t>(
+                                  0, ETRANGES.size() - 1)(hasard_)];
+    }
+    return champ;
+  }
+  std::mt19937& hasard() { return hasard_; }
+
+ private:
+  std::mt19937 hasard_{20070615};
+};
+
+constexpr int NB_TIRAGES = 20000;
+
+TEST(ControlesRapides, EnsembleDeCaracteresCommeLaRecherche) {
+  for (std::string_view admis : {"12", "678", " 12346", " ", "", "\xFF\x80"}) {
+    const EnsembleCaracteres ensemble(admis);
+    for (int octet = 0; octet < 256; ++octet) {
+      const char c = static_cast<char>(octet);
+      EXPECT_EQ(ensemble.contient(c), admis.find(c) != std::string_view::npos)
+          << "'" << admis << "' " << octet;
+    }
+  }
+}
+
+TEST(ControlesRapides, ChiffresEtBlancsCommeLeMotif) {
+  Champs champs;
+  for (int n = 0; n < NB_TIRAGES; ++n) {
+    const std::size_t largeur = std::uniform_int_distribution<std::size_t>(0, 20)(champs.hasard());
+    const bool blanc = n % 2 == 0;
+    const std::vector<char> champ =
+        champs.depuis(std::string(largeur, blanc ? ' ' : static_cast<char>('0' + n % 10)));
+    const std::string_view vue(champ.data(), champ.size());
+    EXPECT_EQ(champ_blanc(vue), que_des_blancs(vue)) << std::string(vue);
+    if (largeur == 0) continue;
+    const std::string motif(largeur, '9');
+    for (int mode : {MODE_CHAMP_ENTIER, MODE_SANS_BLANCS}) {
+      EXPECT_EQ(champ_chiffres(vue), controle_format(champ.data(), motif, mode,
+                                                     static_cast<int>(largeur)) == FORMAT_CONFORME)
+          << std::string(vue) << " mode " << mode;
+    }
+  }
+}
+
+TEST(ControlesRapides, FinessEtDiagnosticCommeLeMotif) {
+  Champs champs;
+  for (int n = 0; n < NB_TIRAGES; ++n) {
+    const std::vector<char> finess = champs.depuis(n % 2 == 0 ? "7A0000028" : "750000010");
+    EXPECT_EQ(finess_conforme(finess.data()),
+              controle_format(finess.data(), "9A9999999", MODE_CHAMP_ENTIER, 9) == FORMAT_CONFORME)
+        << std::string(finess.begin(), finess.end());
+    static constexpr const char* MODELES[] = {"C50+ 1", "z99   ", "A00+++", "      "};
+    const std::vector<char> diagnostic = champs.depuis(MODELES[n % 4]);
+    EXPECT_EQ(diagnostic_bien_forme(diagnostic.data()),
+              controle_format(diagnostic.data(), "X99++Z", MODE_CHAMP_ENTIER, 3) == FORMAT_CONFORME)
+        << std::string(diagnostic.begin(), diagnostic.end());
+  }
+}
+
+TEST(ControlesRapides, DateCommeLeTestGeneral) {
+  // Every day and month from 00 to 39 in years around the leap rules, then
+  // dates with odd characters.
+  for (const char* annee : {"0000", "1900", "1984", "2000", "2004", "2007", "2100", "9999"}) {
+    for (int jour = 0; jour < 40; ++jour) {
+      for (int mois = 0; mois < 40; ++mois) {
+        const std::string d = std::to_string(jour / 10) + std::to_string(jour % 10) +
+                              std::to_string(mois / 10) + std::to_string(mois % 10) + annee;
+        const std::vector<char> date(d.begin(), d.end());
+        EXPECT_EQ(date_controlee_valide(date.data()), date_bien_formee_et_valide(date.data())) << d;
+      }
+    }
+  }
+  Champs champs;
+  for (int n = 0; n < NB_TIRAGES; ++n) {
+    static constexpr const char* MODELES[] = {"29022000", "29021900", " 1 12007", "31122007",
+                                              "        "};
+    const std::vector<char> date = champs.depuis(MODELES[n % 5]);
+    EXPECT_EQ(date_controlee_valide(date.data()), date_bien_formee_et_valide(date.data()))
+        << std::string(date.begin(), date.end());
+  }
 }
 
 }  // namespace
