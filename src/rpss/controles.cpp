@@ -1,6 +1,7 @@
 #include "rpss/controles.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -16,7 +17,6 @@
 namespace korvane {
 namespace {
 
-constexpr std::size_t LONGUEUR_DIAGNOSTIC_CONTROLEE = 6;
 // Sorts after every date of 1984 and before every date of 1985 when dates
 // compare as text (day and month "99").
 constexpr std::string_view DATE_APRES_1984 = "99991984";
@@ -32,14 +32,21 @@ constexpr EnsembleCaracteres MODES_SORTIE("6789");
 constexpr EnsembleCaracteres DESTINATIONS_TRANSFERT(" 12346");
 constexpr EnsembleCaracteres DESTINATIONS_DOMICILE(" 78");
 constexpr EnsembleCaracteres DESTINATIONS_AUTRES(" ");
-constexpr EnsembleCaracteres DEPENDANCES_ADMISES("1234");
 
-bool diagnostic_absent(std::string_view diagnostic) {
-  return champ_blanc(diagnostic.substr(0, LONGUEUR_DIAGNOSTIC_CONTROLEE));
+// The first 6 characters of a diagnosis, as the bits of its 8 that are
+// tested, in the order of the characters whatever the byte order.
+constexpr std::uint64_t MASQUE_DIAGNOSTIC = std::bit_cast<std::uint64_t>(
+    std::array<unsigned char, mot::OCTETS>{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0});
+static_assert(champ_rpss::LONGUEUR_DIAGNOSTIC == mot::OCTETS);
+
+// The characters of the first 6 that are not blanks, as bits (0 when the
+// diagnosis is absent).
+[[gnu::always_inline]] inline std::uint64_t diagnostic_present(std::string_view diagnostic) {
+  return (mot::mot_de(diagnostic.data(), mot::OCTETS, 0) ^ mot::BLANCS) & MASQUE_DIAGNOSTIC;
 }
 
 // The year of a date: in place for eight digits, else as decoupe_date reads it.
-int annee_de(const char* date) {
+[[gnu::always_inline]] inline int annee_de(const char* date) {
   if (champ_chiffres({date, LONGUEUR_DATE})) {
     auto v = [date](std::size_t i) { return date[i] - '0'; };
     return ((v(4) * 10 + v(5)) * 10 + v(6)) * 10 + v(7);
@@ -49,13 +56,11 @@ int annee_de(const char* date) {
 }
 
 // The controls below, compiled where controle_rpss calls them; the exported
-// ones call the same.
-int age(const char* enreg, bool date_entree_invalide) {
-  if (date_entree_invalide) return 0;
+// ones call the same. The age control is given the ordering numbers of the
+// two dates (date_posterieure compares them).
+int age(const char* enreg, std::uint64_t cle_naissance, std::uint64_t cle_entree) {
   const VueRpss r(enreg);
-  if (date_posterieure(r.date_naissance().data(), r.date_entree().data())) {
-    return code_erreur::AGE_INCOHERENT;
-  }
+  if (cle_naissance > cle_entree) return code_erreur::AGE_INCOHERENT;
   if (annee_de(r.date_entree().data()) - annee_de(r.date_naissance().data()) > ECART_MAX_ANNEES) {
     return code_erreur::AGE_INCOHERENT;
   }
@@ -103,9 +108,14 @@ int dp(const char* enreg, ReferentielControle& referentiel) {
 
 int das(const char* enreg, ReferentielControle& referentiel) {
   const VueRpss r(enreg);
+  // Most records have few associated diagnoses: when no diagnosis is there,
+  // nothing is looked up.
+  std::uint64_t presents = 0;
+  for (std::size_t k = 0; k < NB_DAS; ++k) presents |= diagnostic_present(r.das(k));
+  if (presents == 0) return 0;
   for (std::size_t k = 0; k < NB_DAS; ++k) {
     const std::string_view das = r.das(k);
-    if (diagnostic_absent(das)) continue;
+    if (diagnostic_present(das) == 0) continue;
     if (!diagnostic_bien_forme(das.data()) || referentiel.diagnostic_connu(das.data()) == 0) {
       return code_erreur::DAS;
     }
@@ -115,6 +125,7 @@ int das(const char* enreg, ReferentielControle& referentiel) {
 
 int codes_complementaires(const char* enreg, ReferentielControle& referentiel) {
   const VueRpss r(enreg);
+  if (champ_blanc(r.codes_complementaires())) return 0;
   for (std::size_t k = 0; k < NB_CODES_COMPLEMENTAIRES; ++k) {
     const std::string_view code = r.code_complementaire(k);
     if (champ_blanc(code)) continue;
@@ -129,9 +140,20 @@ void dependances(const char* enreg, ListesErreurs& listes, TraceControles* trace
   static constexpr std::string_view NOMS[NB_DEPENDANCES] = {"dependances (1)", "dependances (2)",
                                                             "dependances (3)", "dependances (4)",
                                                             "dependances (5)", "dependances (6)"};
+  constexpr char PREMIER_SCORE = '1';
+  constexpr char DERNIER_SCORE = '4';
+  static_assert(NB_DEPENDANCES <= mot::OCTETS);
   const VueRpss r(enreg);
+  // Six scores from 1 to 4, tested together: nothing to record, nothing to
+  // tell when nobody observes.
+  if (trace == nullptr &&
+      mot::entre(mot::mot_de(r.dependances().data(), NB_DEPENDANCES, mot::UNS * PREMIER_SCORE),
+                 PREMIER_SCORE, DERNIER_SCORE)) {
+    return;
+  }
   for (std::size_t k = 0; k < NB_DEPENDANCES; ++k) {
-    const bool admis = DEPENDANCES_ADMISES.contient(r.dependance(k)[0]);
+    const char score = r.dependance(k)[0];
+    const bool admis = score >= PREMIER_SCORE && score <= DERNIER_SCORE;
     const int code = code_erreur::PREMIERE_DEPENDANCE + static_cast<int>(k);
     if (trace != nullptr) trace->controle(NOMS[k], admis ? 0 : code);
     if (!admis) ajoute_erreur(listes, ERREUR_CONTROLE, code);
@@ -141,7 +163,10 @@ void dependances(const char* enreg, ListesErreurs& listes, TraceControles* trace
 }  // namespace
 
 int controle_age(const char* enreg, bool date_entree_invalide) {
-  return age(enreg, date_entree_invalide);
+  if (date_entree_invalide) return 0;
+  const VueRpss r(enreg);
+  return age(enreg, detail::cle_chronologique(r.date_naissance().data()),
+             detail::cle_chronologique(r.date_entree().data()));
 }
 int controle_sexe(const char* enreg) {
   return sexe(enreg);
@@ -288,8 +313,7 @@ void note(ListesErreurs& listes, TraceControles* trace, std::string_view nom, in
 }
 
 // Calls `f` with each rank 0 to N - 1 as a constant, in order: the entries of
-// the tables of controls that `f` reads then fold into the code, and the
-// dates' numbers and validities stay in registers.
+// the table of controls that `f` reads then fold into the code.
 template <std::size_t N, typename F>
 void pour_chaque_rang(F&& f) {
   [&f]<std::size_t... K>(std::index_sequence<K...>) {
@@ -356,22 +380,35 @@ void controle_rpss(const char* enreg, ReferentielControle& referentiel, ListesEr
   cles[rang(DateControlee::aujourdhui)] = detail::cle_chronologique(aujourdhui);
   cles[rang(DateControlee::apres_1984)] = detail::cle_chronologique(DATE_APRES_1984.data());
   valides[rang(DateControlee::aujourdhui)] = valides[rang(DateControlee::apres_1984)] = true;
-  pour_chaque_rang<std::size(CONTROLES_DATES)>([&](auto k) {
-    constexpr ControleDate c = CONTROLES_DATES[k];
+  // Dates often repeat the one before in the table (a sequence starts on the
+  // entry day, a stay ends with its last sub-sequence): the same characters
+  // have the same validity.
+  std::uint64_t precedente = 0;
+  bool precedente_valide = false;
+  bool premiere = true;
+  for (const ControleDate& c : CONTROLES_DATES) {
     const char* date = r.debut(c.champ);
-    const bool valide = date_controlee_valide(date);
+    const std::uint64_t octets = mot::mot_de(date, LONGUEUR_DATE, 0);
+    const bool valide =
+        !premiere && octets == precedente ? precedente_valide : date_controlee_valide(date);
+    premiere = false;
+    precedente = octets;
+    precedente_valide = valide;
     cles[rang(c.date)] = detail::cle_chronologique(date);
     valides[rang(c.date)] = valide;
     // A date without a code of its own has no verdict: its validity shows in
     // the order controls that it takes part in.
-    if constexpr (c.code != 0) {
+    if (c.code != 0) {
       const bool en_faute = !valide && !(c.absente_admise && champ_blanc(r.champ(c.champ)));
       note(listes, trace, NOMS_DATES[rang(c.date)], en_faute ? c.code : 0);
     }
-  });
+  }
 
   if (valides[rang(DateControlee::naissance)]) {
-    note(listes, trace, "controle_age", age(enreg, !valides[rang(DateControlee::entree)]));
+    note(listes, trace, "controle_age",
+         valides[rang(DateControlee::entree)]
+             ? age(enreg, cles[rang(DateControlee::naissance)], cles[rang(DateControlee::entree)])
+             : 0);
   } else if (trace != nullptr) {
     trace->controle_non_fait("controle_age");
   }

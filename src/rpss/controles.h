@@ -72,7 +72,7 @@ inline bool diagnostic_bien_forme(const char* diagnostic) {
 // date_bien_formee_et_valide(date). The usual date, eight digits, matches the
 // pattern whatever they are: only the calendar decides, and it is read here in
 // place; any other date goes to the general test.
-inline bool date_controlee_valide(const char* date) {
+[[gnu::always_inline]] inline bool date_controlee_valide(const char* date) {
   if (!champ_chiffres({date, LONGUEUR_DATE})) return date_bien_formee_et_valide(date);
   auto v = [date](std::size_t i) { return date[i] - '0'; };
   const int jour = v(0) * 10 + v(1);

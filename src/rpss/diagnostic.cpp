@@ -39,7 +39,7 @@ int numero_categorie(const char* diagnostic) {
   if (diagnostic[0] == ' ') return -1;
   const int lettre = en_majuscule(diagnostic[0]) - 'A';
   const int categorie =
-      lettre * 100 + static_cast<int>(lit_entier(std::string_view(diagnostic + 1, 2)));
+      lettre * 100 + static_cast<int>(lit_entier_rapide(std::string_view(diagnostic + 1, 2)));
   if (categorie < 0 || categorie >= NB_CATEGORIES_DIAGNOSTIC) return -1;
   return categorie;
 }

@@ -70,12 +70,16 @@ class EnsembleCaracteres {
 // Tests of up to 8 characters at once, in one 64-bit word. A word is read
 // from a field with `mot_de`: the bytes past `n` are `fond`, so that a short
 // field is tested as if it were padded with characters that pass the test.
+// These are compiled in place (the widths are constants there: a copy of a
+// width known only at run time would cost more than the test saves).
 namespace mot {
 inline constexpr std::size_t OCTETS = 8;
 inline constexpr std::uint64_t BLANCS = 0x2020202020202020ULL;
 inline constexpr std::uint64_t ZEROS = 0x3030303030303030ULL;
+inline constexpr std::uint64_t UNS = 0x0101010101010101ULL;  // byte c repeated: UNS * c
 
-inline std::uint64_t mot_de(const char* champ, std::size_t n, std::uint64_t fond) {
+[[gnu::always_inline]] inline std::uint64_t mot_de(const char* champ, std::size_t n,
+                                                   std::uint64_t fond) {
   std::memcpy(&fond, champ, n < OCTETS ? n : OCTETS);
   return fond;
 }
@@ -89,12 +93,24 @@ constexpr bool chiffres(std::uint64_t octets) {
   constexpr std::uint64_t SIX = 0x0606060606060606ULL;
   return (octets & HAUTS) == ZEROS && (((octets & BAS) + SIX) & HAUTS) == 0;
 }
+
+// True when every byte of `octets` lies between `bas` and `haut` (1 <= bas <=
+// haut < 128). For a byte below 128, adding 127 - haut sets its high bit when
+// it is above `haut` and adding 128 - bas when it is at least `bas`, neither
+// carrying out of the byte; a byte of 128 or more fails on its own high bit,
+// whatever the carries did to the others.
+constexpr bool entre(std::uint64_t octets, unsigned char bas, unsigned char haut) {
+  constexpr std::uint64_t HAUTS_BITS = 0x8080808080808080ULL;
+  const std::uint64_t au_dessus = octets + UNS * (0x7FU - haut);
+  const std::uint64_t au_moins = octets + UNS * (0x80U - bas);
+  return ((octets | au_dessus | ~au_moins) & HAUTS_BITS) == 0;
+}
 }  // namespace mot
 
 // True when every character of `champ` is a digit, a word at a time:
 // controle_format with a pattern of as many '9' in any mode gives
 // FORMAT_CONFORME exactly then, for any minimum up to the width.
-inline bool champ_chiffres(std::string_view champ) {
+[[gnu::always_inline]] inline bool champ_chiffres(std::string_view champ) {
   std::size_t i = 0;
   for (; i + mot::OCTETS <= champ.size(); i += mot::OCTETS) {
     if (!mot::chiffres(mot::mot_de(champ.data() + i, mot::OCTETS, mot::ZEROS))) return false;
@@ -104,7 +120,7 @@ inline bool champ_chiffres(std::string_view champ) {
 }
 
 // que_des_blancs, a word at a time.
-inline bool champ_blanc(std::string_view champ) {
+[[gnu::always_inline]] inline bool champ_blanc(std::string_view champ) {
   std::size_t i = 0;
   for (; i + mot::OCTETS <= champ.size(); i += mot::OCTETS) {
     if (mot::mot_de(champ.data() + i, mot::OCTETS, mot::BLANCS) != mot::BLANCS) return false;
