@@ -230,6 +230,28 @@ class Champs {
 
 constexpr int NB_TIRAGES = 20000;
 
+TEST_F(Controles, DasAbsentsCommeDesBlancs) {
+  // A diagnosis whose first 6 characters are blanks is absent whatever its
+  // last 2; any other is looked up when well formed and raises the code
+  // otherwise.
+  Champs champs;
+  for (int n = 0; n < NB_TIRAGES / 10; ++n) {
+    static constexpr const char* MODELES[] = {"        ", "      X1", "C501    "};
+    const std::vector<char> das = champs.depuis(MODELES[n % 3]);
+    const std::string texte(das.begin(), das.end());
+    EnregTest e;
+    e.met(das_numero(static_cast<std::size_t>(n) % NB_DAS), texte);
+    referentiel.diagnostics.clear();
+    const int code = controle_das(e.c_str(), referentiel);
+    const bool absent = que_des_blancs(std::string_view(texte).substr(0, 6));
+    const bool forme =
+        controle_format(texte.data(), "X99++Z", MODE_CHAMP_ENTIER, 3) == FORMAT_CONFORME;
+    EXPECT_EQ(referentiel.diagnostics.size(), !absent && forme ? 1u : 0u) << texte;
+    const bool connu = texte.substr(0, 3) != "Z99";
+    EXPECT_EQ(code, absent || (forme && connu) ? 0 : code_erreur::DAS) << texte;
+  }
+}
+
 TEST(ControlesRapides, EnsembleDeCaracteresCommeLaRecherche) {
   for (std::string_view admis : {"12", "678", " 12346", " ", "", "\xFF\x80"}) {
     const EnsembleCaracteres ensemble(admis);
@@ -272,6 +294,36 @@ TEST(ControlesRapides, FinessEtDiagnosticCommeLeMotif) {
     EXPECT_EQ(diagnostic_bien_forme(diagnostic.data()),
               controle_format(diagnostic.data(), "X99++Z", MODE_CHAMP_ENTIER, 3) == FORMAT_CONFORME)
         << std::string(diagnostic.begin(), diagnostic.end());
+  }
+}
+
+TEST(ControlesRapides, OctetsEntreDeuxBornesCommeUnParUn) {
+  Champs champs;
+  struct Bornes {
+    unsigned char bas, haut;
+  };
+  for (const Bornes b : {Bornes{'1', '4'}, Bornes{'0', '9'}, Bornes{1, 127}, Bornes{'A', 'A'}}) {
+    for (int n = 0; n < NB_TIRAGES; ++n) {
+      const std::string modele(8, static_cast<char>(b.bas + n % (b.haut - b.bas + 1)));
+      const std::vector<char> octets = champs.depuis(modele);
+      bool attendu = true;
+      for (const char c : octets) {
+        const auto u = static_cast<unsigned char>(c);
+        attendu = attendu && u >= b.bas && u <= b.haut;
+      }
+      EXPECT_EQ(mot::entre(mot::mot_de(octets.data(), mot::OCTETS, 0), b.bas, b.haut), attendu)
+          << std::string(octets.begin(), octets.end()) << " " << int{b.bas} << "-" << int{b.haut};
+    }
+  }
+}
+
+TEST(ControlesRapides, LectureEntiereRapideCommeLaGenerale) {
+  Champs champs;
+  for (int n = 0; n < NB_TIRAGES; ++n) {
+    static constexpr const char* MODELES[] = {"42", "07", " 5", "-3", "999999999999999999999"};
+    const std::vector<char> texte = champs.depuis(MODELES[n % 5]);
+    const std::string_view vue(texte.data(), texte.size());
+    EXPECT_EQ(lit_entier_rapide(vue), lit_entier(vue)) << std::string(vue);
   }
 }
 
