@@ -67,6 +67,23 @@ int age(const char* enreg, std::uint64_t cle_naissance, std::uint64_t cle_entree
   return 0;
 }
 
+// The year of a well-formed date: the pattern asks for digits in its last
+// four characters, and decoupe_date reads them as they stand.
+int annee_date_valide(const char* date) {
+  auto v = [date](std::size_t i) { return date[i] - '0'; };
+  return ((v(4) * 10 + v(5)) * 10 + v(6)) * 10 + v(7);
+}
+static_assert(MOTIF_DATE.substr(champ_rpss::annee_de_date.position) == "9999");
+
+// `age` for two dates that passed date_bien_formee_et_valide.
+int age_dates_valides(const char* enreg, std::uint64_t cle_naissance, std::uint64_t cle_entree) {
+  const VueRpss r(enreg);
+  if (cle_naissance > cle_entree) return code_erreur::AGE_INCOHERENT;
+  const int ecart =
+      annee_date_valide(r.date_entree().data()) - annee_date_valide(r.date_naissance().data());
+  return ecart > ECART_MAX_ANNEES ? code_erreur::AGE_INCOHERENT : 0;
+}
+
 // A digit (pattern "9" over the whole field) that is 1 or 2.
 int sexe(const char* enreg) {
   return UN_DEUX.contient(VueRpss(enreg).sexe()[0]) ? 0 : code_erreur::SEXE;
@@ -106,13 +123,17 @@ int dp(const char* enreg, ReferentielControle& referentiel) {
   return 0;
 }
 
-int das(const char* enreg, ReferentielControle& referentiel) {
+// Most records have few associated diagnoses: when none is there, the
+// control has nothing to look up.
+bool aucun_das(const char* enreg) {
   const VueRpss r(enreg);
-  // Most records have few associated diagnoses: when no diagnosis is there,
-  // nothing is looked up.
   std::uint64_t presents = 0;
   for (std::size_t k = 0; k < NB_DAS; ++k) presents |= diagnostic_present(r.das(k));
-  if (presents == 0) return 0;
+  return presents == 0;
+}
+
+int das(const char* enreg, ReferentielControle& referentiel) {
+  const VueRpss r(enreg);
   for (std::size_t k = 0; k < NB_DAS; ++k) {
     const std::string_view das = r.das(k);
     if (diagnostic_present(das) == 0) continue;
@@ -136,21 +157,23 @@ int codes_complementaires(const char* enreg, ReferentielControle& referentiel) {
   return 0;
 }
 
+constexpr char PREMIER_SCORE = '1';
+constexpr char DERNIER_SCORE = '4';
+
+// The six scores from 1 to 4, tested together: when they are, the control of
+// each has nothing to record.
+bool scores_admis(const char* enreg) {
+  static_assert(NB_DEPENDANCES <= mot::OCTETS);
+  return mot::entre(
+      mot::mot_de(VueRpss(enreg).dependances().data(), NB_DEPENDANCES, mot::UNS * PREMIER_SCORE),
+      PREMIER_SCORE, DERNIER_SCORE);
+}
+
 void dependances(const char* enreg, ListesErreurs& listes, TraceControles* trace) {
   static constexpr std::string_view NOMS[NB_DEPENDANCES] = {"dependances (1)", "dependances (2)",
                                                             "dependances (3)", "dependances (4)",
                                                             "dependances (5)", "dependances (6)"};
-  constexpr char PREMIER_SCORE = '1';
-  constexpr char DERNIER_SCORE = '4';
-  static_assert(NB_DEPENDANCES <= mot::OCTETS);
   const VueRpss r(enreg);
-  // Six scores from 1 to 4, tested together: nothing to record, nothing to
-  // tell when nobody observes.
-  if (trace == nullptr &&
-      mot::entre(mot::mot_de(r.dependances().data(), NB_DEPENDANCES, mot::UNS * PREMIER_SCORE),
-                 PREMIER_SCORE, DERNIER_SCORE)) {
-    return;
-  }
   for (std::size_t k = 0; k < NB_DEPENDANCES; ++k) {
     const char score = r.dependance(k)[0];
     const bool admis = score >= PREMIER_SCORE && score <= DERNIER_SCORE;
@@ -184,7 +207,7 @@ int controle_dp(const char* enreg, ReferentielControle& referentiel) {
   return dp(enreg, referentiel);
 }
 int controle_das(const char* enreg, ReferentielControle& referentiel) {
-  return das(enreg, referentiel);
+  return aucun_das(enreg) ? 0 : das(enreg, referentiel);
 }
 int controle_codes_complementaires(const char* enreg, ReferentielControle& referentiel) {
   return codes_complementaires(enreg, referentiel);
@@ -305,6 +328,35 @@ void aujourdhui_jjmmaaaa(char* date) {
   std::memcpy(date + champ_rpss::jour_de_date.position, aaaammjj + 6, 2);
 }
 
+// The dates in an order such that each order control compares two of them,
+// the one that must not come after first: when every date is valid and none
+// comes after the next one, no order control raises its code.
+constexpr DateControlee CHAINE_DATES[] = {
+    DateControlee::apres_1984,
+    DateControlee::entree,
+    DateControlee::debut_sequence,
+    DateControlee::debut_sous_sequence,
+    DateControlee::fin_sous_sequence,
+    DateControlee::fin_sequence,
+    DateControlee::sortie,
+    DateControlee::aujourdhui,
+};
+constexpr bool chaine_couvre_les_ordres() {
+  auto place = [](DateControlee d) {
+    for (std::size_t i = 0; i < std::size(CHAINE_DATES); ++i) {
+      if (CHAINE_DATES[i] == d) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  for (const ControleOrdre& c : CONTROLES_ORDRE) {
+    if (place(c.anterieure) < 0 || place(c.anterieure) >= place(c.posterieure)) return false;
+  }
+  return true;
+}
+static_assert(chaine_couvre_les_ordres());
+// The chain leaves out the birth date only, which no order control reads.
+static_assert(std::size(CHAINE_DATES) + 1 == static_cast<std::size_t>(DateControlee::nombre));
+
 // Records a code that a control returned (0 is no code), after telling the
 // observer, if any, the control's verdict.
 void note(ListesErreurs& listes, TraceControles* trace, std::string_view nom, int code) {
@@ -323,8 +375,10 @@ void pour_chaque_rang(F&& f) {
 }
 
 // The controls of the fields other than the dates, in order.
+template <bool OBSERVE>
 void controle_champs(const char* enreg, ReferentielControle& referentiel, ListesErreurs& listes,
                      TraceControles* trace) {
+  if constexpr (!OBSERVE) trace = nullptr;
   const VueRpss r(enreg);
   auto note = [&listes, trace](std::string_view nom, int code) {
     korvane::note(listes, trace, nom, code);
@@ -358,16 +412,17 @@ void controle_champs(const char* enreg, ReferentielControle& referentiel, Listes
   note("code_postal", champ_chiffres(r.code_postal()) ? 0 : code_erreur::CODE_POSTAL);
   note("controle_indicateur", indicateur(enreg));
   note("controle_dp", dp(enreg, referentiel));
-  note("controle_das", das(enreg, referentiel));
-  dependances(enreg, listes, trace);
+  note("controle_das", aucun_das(enreg) ? 0 : das(enreg, referentiel));
+  if (trace != nullptr || !scores_admis(enreg)) dependances(enreg, listes, trace);
   note("controle_codes_complementaires", codes_complementaires(enreg, referentiel));
 }
 
-}  // namespace
-
-void controle_rpss(const char* enreg, ReferentielControle& referentiel, ListesErreurs& listes,
-                   TraceControles* trace) {
-  if (enreg == nullptr) return;
+// Every control, in order. Compiled twice: for an observer, and without one,
+// where every test of the observer folds away.
+template <bool OBSERVE>
+void controles(const char* enreg, ReferentielControle& referentiel, ListesErreurs& listes,
+               TraceControles* trace) {
+  if constexpr (!OBSERVE) trace = nullptr;
   const VueRpss r(enreg);
   // Absent when blank (the pattern of digits is not what this control asks).
   note(listes, trace, "num_sejour",
@@ -386,6 +441,7 @@ void controle_rpss(const char* enreg, ReferentielControle& referentiel, ListesEr
   std::uint64_t precedente = 0;
   bool precedente_valide = false;
   bool premiere = true;
+  bool toutes_valides = true;
   for (const ControleDate& c : CONTROLES_DATES) {
     const char* date = r.debut(c.champ);
     const std::uint64_t octets = mot::mot_de(date, LONGUEUR_DATE, 0);
@@ -394,12 +450,13 @@ void controle_rpss(const char* enreg, ReferentielControle& referentiel, ListesEr
     premiere = false;
     precedente = octets;
     precedente_valide = valide;
+    toutes_valides = toutes_valides && valide;
     cles[rang(c.date)] = detail::cle_chronologique(date);
     valides[rang(c.date)] = valide;
     // A date without a code of its own has no verdict: its validity shows in
     // the order controls that it takes part in.
     if (c.code != 0) {
-      const bool en_faute = !valide && !(c.absente_admise && champ_blanc(r.champ(c.champ)));
+      const bool en_faute = !valide && !(c.absente_admise && champ_blanc({date, LONGUEUR_DATE}));
       note(listes, trace, NOMS_DATES[rang(c.date)], en_faute ? c.code : 0);
     }
   }
@@ -407,22 +464,44 @@ void controle_rpss(const char* enreg, ReferentielControle& referentiel, ListesEr
   if (valides[rang(DateControlee::naissance)]) {
     note(listes, trace, "controle_age",
          valides[rang(DateControlee::entree)]
-             ? age(enreg, cles[rang(DateControlee::naissance)], cles[rang(DateControlee::entree)])
+             ? age_dates_valides(enreg, cles[rang(DateControlee::naissance)],
+                                 cles[rang(DateControlee::entree)])
              : 0);
   } else if (trace != nullptr) {
     trace->controle_non_fait("controle_age");
   }
-  pour_chaque_rang<std::size(CONTROLES_ORDRE)>([&](auto k) {
-    constexpr ControleOrdre c = CONTROLES_ORDRE[k];
-    const bool fait = valides[rang(c.anterieure)] && valides[rang(c.posterieure)];
-    const bool en_faute = fait && cles[rang(c.anterieure)] > cles[rang(c.posterieure)];
-    if (trace != nullptr) {
-      trace->ordre_dates(NOMS_DATES[rang(c.anterieure)], NOMS_DATES[rang(c.posterieure)],
-                         en_faute ? c.code : 0, fait);
-    }
-    if (en_faute) ajoute_erreur(listes, ERREUR_CONTROLE, c.code);
-  });
-  controle_champs(enreg, referentiel, listes, trace);
+
+  // Without an observer, the chain in order says that no order control
+  // raises anything.
+  bool en_ordre = trace == nullptr && toutes_valides;
+  for (std::size_t i = 0; en_ordre && i + 1 < std::size(CHAINE_DATES); ++i) {
+    en_ordre = cles[rang(CHAINE_DATES[i])] <= cles[rang(CHAINE_DATES[i + 1])];
+  }
+  if (!en_ordre) {
+    pour_chaque_rang<std::size(CONTROLES_ORDRE)>([&](auto k) {
+      constexpr ControleOrdre c = CONTROLES_ORDRE[k];
+      const bool fait = valides[rang(c.anterieure)] && valides[rang(c.posterieure)];
+      const bool en_faute = fait && cles[rang(c.anterieure)] > cles[rang(c.posterieure)];
+      if (trace != nullptr) {
+        trace->ordre_dates(NOMS_DATES[rang(c.anterieure)], NOMS_DATES[rang(c.posterieure)],
+                           en_faute ? c.code : 0, fait);
+      }
+      if (en_faute) ajoute_erreur(listes, ERREUR_CONTROLE, c.code);
+    });
+  }
+  controle_champs<OBSERVE>(enreg, referentiel, listes, trace);
+}
+
+}  // namespace
+
+void controle_rpss(const char* enreg, ReferentielControle& referentiel, ListesErreurs& listes,
+                   TraceControles* trace) {
+  if (enreg == nullptr) return;
+  if (trace != nullptr) {
+    controles<true>(enreg, referentiel, listes, trace);
+  } else {
+    controles<false>(enreg, referentiel, listes, nullptr);
+  }
 }
 
 }  // namespace korvane
