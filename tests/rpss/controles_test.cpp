@@ -194,6 +194,50 @@ TEST_F(Controles, UnCaractereCommeLeMotifPourToutOctet) {
   }
 }
 
+TEST_F(Controles, MemesCodesAvecOuSansObservateur) {
+  // Without an observer the controls take shortcuts (the dates in chain
+  // order, the scores together); with one every control runs and is told.
+  // Both must record the same codes in the same order, on records whose
+  // dates are drawn from a few close, equal, invalid and blank ones.
+  static constexpr const char* DATES[] = {"01012007", "02012007", "31122006", "15062007",
+                                          "16062007", "31121984", "29022007", "        ",
+                                          " 1012007", "0101200x"};
+  static constexpr Champ CHAMPS_DATES[] = {c::date_naissance,        c::date_entree,
+                                           c::date_sortie,           c::date_debut_sequence,
+                                           c::date_fin_sequence,     c::date_debut_sous_sequence,
+                                           c::date_fin_sous_sequence};
+  static constexpr const char* SCORES[] = {"123412", "444444", "123450", " 12341",
+                                           "1234\x80"
+                                           "1"};
+  std::mt19937 hasard(2007);
+  auto tire = [&hasard](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(hasard);
+  };
+  TraceControles observateur;
+  int avec_codes = 0;
+  for (int n = 0; n < 5000; ++n) {
+    EnregTest e;
+    // Up to two dates changed from a record in order, often the scores.
+    for (std::size_t k = tire(3); k > 0; --k) {
+      e.met(CHAMPS_DATES[tire(std::size(CHAMPS_DATES))], DATES[tire(std::size(DATES))]);
+    }
+    if (tire(2) == 0) e.met(c::dependances, SCORES[tire(std::size(SCORES))]);
+    if (tire(4) == 0) e.met(c::date_naissance, "01011880");
+    ListesErreurs sans, avec;
+    controle_rpss(e.c_str(), referentiel, sans);
+    controle_rpss(e.c_str(), referentiel, avec, &observateur);
+    ASSERT_EQ(Codes(sans.erreurs_controle.begin(),
+                    sans.erreurs_controle.begin() + sans.nb_erreurs_controle),
+              Codes(avec.erreurs_controle.begin(),
+                    avec.erreurs_controle.begin() + avec.nb_erreurs_controle))
+        << e.c_str();
+    avec_codes += sans.nb_erreurs_controle > 0 ? 1 : 0;
+  }
+  // Both sides of the shortcuts were taken.
+  EXPECT_GT(avec_codes, 100);
+  EXPECT_LT(avec_codes, 4900);
+}
+
 TEST_F(Controles, EnregistrementAbsent) {
   ListesErreurs l;
   controle_rpss(nullptr, referentiel, l);
