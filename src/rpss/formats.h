@@ -168,10 +168,21 @@ struct TexteNombre {
   std::string_view coupe(std::size_t largeur) const { return vue().substr(0, largeur); }
 };
 TexteNombre texte_nombre_general(std::size_t largeur, long long valeur);
+
+// The widths up to which a number is written digit by digit in place, and the
+// powers of ten that bound the numbers filling each (a table of the namespace,
+// so that no call builds it anew).
+inline constexpr std::size_t LARGEUR_NOMBRE_DIRECTE = 5;
+inline constexpr std::array<std::uint32_t, LARGEUR_NOMBRE_DIRECTE + 1> PUISSANCES_DE_DIX = {
+    1, 10, 100, 1000, 10000, 100000};
+// True when `valeur` fills `largeur` digits without a sign, within those widths.
+inline bool nombre_direct(std::size_t largeur, long long valeur) {
+  return largeur >= 1 && largeur <= LARGEUR_NOMBRE_DIRECTE && valeur >= 0 &&
+         valeur < PUISSANCES_DE_DIX[largeur];
+}
+
 inline TexteNombre texte_nombre_court(std::size_t largeur, long long valeur) {
-  constexpr std::size_t LARGEUR_DIRECTE = 5;
-  constexpr std::uint32_t PUISSANCES[LARGEUR_DIRECTE + 1] = {1, 10, 100, 1000, 10000, 100000};
-  if (largeur < 1 || largeur > LARGEUR_DIRECTE || valeur < 0 || valeur >= PUISSANCES[largeur]) {
+  if (!nombre_direct(largeur, valeur)) {
     return texte_nombre_general(largeur, valeur);
   }
   // A number that fills its width: its digits, zeros in front.

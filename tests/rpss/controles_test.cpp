@@ -371,6 +371,33 @@ TEST(ControlesRapides, LectureEntiereRapideCommeLaGenerale) {
   }
 }
 
+TEST(ControlesRapides, NombreEcritCommeSonTexte) {
+  // Written in place for a number that fills its width, through the text
+  // otherwise: the same characters, and nothing past the width.
+  std::mt19937 hasard(20070615);
+  const long long valeurs[] = {0,
+                               7,
+                               99999,
+                               100000,
+                               -1,
+                               -99999,
+                               123456789,
+                               -9223372036854775807LL - 1,
+                               9223372036854775807LL};
+  for (std::size_t largeur = 0; largeur <= 8; ++largeur) {
+    std::vector<long long> essais(std::begin(valeurs), std::end(valeurs));
+    for (int n = 0; n < 200; ++n) {
+      essais.push_back(std::uniform_int_distribution<long long>(-200000, 200000)(hasard));
+    }
+    for (const long long v : essais) {
+      std::string champ(largeur + 2, '#');
+      ecrit_nombre(champ.data(), largeur, v);
+      const std::string attendu = texte_nombre(largeur, v).substr(0, largeur) + "##";
+      EXPECT_EQ(champ, attendu) << largeur << " " << v;
+    }
+  }
+}
+
 TEST(ControlesRapides, DateCommeLeTestGeneral) {
   // Every day and month from 00 to 39 in years around the leap rules, then
   // dates with odd characters.
