@@ -364,8 +364,15 @@ void note(ListesErreurs& listes, TraceControles* trace, std::string_view nom, in
   if (code != 0) ajoute_erreur(listes, ERREUR_CONTROLE, code);
 }
 
+// date_controlee_valide, called: the date controls below are unrolled, and
+// only a date that differs from the one before asks.
+[[gnu::noinline]] bool date_valide_hors_ligne(const char* date) {
+  return date_controlee_valide(date);
+}
+
 // Calls `f` with each rank 0 to N - 1 as a constant, in order: the entries of
-// the table of controls that `f` reads then fold into the code.
+// the table of controls that `f` reads then fold into the code, and the
+// dates' numbers stay in registers.
 template <std::size_t N, typename F>
 void pour_chaque_rang(F&& f) {
   [&f]<std::size_t... K>(std::index_sequence<K...>) {
@@ -440,14 +447,13 @@ void controles(const char* enreg, ReferentielControle& referentiel, ListesErreur
   // have the same validity.
   std::uint64_t precedente = 0;
   bool precedente_valide = false;
-  bool premiere = true;
   bool toutes_valides = true;
-  for (const ControleDate& c : CONTROLES_DATES) {
+  pour_chaque_rang<std::size(CONTROLES_DATES)>([&](auto k) {
+    constexpr ControleDate c = CONTROLES_DATES[k];
     const char* date = r.debut(c.champ);
     const std::uint64_t octets = mot::mot_de(date, LONGUEUR_DATE, 0);
     const bool valide =
-        !premiere && octets == precedente ? precedente_valide : date_controlee_valide(date);
-    premiere = false;
+        k > 0 && octets == precedente ? precedente_valide : date_valide_hors_ligne(date);
     precedente = octets;
     precedente_valide = valide;
     toutes_valides = toutes_valides && valide;
@@ -455,11 +461,11 @@ void controles(const char* enreg, ReferentielControle& referentiel, ListesErreur
     valides[rang(c.date)] = valide;
     // A date without a code of its own has no verdict: its validity shows in
     // the order controls that it takes part in.
-    if (c.code != 0) {
+    if constexpr (c.code != 0) {
       const bool en_faute = !valide && !(c.absente_admise && champ_blanc({date, LONGUEUR_DATE}));
       note(listes, trace, NOMS_DATES[rang(c.date)], en_faute ? c.code : 0);
     }
-  }
+  });
 
   if (valides[rang(DateControlee::naissance)]) {
     note(listes, trace, "controle_age",
@@ -478,8 +484,7 @@ void controles(const char* enreg, ReferentielControle& referentiel, ListesErreur
     en_ordre = cles[rang(CHAINE_DATES[i])] <= cles[rang(CHAINE_DATES[i + 1])];
   }
   if (!en_ordre) {
-    pour_chaque_rang<std::size(CONTROLES_ORDRE)>([&](auto k) {
-      constexpr ControleOrdre c = CONTROLES_ORDRE[k];
+    for (const ControleOrdre& c : CONTROLES_ORDRE) {
       const bool fait = valides[rang(c.anterieure)] && valides[rang(c.posterieure)];
       const bool en_faute = fait && cles[rang(c.anterieure)] > cles[rang(c.posterieure)];
       if (trace != nullptr) {
@@ -487,7 +492,7 @@ void controles(const char* enreg, ReferentielControle& referentiel, ListesErreur
                            en_faute ? c.code : 0, fait);
       }
       if (en_faute) ajoute_erreur(listes, ERREUR_CONTROLE, c.code);
-    });
+    }
   }
   controle_champs<OBSERVE>(enreg, referentiel, listes, trace);
 }
