@@ -76,7 +76,8 @@ int annee_date_valide(const char* date) {
 static_assert(MOTIF_DATE.substr(champ_rpss::annee_de_date.position) == "9999");
 
 // `age` for two dates that passed date_bien_formee_et_valide.
-int age_dates_valides(const char* enreg, std::uint64_t cle_naissance, std::uint64_t cle_entree) {
+[[gnu::always_inline]] inline int age_dates_valides(const char* enreg, std::uint64_t cle_naissance,
+                                                    std::uint64_t cle_entree) {
   const VueRpss r(enreg);
   if (cle_naissance > cle_entree) return code_erreur::AGE_INCOHERENT;
   const int ecart =
@@ -93,7 +94,7 @@ int indicateur(const char* enreg) {
   return UN_DEUX.contient(VueRpss(enreg).indicateur_1_2()[0]) ? 0 : code_erreur::INDICATEUR_1_2;
 }
 
-int mode_entree(const char* enreg) {
+[[gnu::always_inline]] inline int mode_entree(const char* enreg) {
   const VueRpss r(enreg);
   const bool admis = ENTREES_TRANSFERT.contient(r.mode_entree()[0])
                          ? PROVENANCES_TRANSFERT.contient(r.provenance()[0])
@@ -116,7 +117,7 @@ int mode_sortie(const char* enreg) {
 }
 
 // A diagnosis that is well formed (so not blank) is looked up.
-int dp(const char* enreg, ReferentielControle& referentiel) {
+[[gnu::always_inline]] inline int dp(const char* enreg, ReferentielControle& referentiel) {
   const std::string_view dp = VueRpss(enreg).dp();
   if (!diagnostic_bien_forme(dp.data())) return code_erreur::DP;
   if (referentiel.diagnostic_connu(dp.data()) == 0) return code_erreur::DP;
@@ -146,7 +147,6 @@ int das(const char* enreg, ReferentielControle& referentiel) {
 
 int codes_complementaires(const char* enreg, ReferentielControle& referentiel) {
   const VueRpss r(enreg);
-  if (champ_blanc(r.codes_complementaires())) return 0;
   for (std::size_t k = 0; k < NB_CODES_COMPLEMENTAIRES; ++k) {
     const std::string_view code = r.code_complementaire(k);
     if (champ_blanc(code)) continue;
@@ -421,7 +421,9 @@ void controle_champs(const char* enreg, ReferentielControle& referentiel, Listes
   note("controle_dp", dp(enreg, referentiel));
   note("controle_das", aucun_das(enreg) ? 0 : das(enreg, referentiel));
   if (trace != nullptr || !scores_admis(enreg)) dependances(enreg, listes, trace);
-  note("controle_codes_complementaires", codes_complementaires(enreg, referentiel));
+  // No further code, none to look up: the usual record.
+  note("controle_codes_complementaires",
+       champ_blanc(r.codes_complementaires()) ? 0 : codes_complementaires(enreg, referentiel));
 }
 
 // Every control, in order. Compiled twice: for an observer, and without one,
