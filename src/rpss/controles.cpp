@@ -482,9 +482,8 @@ void controles(const char* enreg, ReferentielControle& referentiel, ListesErreur
   // Without an observer, the chain in order says that no order control
   // raises anything.
   bool en_ordre = trace == nullptr && toutes_valides;
-  for (std::size_t i = 0; en_ordre && i + 1 < std::size(CHAINE_DATES); ++i) {
-    en_ordre = cles[rang(CHAINE_DATES[i])] <= cles[rang(CHAINE_DATES[i + 1])];
-  }
+  pour_chaque_rang<std::size(CHAINE_DATES) - 1>(
+      [&](auto i) { en_ordre &= cles[rang(CHAINE_DATES[i])] <= cles[rang(CHAINE_DATES[i + 1])]; });
   if (!en_ordre) {
     for (const ControleOrdre& c : CONTROLES_ORDRE) {
       const bool fait = valides[rang(c.anterieure)] && valides[rang(c.posterieure)];
