@@ -206,9 +206,7 @@ TEST_F(Controles, MemesCodesAvecOuSansObservateur) {
                                            c::date_sortie,           c::date_debut_sequence,
                                            c::date_fin_sequence,     c::date_debut_sous_sequence,
                                            c::date_fin_sous_sequence};
-  static constexpr const char* SCORES[] = {"123412", "444444", "123450", " 12341",
-                                           "1234\x80"
-                                           "1"};
+  static constexpr const char* SCORES[] = {"123412", "444444", "123450", " 12341", "12341\x80"};
   std::mt19937 hasard(2007);
   auto tire = [&hasard](std::size_t n) {
     return std::uniform_int_distribution<std::size_t>(0, n - 1)(hasard);
