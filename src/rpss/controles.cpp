@@ -68,7 +68,8 @@ int age(const char* enreg, std::uint64_t cle_naissance, std::uint64_t cle_entree
 }
 
 // The year of a well-formed date: the pattern asks for digits in its last
-// four characters, and decoupe_date reads them as they stand.
+// four characters (its range starts at the first or second character, at
+// least 7 being controlled), and decoupe_date reads them as they stand.
 int annee_date_valide(const char* date) {
   auto v = [date](std::size_t i) { return date[i] - '0'; };
   return ((v(4) * 10 + v(5)) * 10 + v(6)) * 10 + v(7);
