@@ -190,7 +190,7 @@ void Constats::debut_traitement(const CadreTraitement& cadre) {
 
 void Constats::ligne_rejetee(std::int64_t numero, const char* ligne, std::size_t longueur,
                              Rejet rejet) {
-  if (!actifs()) return;
+  if (!des_lignes()) return;
   Constat constat = constat_de_ligne(numero, ligne, longueur);
   constat.nature = NatureConstat::ligne_rejetee;
   constat.libelle = &libelle_rejet(rejet);
@@ -211,7 +211,7 @@ void Constats::ligne_rejetee(std::int64_t numero, const char* ligne, std::size_t
 
 void Constats::groupage_refuse(std::int64_t numero, const char* ligne, std::size_t longueur,
                                const ListesErreurs& listes, const EchecTable* echec) {
-  if (!actifs()) return;
+  if (!des_lignes()) return;
   if (echec != nullptr && echec->rang < tables_signalees_.size() &&
       !tables_signalees_[echec->rang]) {
     tables_signalees_[echec->rang] = true;
@@ -267,7 +267,7 @@ void Constats::finess(std::int64_t numero, const char* ligne, std::string_view f
 
 void Constats::enregistrement(std::int64_t numero, const char* enreg_courant,
                               const ListesErreurs& listes, bool dans_periode) {
-  if (!actifs()) return;
+  if (!des_lignes()) return;
   const VueRpss r(enreg_courant);
   const Constat base = constat_de_ligne(numero, enreg_courant, LONGUEUR_ENREG_RPSS);
   if (!dans_periode) {
@@ -308,7 +308,7 @@ void Constats::enregistrement(std::int64_t numero, const char* enreg_courant,
 void Constats::comparaison(std::int64_t numero, const char* enreg_courant,
                            const CompteursComparaison& avant, const CompteursComparaison& apres,
                            const char* groupage_origine, const ResultatGroupage& resultat) {
-  if (!actifs()) return;
+  if (!des_lignes()) return;
   std::optional<ConstatExecution> ecart;
   if (apres.nb_ghpc_different != avant.nb_ghpc_different) {
     ecart = ConstatExecution::ghpc_different;
