@@ -4,8 +4,7 @@
 #ifndef KORVANE_RPSS_CONTROLES_H_
 #define KORVANE_RPSS_CONTROLES_H_
 
-#include <cstring>
-#include <string_view>
+#include <cstddef>
 
 #include "rpss/dates.h"
 #include "rpss/erreurs.h"

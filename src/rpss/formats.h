@@ -108,8 +108,9 @@ constexpr bool entre(std::uint64_t octets, unsigned char bas, unsigned char haut
 }  // namespace mot
 
 // True when every character of `champ` is a digit, a word at a time:
-// controle_format with a pattern of as many '9' in any mode gives
-// FORMAT_CONFORME exactly then, for any minimum up to the width.
+// controle_format with a pattern of as many '9' gives FORMAT_CONFORME exactly
+// then over the whole field (MODE_CHAMP_ENTIER) whatever the minimum up to the
+// width, and in any mode with the width as minimum.
 [[gnu::always_inline]] inline bool champ_chiffres(std::string_view champ) {
   std::size_t i = 0;
   for (; i + mot::OCTETS <= champ.size(); i += mot::OCTETS) {

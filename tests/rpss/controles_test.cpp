@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "enreg_test.h"
@@ -316,10 +317,14 @@ TEST(ControlesRapides, ChiffresEtBlancsCommeLeMotif) {
     EXPECT_EQ(champ_blanc(vue), que_des_blancs(vue)) << std::string(vue);
     if (largeur == 0) continue;
     const std::string motif(largeur, '9');
-    for (int mode : {MODE_CHAMP_ENTIER, MODE_SANS_BLANCS}) {
-      EXPECT_EQ(champ_chiffres(vue), controle_format(champ.data(), motif, mode,
-                                                     static_cast<int>(largeur)) == FORMAT_CONFORME)
-          << std::string(vue) << " mode " << mode;
+    const int toute_la_largeur = static_cast<int>(largeur);
+    for (const auto& [mode, minimum] :
+         {std::pair{MODE_CHAMP_ENTIER, 0}, std::pair{MODE_CHAMP_ENTIER, toute_la_largeur},
+          std::pair{MODE_SANS_BLANCS_GAUCHE, toute_la_largeur},
+          std::pair{MODE_SANS_BLANCS, toute_la_largeur}}) {
+      EXPECT_EQ(champ_chiffres(vue),
+                controle_format(champ.data(), motif, mode, minimum) == FORMAT_CONFORME)
+          << std::string(vue) << " mode " << mode << " minimum " << minimum;
     }
   }
 }
