@@ -1,9 +1,13 @@
 #include "rpss/controles.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "plateforme/plateforme.h"
 #include "rpss/dates.h"
@@ -13,116 +17,140 @@
 namespace korvane {
 namespace {
 
-constexpr std::string_view MOTIF_NUM_SEJOUR = "99999999999999999999";
-constexpr std::string_view MOTIF_FINESS = "9A9999999";
-constexpr std::string_view MOTIF_CHIFFRE = "9";
-constexpr std::string_view MOTIF_CODE_POSTAL = "99999";
-constexpr int LONGUEUR_CODE_POSTAL = 5;
-constexpr std::string_view MOTIF_DIAGNOSTIC = "X99++Z";
-constexpr int LONGUEUR_MIN_DIAGNOSTIC = 3;
-constexpr std::size_t LONGUEUR_DIAGNOSTIC_CONTROLEE = 6;
-constexpr std::string_view LISTE_UN_DEUX = "12";
 // Sorts after every date of 1984 and before every date of 1985 when dates
 // compare as text (day and month "99").
 constexpr std::string_view DATE_APRES_1984 = "99991984";
 constexpr int ECART_MAX_ANNEES = 120;
 constexpr std::size_t LONGUEUR_AUJOURDHUI = 9;
 
-bool un_caractere_parmi(std::string_view c, std::string_view admis) {
-  return admis.find(c[0]) != std::string_view::npos;
+constexpr EnsembleCaracteres UN_DEUX("12");
+constexpr EnsembleCaracteres MODES_ENTREE("678");
+constexpr EnsembleCaracteres ENTREES_TRANSFERT("67");
+constexpr EnsembleCaracteres PROVENANCES_TRANSFERT("12346");
+constexpr EnsembleCaracteres PROVENANCES_AUTRES(" 78");
+constexpr EnsembleCaracteres MODES_SORTIE("6789");
+constexpr EnsembleCaracteres DESTINATIONS_TRANSFERT(" 12346");
+constexpr EnsembleCaracteres DESTINATIONS_DOMICILE(" 78");
+constexpr EnsembleCaracteres DESTINATIONS_AUTRES(" ");
+
+// The first 6 characters of a diagnosis, as the bits of its 8 that are
+// tested, in the order of the characters whatever the byte order.
+constexpr std::uint64_t MASQUE_DIAGNOSTIC = std::bit_cast<std::uint64_t>(
+    std::array<unsigned char, mot::OCTETS>{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0});
+static_assert(champ_rpss::LONGUEUR_DIAGNOSTIC == mot::OCTETS);
+
+// The characters of the first 6 that are not blanks, as bits (0 when the
+// diagnosis is absent).
+[[gnu::always_inline]] inline std::uint64_t diagnostic_present(std::string_view diagnostic) {
+  return (mot::mot_de(diagnostic.data(), mot::OCTETS, 0) ^ mot::BLANCS) & MASQUE_DIAGNOSTIC;
 }
 
-// Pattern test of the first 6 characters of a diagnosis.
-bool diagnostic_bien_forme(std::string_view diagnostic) {
-  return controle_format(diagnostic.data(), MOTIF_DIAGNOSTIC, MODE_CHAMP_ENTIER,
-                         LONGUEUR_MIN_DIAGNOSTIC) == FORMAT_CONFORME;
+// The year of a date: in place for eight digits, else as decoupe_date reads it.
+[[gnu::always_inline]] inline int annee_de(const char* date) {
+  if (champ_chiffres({date, LONGUEUR_DATE})) {
+    auto v = [date](std::size_t i) { return date[i] - '0'; };
+    return ((v(4) * 10 + v(5)) * 10 + v(6)) * 10 + v(7);
+  }
+  int j = 0, m = 0, annee = 0;
+  return decoupe_date(date, &j, &m, &annee);
 }
 
-bool diagnostic_absent(std::string_view diagnostic) {
-  return que_des_blancs(diagnostic.substr(0, LONGUEUR_DIAGNOSTIC_CONTROLEE));
-}
-
-}  // namespace
-
-int controle_age(const char* enreg, bool date_entree_invalide) {
-  if (date_entree_invalide) return 0;
+// The controls below, compiled where controle_rpss calls them; the exported
+// ones call the same. The age control is given the ordering numbers of the
+// two dates (date_posterieure compares them).
+int age(const char* enreg, std::uint64_t cle_naissance, std::uint64_t cle_entree) {
   const VueRpss r(enreg);
-  if (date_posterieure(r.date_naissance().data(), r.date_entree().data())) {
+  if (cle_naissance > cle_entree) return code_erreur::AGE_INCOHERENT;
+  if (annee_de(r.date_entree().data()) - annee_de(r.date_naissance().data()) > ECART_MAX_ANNEES) {
     return code_erreur::AGE_INCOHERENT;
   }
-  int j = 0, m = 0, annee_naissance = 0, annee_entree = 0;
-  decoupe_date(r.date_naissance().data(), &j, &m, &annee_naissance);
-  decoupe_date(r.date_entree().data(), &j, &m, &annee_entree);
-  if (annee_entree - annee_naissance > ECART_MAX_ANNEES) return code_erreur::AGE_INCOHERENT;
   return 0;
 }
 
-namespace {
-bool un_ou_deux(std::string_view c) {
-  return controle_format(c.data(), MOTIF_CHIFFRE, MODE_CHAMP_ENTIER, 1) == FORMAT_CONFORME &&
-         code_dans_liste(c.data(), LISTE_UN_DEUX, 1);
+// The year of a well-formed date: the pattern asks for digits in its last
+// four characters (its range starts at the first or second character, at
+// least 7 being controlled), and decoupe_date reads them as they stand.
+int annee_date_valide(const char* date) {
+  auto v = [date](std::size_t i) { return date[i] - '0'; };
+  return ((v(4) * 10 + v(5)) * 10 + v(6)) * 10 + v(7);
 }
-}  // namespace
+static_assert(MOTIF_DATE.substr(champ_rpss::annee_de_date.position) == "9999");
 
-int controle_sexe(const char* enreg) {
-  return un_ou_deux(VueRpss(enreg).sexe()) ? 0 : code_erreur::SEXE;
-}
-
-int controle_indicateur(const char* enreg) {
-  return un_ou_deux(VueRpss(enreg).indicateur_1_2()) ? 0 : code_erreur::INDICATEUR_1_2;
-}
-
-int controle_mode_entree(const char* enreg) {
+// `age` for two dates that passed date_bien_formee_et_valide.
+[[gnu::always_inline]] inline int age_dates_valides(const char* enreg, std::uint64_t cle_naissance,
+                                                    std::uint64_t cle_entree) {
   const VueRpss r(enreg);
-  const bool admis = un_caractere_parmi(r.mode_entree(), "67")
-                         ? un_caractere_parmi(r.provenance(), "12346")
-                         : un_caractere_parmi(r.provenance(), " 78");
+  if (cle_naissance > cle_entree) return code_erreur::AGE_INCOHERENT;
+  const int ecart =
+      annee_date_valide(r.date_entree().data()) - annee_date_valide(r.date_naissance().data());
+  return ecart > ECART_MAX_ANNEES ? code_erreur::AGE_INCOHERENT : 0;
+}
+
+// A digit (pattern "9" over the whole field) that is 1 or 2.
+int sexe(const char* enreg) {
+  return UN_DEUX.contient(VueRpss(enreg).sexe()[0]) ? 0 : code_erreur::SEXE;
+}
+
+int indicateur(const char* enreg) {
+  return UN_DEUX.contient(VueRpss(enreg).indicateur_1_2()[0]) ? 0 : code_erreur::INDICATEUR_1_2;
+}
+
+[[gnu::always_inline]] inline int mode_entree(const char* enreg) {
+  const VueRpss r(enreg);
+  const bool admis = ENTREES_TRANSFERT.contient(r.mode_entree()[0])
+                         ? PROVENANCES_TRANSFERT.contient(r.provenance()[0])
+                         : PROVENANCES_AUTRES.contient(r.provenance()[0]);
   return admis ? 0 : code_erreur::PROVENANCE;
 }
 
-int controle_mode_sortie(const char* enreg) {
+int mode_sortie(const char* enreg) {
   const VueRpss r(enreg);
-  std::string_view admis;
+  const char destination = r.destination()[0];
   switch (r.mode_sortie()[0]) {
     case '6':
     case '7':
-      admis = " 12346";
-      break;
+      return DESTINATIONS_TRANSFERT.contient(destination) ? 0 : code_erreur::DESTINATION;
     case '8':
-      admis = " 78";
-      break;
+      return DESTINATIONS_DOMICILE.contient(destination) ? 0 : code_erreur::DESTINATION;
     default:
-      admis = " ";
-      break;
+      return DESTINATIONS_AUTRES.contient(destination) ? 0 : code_erreur::DESTINATION;
   }
-  return un_caractere_parmi(r.destination(), admis) ? 0 : code_erreur::DESTINATION;
 }
 
-int controle_dp(const char* enreg, ReferentielControle& referentiel) {
+// A diagnosis that is well formed (so not blank) is looked up.
+[[gnu::always_inline]] inline int dp(const char* enreg, ReferentielControle& referentiel) {
   const std::string_view dp = VueRpss(enreg).dp();
-  if (diagnostic_absent(dp)) return code_erreur::DP;
-  if (!diagnostic_bien_forme(dp)) return code_erreur::DP;
+  if (!diagnostic_bien_forme(dp.data())) return code_erreur::DP;
   if (referentiel.diagnostic_connu(dp.data()) == 0) return code_erreur::DP;
   return 0;
 }
 
-int controle_das(const char* enreg, ReferentielControle& referentiel) {
+// Most records have few associated diagnoses: when none is there, the
+// control has nothing to look up.
+bool aucun_das(const char* enreg) {
+  const VueRpss r(enreg);
+  std::uint64_t presents = 0;
+  for (std::size_t k = 0; k < NB_DAS; ++k) presents |= diagnostic_present(r.das(k));
+  return presents == 0;
+}
+
+int das(const char* enreg, ReferentielControle& referentiel) {
   const VueRpss r(enreg);
   for (std::size_t k = 0; k < NB_DAS; ++k) {
     const std::string_view das = r.das(k);
-    if (diagnostic_absent(das)) continue;
-    if (!diagnostic_bien_forme(das) || referentiel.diagnostic_connu(das.data()) == 0) {
+    if (diagnostic_present(das) == 0) continue;
+    if (!diagnostic_bien_forme(das.data()) || referentiel.diagnostic_connu(das.data()) == 0) {
       return code_erreur::DAS;
     }
   }
   return 0;
 }
 
-int controle_codes_complementaires(const char* enreg, ReferentielControle& referentiel) {
+int codes_complementaires(const char* enreg, ReferentielControle& referentiel) {
   const VueRpss r(enreg);
   for (std::size_t k = 0; k < NB_CODES_COMPLEMENTAIRES; ++k) {
     const std::string_view code = r.code_complementaire(k);
-    if (que_des_blancs(code)) continue;
+    if (champ_blanc(code)) continue;
     if (referentiel.transcode(TABLE_CODES_COMPLEMENTAIRES, code.data()) == -1) {
       return code_erreur::CODES_COMPLEMENTAIRES;
     }
@@ -130,17 +158,63 @@ int controle_codes_complementaires(const char* enreg, ReferentielControle& refer
   return 0;
 }
 
-void controle_dependances(const char* enreg, ListesErreurs& listes, TraceControles* trace) {
+constexpr char PREMIER_SCORE = '1';
+constexpr char DERNIER_SCORE = '4';
+
+// The six scores from 1 to 4, tested together: when they are, the control of
+// each has nothing to record.
+bool scores_admis(const char* enreg) {
+  static_assert(NB_DEPENDANCES <= mot::OCTETS);
+  return mot::entre(
+      mot::mot_de(VueRpss(enreg).dependances().data(), NB_DEPENDANCES, mot::UNS * PREMIER_SCORE),
+      PREMIER_SCORE, DERNIER_SCORE);
+}
+
+void dependances(const char* enreg, ListesErreurs& listes, TraceControles* trace) {
   static constexpr std::string_view NOMS[NB_DEPENDANCES] = {"dependances (1)", "dependances (2)",
                                                             "dependances (3)", "dependances (4)",
                                                             "dependances (5)", "dependances (6)"};
   const VueRpss r(enreg);
   for (std::size_t k = 0; k < NB_DEPENDANCES; ++k) {
-    const bool admis = un_caractere_parmi(r.dependance(k), "1234");
+    const char score = r.dependance(k)[0];
+    const bool admis = score >= PREMIER_SCORE && score <= DERNIER_SCORE;
     const int code = code_erreur::PREMIERE_DEPENDANCE + static_cast<int>(k);
     if (trace != nullptr) trace->controle(NOMS[k], admis ? 0 : code);
     if (!admis) ajoute_erreur(listes, ERREUR_CONTROLE, code);
   }
+}
+
+}  // namespace
+
+int controle_age(const char* enreg, bool date_entree_invalide) {
+  if (date_entree_invalide) return 0;
+  const VueRpss r(enreg);
+  return age(enreg, detail::cle_chronologique(r.date_naissance().data()),
+             detail::cle_chronologique(r.date_entree().data()));
+}
+int controle_sexe(const char* enreg) {
+  return sexe(enreg);
+}
+int controle_indicateur(const char* enreg) {
+  return indicateur(enreg);
+}
+int controle_mode_entree(const char* enreg) {
+  return mode_entree(enreg);
+}
+int controle_mode_sortie(const char* enreg) {
+  return mode_sortie(enreg);
+}
+int controle_dp(const char* enreg, ReferentielControle& referentiel) {
+  return dp(enreg, referentiel);
+}
+int controle_das(const char* enreg, ReferentielControle& referentiel) {
+  return aucun_das(enreg) ? 0 : das(enreg, referentiel);
+}
+int controle_codes_complementaires(const char* enreg, ReferentielControle& referentiel) {
+  return codes_complementaires(enreg, referentiel);
+}
+void controle_dependances(const char* enreg, ListesErreurs& listes, TraceControles* trace) {
+  dependances(enreg, listes, trace);
 }
 
 namespace {
@@ -158,7 +232,8 @@ enum class DateControlee {
   apres_1984,  // after every date of 1984, before every date of 1985
   nombre
 };
-using Dates = std::array<std::string_view, static_cast<std::size_t>(DateControlee::nombre)>;
+// The dates as the numbers that compare as their texts do (date_posterieure).
+using Cles = std::array<std::uint64_t, static_cast<std::size_t>(DateControlee::nombre)>;
 using Validites = std::array<bool, static_cast<std::size_t>(DateControlee::nombre)>;
 
 constexpr std::size_t rang(DateControlee d) {
@@ -254,6 +329,35 @@ void aujourdhui_jjmmaaaa(char* date) {
   std::memcpy(date + champ_rpss::jour_de_date.position, aaaammjj + 6, 2);
 }
 
+// The dates in an order such that each order control compares two of them,
+// the one that must not come after first: when every date is valid and none
+// comes after the next one, no order control raises its code.
+constexpr DateControlee CHAINE_DATES[] = {
+    DateControlee::apres_1984,
+    DateControlee::entree,
+    DateControlee::debut_sequence,
+    DateControlee::debut_sous_sequence,
+    DateControlee::fin_sous_sequence,
+    DateControlee::fin_sequence,
+    DateControlee::sortie,
+    DateControlee::aujourdhui,
+};
+constexpr bool chaine_couvre_les_ordres() {
+  auto place = [](DateControlee d) {
+    for (std::size_t i = 0; i < std::size(CHAINE_DATES); ++i) {
+      if (CHAINE_DATES[i] == d) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  for (const ControleOrdre& c : CONTROLES_ORDRE) {
+    if (place(c.anterieure) < 0 || place(c.anterieure) >= place(c.posterieure)) return false;
+  }
+  return true;
+}
+static_assert(chaine_couvre_les_ordres());
+// The chain leaves out the birth date only, which no order control reads.
+static_assert(std::size(CHAINE_DATES) + 1 == static_cast<std::size_t>(DateControlee::nombre));
+
 // Records a code that a control returned (0 is no code), after telling the
 // observer, if any, the control's verdict.
 void note(ListesErreurs& listes, TraceControles* trace, std::string_view nom, int code) {
@@ -261,51 +365,138 @@ void note(ListesErreurs& listes, TraceControles* trace, std::string_view nom, in
   if (code != 0) ajoute_erreur(listes, ERREUR_CONTROLE, code);
 }
 
+// date_controlee_valide, called: the date controls below are unrolled, and
+// only a date that differs from the one before asks.
+[[gnu::noinline]] bool date_valide_hors_ligne(const char* date) {
+  return date_controlee_valide(date);
+}
+
+// Calls `f` with each rank 0 to N - 1 as a constant, in order: the entries of
+// the table of controls that `f` reads then fold into the code, and the
+// dates' numbers stay in registers.
+template <std::size_t N, typename F>
+void pour_chaque_rang(F&& f) {
+  [&f]<std::size_t... K>(std::index_sequence<K...>) {
+    (f(std::integral_constant<std::size_t, K>{}), ...);
+  }
+  (std::make_index_sequence<N>{});
+}
+
 // The controls of the fields other than the dates, in order.
+template <bool OBSERVE>
 void controle_champs(const char* enreg, ReferentielControle& referentiel, ListesErreurs& listes,
                      TraceControles* trace) {
+  if constexpr (!OBSERVE) trace = nullptr;
   const VueRpss r(enreg);
   auto note = [&listes, trace](std::string_view nom, int code) {
     korvane::note(listes, trace, nom, code);
   };
-  auto finess_conforme = [](std::string_view finess) {
-    return controle_format(finess.data(), MOTIF_FINESS, MODE_CHAMP_ENTIER,
-                           static_cast<int>(LONGUEUR_FINESS)) == FORMAT_CONFORME;
-  };
   note("finess_juridique",
-       finess_conforme(r.finess_juridique()) ? 0 : code_erreur::FINESS_JURIDIQUE);
+       finess_conforme(r.finess_juridique().data()) ? 0 : code_erreur::FINESS_JURIDIQUE);
   note("finess_etablissement",
-       finess_conforme(r.finess_etablissement()) ? 0 : code_erreur::FINESS_ETABLISSEMENT);
-  note("controle_sexe", controle_sexe(enreg));
+       finess_conforme(r.finess_etablissement().data()) ? 0 : code_erreur::FINESS_ETABLISSEMENT);
+  note("controle_sexe", sexe(enreg));
 
-  if (controle_format(r.mode_entree().data(), MOTIF_CHIFFRE, MODE_SANS_BLANCS, 1) !=
-          FORMAT_CONFORME ||
-      !un_caractere_parmi(r.mode_entree(), "678")) {
+  // A digit (pattern "9" between the blanks, at least one character) that is
+  // one of the modes.
+  if (!MODES_ENTREE.contient(r.mode_entree()[0])) {
     note("mode_entree", code_erreur::MODE_ENTREE);
     if (trace != nullptr) trace->controle_non_fait("controle_mode_entree");
   } else {
     note("mode_entree", 0);
-    note("controle_mode_entree", controle_mode_entree(enreg));
+    note("controle_mode_entree", mode_entree(enreg));
   }
 
-  if (un_caractere_parmi(r.mode_sortie(), "6789")) {
+  if (MODES_SORTIE.contient(r.mode_sortie()[0])) {
     note("mode_sortie", 0);
-    if (r.destination()[0] != ' ') note("controle_mode_sortie", controle_mode_sortie(enreg));
+    if (r.destination()[0] != ' ') note("controle_mode_sortie", mode_sortie(enreg));
   } else if (r.mode_sortie()[0] != ' ') {
     note("mode_sortie", code_erreur::MODE_SORTIE);
   } else {
     note("mode_sortie", r.destination()[0] != ' ' ? code_erreur::DESTINATION : 0);
   }
 
-  note("code_postal", controle_format(r.code_postal().data(), MOTIF_CODE_POSTAL, MODE_CHAMP_ENTIER,
-                                      LONGUEUR_CODE_POSTAL) != FORMAT_CONFORME
-                          ? code_erreur::CODE_POSTAL
-                          : 0);
-  note("controle_indicateur", controle_indicateur(enreg));
-  note("controle_dp", controle_dp(enreg, referentiel));
-  note("controle_das", controle_das(enreg, referentiel));
-  controle_dependances(enreg, listes, trace);
-  note("controle_codes_complementaires", controle_codes_complementaires(enreg, referentiel));
+  // Pattern "99999" over the whole field.
+  note("code_postal", champ_chiffres(r.code_postal()) ? 0 : code_erreur::CODE_POSTAL);
+  note("controle_indicateur", indicateur(enreg));
+  note("controle_dp", dp(enreg, referentiel));
+  note("controle_das", aucun_das(enreg) ? 0 : das(enreg, referentiel));
+  if (trace != nullptr || !scores_admis(enreg)) dependances(enreg, listes, trace);
+  // No further code, none to look up: the usual record.
+  note("controle_codes_complementaires",
+       champ_blanc(r.codes_complementaires()) ? 0 : codes_complementaires(enreg, referentiel));
+}
+
+// Every control, in order. Compiled twice: for an observer, and without one,
+// where every test of the observer folds away.
+template <bool OBSERVE>
+void controles(const char* enreg, ReferentielControle& referentiel, ListesErreurs& listes,
+               TraceControles* trace) {
+  if constexpr (!OBSERVE) trace = nullptr;
+  const VueRpss r(enreg);
+  // Absent when blank (the pattern of digits is not what this control asks).
+  note(listes, trace, "num_sejour",
+       champ_blanc(r.num_sejour()) ? code_erreur::NUM_SEJOUR_ABSENT : 0);
+
+  char aujourdhui[LONGUEUR_DATE];
+  aujourdhui_jjmmaaaa(aujourdhui);
+  Cles cles;
+  Validites valides;
+  cles[rang(DateControlee::aujourdhui)] = detail::cle_chronologique(aujourdhui);
+  cles[rang(DateControlee::apres_1984)] = detail::cle_chronologique(DATE_APRES_1984.data());
+  valides[rang(DateControlee::aujourdhui)] = valides[rang(DateControlee::apres_1984)] = true;
+  // Dates often repeat the one before in the table (a sequence starts on the
+  // entry day, a stay ends with its last sub-sequence): the same characters
+  // have the same validity.
+  std::uint64_t precedente = 0;
+  bool precedente_valide = false;
+  bool toutes_valides = true;
+  pour_chaque_rang<std::size(CONTROLES_DATES)>([&](auto k) {
+    constexpr ControleDate c = CONTROLES_DATES[k];
+    const char* date = r.debut(c.champ);
+    const std::uint64_t octets = mot::mot_de(date, LONGUEUR_DATE, 0);
+    const bool valide =
+        k > 0 && octets == precedente ? precedente_valide : date_valide_hors_ligne(date);
+    precedente = octets;
+    precedente_valide = valide;
+    toutes_valides = toutes_valides && valide;
+    cles[rang(c.date)] = detail::cle_chronologique(date);
+    valides[rang(c.date)] = valide;
+    // A date without a code of its own has no verdict: its validity shows in
+    // the order controls that it takes part in.
+    if constexpr (c.code != 0) {
+      const bool en_faute = !valide && !(c.absente_admise && champ_blanc({date, LONGUEUR_DATE}));
+      note(listes, trace, NOMS_DATES[rang(c.date)], en_faute ? c.code : 0);
+    }
+  });
+
+  if (valides[rang(DateControlee::naissance)]) {
+    note(listes, trace, "controle_age",
+         valides[rang(DateControlee::entree)]
+             ? age_dates_valides(enreg, cles[rang(DateControlee::naissance)],
+                                 cles[rang(DateControlee::entree)])
+             : 0);
+  } else if (trace != nullptr) {
+    trace->controle_non_fait("controle_age");
+  }
+
+  // Without an observer, the chain in order says that no order control
+  // raises anything.
+  bool en_ordre = trace == nullptr && toutes_valides;
+  pour_chaque_rang<std::size(CHAINE_DATES) - 1>(
+      [&](auto i) { en_ordre &= cles[rang(CHAINE_DATES[i])] <= cles[rang(CHAINE_DATES[i + 1])]; });
+  if (!en_ordre) {
+    for (const ControleOrdre& c : CONTROLES_ORDRE) {
+      const bool fait = valides[rang(c.anterieure)] && valides[rang(c.posterieure)];
+      const bool en_faute = fait && cles[rang(c.anterieure)] > cles[rang(c.posterieure)];
+      if (trace != nullptr) {
+        trace->ordre_dates(NOMS_DATES[rang(c.anterieure)], NOMS_DATES[rang(c.posterieure)],
+                           en_faute ? c.code : 0, fait);
+      }
+      if (en_faute) ajoute_erreur(listes, ERREUR_CONTROLE, c.code);
+    }
+  }
+  controle_champs<OBSERVE>(enreg, referentiel, listes, trace);
 }
 
 }  // namespace
@@ -313,46 +504,11 @@ void controle_champs(const char* enreg, ReferentielControle& referentiel, Listes
 void controle_rpss(const char* enreg, ReferentielControle& referentiel, ListesErreurs& listes,
                    TraceControles* trace) {
   if (enreg == nullptr) return;
-  const VueRpss r(enreg);
-  note(listes, trace, "num_sejour",
-       controle_format(r.num_sejour().data(), MOTIF_NUM_SEJOUR, MODE_SANS_BLANCS_GAUCHE, 0) ==
-               FORMAT_VIDE
-           ? code_erreur::NUM_SEJOUR_ABSENT
-           : 0);
-
-  char aujourdhui[LONGUEUR_DATE];
-  aujourdhui_jjmmaaaa(aujourdhui);
-  Dates dates{};
-  Validites valides{};
-  dates[rang(DateControlee::aujourdhui)] = {aujourdhui, LONGUEUR_DATE};
-  dates[rang(DateControlee::apres_1984)] = DATE_APRES_1984;
-  valides[rang(DateControlee::aujourdhui)] = valides[rang(DateControlee::apres_1984)] = true;
-  for (const ControleDate& c : CONTROLES_DATES) {
-    const std::string_view date = r.champ(c.champ);
-    dates[rang(c.date)] = date;
-    valides[rang(c.date)] = date_bien_formee_et_valide(date.data());
-    const bool en_faute = !valides[rang(c.date)] && !(c.absente_admise && que_des_blancs(date));
-    // A date without a code of its own has no verdict: its validity shows in
-    // the order controls that it takes part in.
-    if (c.code != 0) note(listes, trace, NOMS_DATES[rang(c.date)], en_faute ? c.code : 0);
+  if (trace != nullptr) {
+    controles<true>(enreg, referentiel, listes, trace);
+  } else {
+    controles<false>(enreg, referentiel, listes, nullptr);
   }
-
-  if (valides[rang(DateControlee::naissance)]) {
-    note(listes, trace, "controle_age", controle_age(enreg, !valides[rang(DateControlee::entree)]));
-  } else if (trace != nullptr) {
-    trace->controle_non_fait("controle_age");
-  }
-  for (const ControleOrdre& c : CONTROLES_ORDRE) {
-    const bool fait = valides[rang(c.anterieure)] && valides[rang(c.posterieure)];
-    const bool en_faute = fait && date_posterieure(dates[rang(c.anterieure)].data(),
-                                                   dates[rang(c.posterieure)].data());
-    if (trace != nullptr) {
-      trace->ordre_dates(NOMS_DATES[rang(c.anterieure)], NOMS_DATES[rang(c.posterieure)],
-                         en_faute ? c.code : 0, fait);
-    }
-    if (en_faute) ajoute_erreur(listes, ERREUR_CONTROLE, c.code);
-  }
-  controle_champs(enreg, referentiel, listes, trace);
 }
 
 }  // namespace korvane

@@ -1,5 +1,6 @@
 #include "rpss/diagnostic.h"
 
+#include <array>
 #include <cstddef>
 
 #include "plateforme/binaire.h"
@@ -13,33 +14,54 @@ constexpr int POIDS_PREMIER = 132;
 constexpr int POIDS_SECOND = 11;
 constexpr int VALEUR_PLUS = 11;
 
-int valeur_caractere(char c, bool plus_admis) {
-  if (c == ' ') return 0;
-  if (est_chiffre(c)) return c - '0' + 1;
-  if (c == '+' && plus_admis) return VALEUR_PLUS;
-  return -1;
+// The value of each byte in an extension: blank 0, digit d gives d + 1, '+'
+// gives 11 (but not in third position), any other -1.
+struct ValeursExtension {
+  std::array<signed char, 256> premieres{};  // first and second characters
+  std::array<signed char, 256> troisieme{};
+};
+constexpr ValeursExtension VALEURS = [] {
+  ValeursExtension v;
+  v.premieres.fill(-1);
+  v.troisieme.fill(-1);
+  v.premieres[' '] = v.troisieme[' '] = 0;
+  for (int c = '0'; c <= '9'; ++c) {
+    v.premieres[static_cast<std::size_t>(c)] = v.troisieme[static_cast<std::size_t>(c)] =
+        static_cast<signed char>(c - '0' + 1);
+  }
+  v.premieres['+'] = VALEUR_PLUS;
+  return v;
+}();
+
+int valeur(const std::array<signed char, 256>& valeurs, char c) {
+  return valeurs[static_cast<unsigned char>(c)];
+}
+
+// cle_diagnostic, compiled where the lookups call it.
+[[gnu::always_inline]] inline int cle_extension(const char* extension, int* cle) {
+  const int a = valeur(VALEURS.premieres, extension[0]);
+  const int b = valeur(VALEURS.premieres, extension[1]);
+  const int c = valeur(VALEURS.troisieme, extension[2]);
+  if ((a | b | c) < 0) return -1;
+  *cle = POIDS_PREMIER * a + POIDS_SECOND * b + c;
+  return 0;
 }
 
 }  // namespace
 
 int cle_diagnostic(const char* extension, int* cle) {
-  const int a = valeur_caractere(extension[0], true);
-  const int b = valeur_caractere(extension[1], true);
-  const int c = valeur_caractere(extension[2], false);
-  if (a < 0 || b < 0 || c < 0) return -1;
-  *cle = POIDS_PREMIER * a + POIDS_SECOND * b + c;
-  return 0;
+  return cle_extension(extension, cle);
 }
 
 namespace {
 
 // Category number of the diagnosis, or -1 when it has none (blank first
 // character, or outside A00 to Z99).
-int numero_categorie(const char* diagnostic) {
+[[gnu::always_inline]] inline int numero_categorie(const char* diagnostic) {
   if (diagnostic[0] == ' ') return -1;
   const int lettre = en_majuscule(diagnostic[0]) - 'A';
   const int categorie =
-      lettre * 100 + static_cast<int>(lit_entier(std::string_view(diagnostic + 1, 2)));
+      lettre * 100 + static_cast<int>(lit_entier_rapide(std::string_view(diagnostic + 1, 2)));
   if (categorie < 0 || categorie >= NB_CATEGORIES_DIAGNOSTIC) return -1;
   return categorie;
 }
@@ -83,7 +105,7 @@ int diagnostic_connu(FichierBinaire& fichier, std::int64_t debut_section, const 
   if (fin <= debut) return 0;
 
   int cle = 0;
-  if (cle_diagnostic(diagnostic + 3, &cle) != 0) return 0;
+  if (cle_extension(diagnostic + 3, &cle) != 0) return 0;
 
   const std::size_t taille = std::size_t{TAILLE_CLE} * (fin - debut);
   std::unique_ptr<char[]> cles = alloue_caracteres(taille);
@@ -114,7 +136,7 @@ int diagnostic_connu(std::span<const unsigned char> image, std::int64_t debut_se
   if (fin <= debut) return 0;
 
   int cle = 0;
-  if (cle_diagnostic(diagnostic + 3, &cle) != 0) return 0;
+  if (cle_extension(diagnostic + 3, &cle) != 0) return 0;
 
   const std::size_t taille = std::size_t{TAILLE_CLE} * (fin - debut);
   const unsigned char* octets = dans_image(

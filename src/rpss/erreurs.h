@@ -73,6 +73,7 @@ inline constexpr int FATALE_TABLE = 9;
 }  // namespace code_erreur
 
 // The codes of the record being grouped, in the order raised; free entries 0.
+// Entries are written by ajoute_erreur only, which keeps them so.
 struct ListesErreurs {
   std::array<std::int32_t, NB_MAX_ERREURS_CONTROLE> erreurs_controle{};
   int nb_erreurs_controle = 0;

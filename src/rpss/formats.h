@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,90 @@ constexpr bool est_lettre(char c) {
 }
 constexpr char en_majuscule(char c) {
   return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+
+// A set of bytes, for the tests of one character against a list of admitted
+// ones made on every record: one bit per byte value, so that the test is a
+// shift and a mask whatever the byte.
+class EnsembleCaracteres {
+ public:
+  constexpr explicit EnsembleCaracteres(std::string_view admis) {
+    for (const char c : admis) {
+      const auto u = static_cast<unsigned char>(c);
+      mots_[u / BITS_PAR_MOT] |= std::uint64_t{1} << (u % BITS_PAR_MOT);
+    }
+  }
+  constexpr bool contient(char c) const {
+    const auto u = static_cast<unsigned char>(c);
+    return ((mots_[u / BITS_PAR_MOT] >> (u % BITS_PAR_MOT)) & 1U) != 0;
+  }
+
+ private:
+  static constexpr unsigned BITS_PAR_MOT = 64;
+  std::array<std::uint64_t, 256 / BITS_PAR_MOT> mots_{};
+};
+
+// Tests of up to 8 characters at once, in one 64-bit word. A word is read
+// from a field with `mot_de`: the bytes past `n` are `fond`, so that a short
+// field is tested as if it were padded with characters that pass the test.
+// These are compiled in place (the widths are constants there: a copy of a
+// width known only at run time would cost more than the test saves).
+namespace mot {
+inline constexpr std::size_t OCTETS = 8;
+inline constexpr std::uint64_t BLANCS = 0x2020202020202020ULL;
+inline constexpr std::uint64_t ZEROS = 0x3030303030303030ULL;
+inline constexpr std::uint64_t UNS = 0x0101010101010101ULL;  // byte c repeated: UNS * c
+
+[[gnu::always_inline]] inline std::uint64_t mot_de(const char* champ, std::size_t n,
+                                                   std::uint64_t fond) {
+  std::memcpy(&fond, champ, n < OCTETS ? n : OCTETS);
+  return fond;
+}
+
+// True when every byte of `octets` is a digit: its high half is 3 and its low
+// half at most 9 (adding 6 to a low half of 10 or more carries into the high
+// half, never past its byte).
+constexpr bool chiffres(std::uint64_t octets) {
+  constexpr std::uint64_t HAUTS = 0xF0F0F0F0F0F0F0F0ULL;
+  constexpr std::uint64_t BAS = 0x0F0F0F0F0F0F0F0FULL;
+  constexpr std::uint64_t SIX = 0x0606060606060606ULL;
+  return (octets & HAUTS) == ZEROS && (((octets & BAS) + SIX) & HAUTS) == 0;
+}
+
+// True when every byte of `octets` lies between `bas` and `haut` (1 <= bas <=
+// haut < 128). For a byte below 128, adding 127 - haut sets its high bit when
+// it is above `haut` and adding 128 - bas when it is at least `bas`, neither
+// carrying out of the byte; a byte of 128 or more fails on its own high bit,
+// whatever the carries did to the others.
+constexpr bool entre(std::uint64_t octets, unsigned char bas, unsigned char haut) {
+  constexpr std::uint64_t HAUTS_BITS = 0x8080808080808080ULL;
+  const std::uint64_t au_dessus = octets + UNS * (0x7FU - haut);
+  const std::uint64_t au_moins = octets + UNS * (0x80U - bas);
+  return ((octets | au_dessus | ~au_moins) & HAUTS_BITS) == 0;
+}
+}  // namespace mot
+
+// True when every character of `champ` is a digit, a word at a time:
+// controle_format with a pattern of as many '9' gives FORMAT_CONFORME exactly
+// then over the whole field (MODE_CHAMP_ENTIER) whatever the minimum up to the
+// width, and in any mode with the width as minimum.
+[[gnu::always_inline]] inline bool champ_chiffres(std::string_view champ) {
+  std::size_t i = 0;
+  for (; i + mot::OCTETS <= champ.size(); i += mot::OCTETS) {
+    if (!mot::chiffres(mot::mot_de(champ.data() + i, mot::OCTETS, mot::ZEROS))) return false;
+  }
+  return champ.size() == i ||
+         mot::chiffres(mot::mot_de(champ.data() + i, champ.size() - i, mot::ZEROS));
+}
+
+// que_des_blancs, a word at a time.
+[[gnu::always_inline]] inline bool champ_blanc(std::string_view champ) {
+  std::size_t i = 0;
+  for (; i + mot::OCTETS <= champ.size(); i += mot::OCTETS) {
+    if (mot::mot_de(champ.data() + i, mot::OCTETS, mot::BLANCS) != mot::BLANCS) return false;
+  }
+  return champ.size() == i ||
+         mot::mot_de(champ.data() + i, champ.size() - i, mot::BLANCS) == mot::BLANCS;
 }
 
 // Value of a text read as the C library's decimal conversion reads it, but
@@ -84,10 +169,21 @@ struct TexteNombre {
   std::string_view coupe(std::size_t largeur) const { return vue().substr(0, largeur); }
 };
 TexteNombre texte_nombre_general(std::size_t largeur, long long valeur);
+
+// The widths up to which a number is written digit by digit in place, and the
+// powers of ten that bound the numbers filling each (a table of the namespace,
+// so that no call builds it anew).
+inline constexpr std::size_t LARGEUR_NOMBRE_DIRECTE = 5;
+inline constexpr std::array<std::uint32_t, LARGEUR_NOMBRE_DIRECTE + 1> PUISSANCES_DE_DIX = {
+    1, 10, 100, 1000, 10000, 100000};
+// True when `valeur` fills `largeur` digits without a sign, within those widths.
+inline bool nombre_direct(std::size_t largeur, long long valeur) {
+  return largeur >= 1 && largeur <= LARGEUR_NOMBRE_DIRECTE && valeur >= 0 &&
+         valeur < PUISSANCES_DE_DIX[largeur];
+}
+
 inline TexteNombre texte_nombre_court(std::size_t largeur, long long valeur) {
-  constexpr std::size_t LARGEUR_DIRECTE = 5;
-  constexpr std::uint32_t PUISSANCES[LARGEUR_DIRECTE + 1] = {1, 10, 100, 1000, 10000, 100000};
-  if (largeur < 1 || largeur > LARGEUR_DIRECTE || valeur < 0 || valeur >= PUISSANCES[largeur]) {
+  if (!nombre_direct(largeur, valeur)) {
     return texte_nombre_general(largeur, valeur);
   }
   // A number that fills its width: its digits, zeros in front.

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "enreg_test.h"
 #include "plateforme/plateforme.h"
 #include "rpss/controles.h"
+#include "rpss/dates.h"
+#include "rpss/formats.h"
 
 namespace korvane {
 namespace {
@@ -171,10 +177,251 @@ TEST_F(Controles, AujourdhuiDeuxChiffresEtFinDeSejourEgale) {
   EXPECT_EQ(codes(e), Codes{});
 }
 
+TEST_F(Controles, UnCaractereCommeLeMotifPourToutOctet) {
+  // Sex and indicator: a digit (pattern "9") listed in "12"; entry mode: a
+  // digit between blanks that is one of "678".
+  for (int octet = 0; octet < 256; ++octet) {
+    const std::string c(1, static_cast<char>(octet));
+    const bool un_deux = controle_format(c.data(), "9", MODE_CHAMP_ENTIER, 1) == FORMAT_CONFORME &&
+                         code_dans_liste(c.data(), "12", 1);
+    const bool mode = controle_format(c.data(), "9", MODE_SANS_BLANCS, 1) == FORMAT_CONFORME &&
+                      std::string_view("678").find(c[0]) != std::string_view::npos;
+    EnregTest e;
+    e.met(c::sexe, c).met(c::indicateur_1_2, c).met(c::mode_entree, c).met(c::provenance, "7");
+    EXPECT_EQ(controle_sexe(e.c_str()), un_deux ? 0 : code_erreur::SEXE) << octet;
+    EXPECT_EQ(controle_indicateur(e.c_str()), un_deux ? 0 : code_erreur::INDICATEUR_1_2) << octet;
+    const Codes l = codes(e);
+    EXPECT_EQ(std::count(l.begin(), l.end(), code_erreur::MODE_ENTREE), mode ? 0 : 1) << octet;
+  }
+}
+
+TEST_F(Controles, MemesCodesAvecOuSansObservateur) {
+  // Without an observer the controls take shortcuts (the dates in chain
+  // order, the scores together); with one every control runs and is told.
+  // Both must record the same codes in the same order, on records whose
+  // dates are drawn from a few close, equal, invalid and blank ones.
+  static constexpr const char* DATES[] = {"01012007", "02012007", "31122006", "15062007",
+                                          "16062007", "31121984", "29022007", "        ",
+                                          " 1012007", "0101200x"};
+  static constexpr Champ CHAMPS_DATES[] = {c::date_naissance,        c::date_entree,
+                                           c::date_sortie,           c::date_debut_sequence,
+                                           c::date_fin_sequence,     c::date_debut_sous_sequence,
+                                           c::date_fin_sous_sequence};
+  static constexpr const char* SCORES[] = {"123412", "444444", "123450", " 12341", "12341\x80"};
+  std::mt19937 hasard(2007);
+  auto tire = [&hasard](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(hasard);
+  };
+  TraceControles observateur;
+  int avec_codes = 0;
+  for (int n = 0; n < 5000; ++n) {
+    EnregTest e;
+    // Up to two dates changed from a record in order, often the scores.
+    for (std::size_t k = tire(3); k > 0; --k) {
+      e.met(CHAMPS_DATES[tire(std::size(CHAMPS_DATES))], DATES[tire(std::size(DATES))]);
+    }
+    if (tire(2) == 0) e.met(c::dependances, SCORES[tire(std::size(SCORES))]);
+    if (tire(4) == 0) e.met(c::date_naissance, "01011880");
+    ListesErreurs sans, avec;
+    controle_rpss(e.c_str(), referentiel, sans);
+    controle_rpss(e.c_str(), referentiel, avec, &observateur);
+    ASSERT_EQ(Codes(sans.erreurs_controle.begin(),
+                    sans.erreurs_controle.begin() + sans.nb_erreurs_controle),
+              Codes(avec.erreurs_controle.begin(),
+                    avec.erreurs_controle.begin() + avec.nb_erreurs_controle))
+        << e.c_str();
+    avec_codes += sans.nb_erreurs_controle > 0 ? 1 : 0;
+  }
+  // Both sides of the shortcuts were taken.
+  EXPECT_GT(avec_codes, 100);
+  EXPECT_LT(avec_codes, 4900);
+}
+
 TEST_F(Controles, EnregistrementAbsent) {
   ListesErreurs l;
   controle_rpss(nullptr, referentiel, l);
   EXPECT_EQ(l.nb_erreurs_controle, 0);
+}
+
+// The fast field tests against the general ones they stand for, over fields
+// made from a well-formed model with a few characters changed to odd ones:
+// blanks, signs, letters of both cases, zero bytes, bytes above 127, and any
+// byte at all. Each field is copied to a block of its own width, so that a
+// read past it is seen by the address sanitizer.
+class Champs {
+ public:
+  std::vector<char> depuis(std::string_view modele) {
+    static constexpr char ETRANGES_C[] = "0123456789 +-AZaz\0\x80\xC9\xFF/:@[`{\t";
+    static constexpr std::string_view ETRANGES{ETRANGES_C, sizeof ETRANGES_C - 1};
+    std::vector<char> champ(modele.begin(), modele.end());
+    const int nb_changes = std::uniform_int_distribution<int>(0, 3)(hasard_);
+    for (int i = 0; i < nb_changes && !champ.empty(); ++i) {
+      const std::size_t p =
+          std::uniform_int_distribution<std::size_t>(0, champ.size() - 1)(hasard_);
+      const bool quelconque = std::uniform_int_distribution<int>(0, 3)(hasard_) == 0;
+      champ[p] = quelconque ? static_cast<char>(std::uniform_int_distribution<int>(0, 255)(hasard_))
+                            : ETRANGES[std::uniform_int_distribution<std::size_t>(
+                                  0, ETRANGES.size() - 1)(hasard_)];
+    }
+    return champ;
+  }
+  std::mt19937& hasard() { return hasard_; }
+
+ private:
+  std::mt19937 hasard_{20070615};
+};
+
+constexpr int NB_TIRAGES = 20000;
+
+TEST_F(Controles, DasAbsentsCommeDesBlancs) {
+  // A diagnosis whose first 6 characters are blanks is absent whatever its
+  // last 2; any other is looked up when well formed and raises the code
+  // otherwise.
+  Champs champs;
+  for (int n = 0; n < NB_TIRAGES / 10; ++n) {
+    static constexpr const char* MODELES[] = {"        ", "      X1", "C501    "};
+    const std::vector<char> das = champs.depuis(MODELES[n % 3]);
+    const std::string texte(das.begin(), das.end());
+    EnregTest e;
+    e.met(das_numero(static_cast<std::size_t>(n) % NB_DAS), texte);
+    referentiel.diagnostics.clear();
+    const int code = controle_das(e.c_str(), referentiel);
+    const bool absent = que_des_blancs(std::string_view(texte).substr(0, 6));
+    const bool forme =
+        controle_format(texte.data(), "X99++Z", MODE_CHAMP_ENTIER, 3) == FORMAT_CONFORME;
+    EXPECT_EQ(referentiel.diagnostics.size(), !absent && forme ? 1u : 0u) << texte;
+    const bool connu = texte.substr(0, 3) != "Z99";
+    EXPECT_EQ(code, absent || (forme && connu) ? 0 : code_erreur::DAS) << texte;
+  }
+}
+
+TEST(ControlesRapides, EnsembleDeCaracteresCommeLaRecherche) {
+  for (std::string_view admis : {"12", "678", " 12346", " ", "", "\xFF\x80"}) {
+    const EnsembleCaracteres ensemble(admis);
+    for (int octet = 0; octet < 256; ++octet) {
+      const char c = static_cast<char>(octet);
+      EXPECT_EQ(ensemble.contient(c), admis.find(c) != std::string_view::npos)
+          << "'" << admis << "' " << octet;
+    }
+  }
+}
+
+TEST(ControlesRapides, ChiffresEtBlancsCommeLeMotif) {
+  Champs champs;
+  for (int n = 0; n < NB_TIRAGES; ++n) {
+    const std::size_t largeur = std::uniform_int_distribution<std::size_t>(0, 20)(champs.hasard());
+    const bool blanc = n % 2 == 0;
+    const std::vector<char> champ =
+        champs.depuis(std::string(largeur, blanc ? ' ' : static_cast<char>('0' + n % 10)));
+    const std::string_view vue(champ.data(), champ.size());
+    EXPECT_EQ(champ_blanc(vue), que_des_blancs(vue)) << std::string(vue);
+    if (largeur == 0) continue;
+    const std::string motif(largeur, '9');
+    const int toute_la_largeur = static_cast<int>(largeur);
+    for (const auto& [mode, minimum] :
+         {std::pair{MODE_CHAMP_ENTIER, 0}, std::pair{MODE_CHAMP_ENTIER, toute_la_largeur},
+          std::pair{MODE_SANS_BLANCS_GAUCHE, toute_la_largeur},
+          std::pair{MODE_SANS_BLANCS, toute_la_largeur}}) {
+      EXPECT_EQ(champ_chiffres(vue),
+                controle_format(champ.data(), motif, mode, minimum) == FORMAT_CONFORME)
+          << std::string(vue) << " mode " << mode << " minimum " << minimum;
+    }
+  }
+}
+
+TEST(ControlesRapides, FinessEtDiagnosticCommeLeMotif) {
+  Champs champs;
+  for (int n = 0; n < NB_TIRAGES; ++n) {
+    const std::vector<char> finess = champs.depuis(n % 2 == 0 ? "7A0000028" : "750000010");
+    EXPECT_EQ(finess_conforme(finess.data()),
+              controle_format(finess.data(), "9A9999999", MODE_CHAMP_ENTIER, 9) == FORMAT_CONFORME)
+        << std::string(finess.begin(), finess.end());
+    static constexpr const char* MODELES[] = {"C50+ 1", "z99   ", "A00+++", "      "};
+    const std::vector<char> diagnostic = champs.depuis(MODELES[n % 4]);
+    EXPECT_EQ(diagnostic_bien_forme(diagnostic.data()),
+              controle_format(diagnostic.data(), "X99++Z", MODE_CHAMP_ENTIER, 3) == FORMAT_CONFORME)
+        << std::string(diagnostic.begin(), diagnostic.end());
+  }
+}
+
+TEST(ControlesRapides, OctetsEntreDeuxBornesCommeUnParUn) {
+  Champs champs;
+  struct Bornes {
+    unsigned char bas, haut;
+  };
+  for (const Bornes b : {Bornes{'1', '4'}, Bornes{'0', '9'}, Bornes{1, 127}, Bornes{'A', 'A'}}) {
+    for (int n = 0; n < NB_TIRAGES; ++n) {
+      const std::string modele(8, static_cast<char>(b.bas + n % (b.haut - b.bas + 1)));
+      const std::vector<char> octets = champs.depuis(modele);
+      bool attendu = true;
+      for (const char c : octets) {
+        const auto u = static_cast<unsigned char>(c);
+        attendu = attendu && u >= b.bas && u <= b.haut;
+      }
+      EXPECT_EQ(mot::entre(mot::mot_de(octets.data(), mot::OCTETS, 0), b.bas, b.haut), attendu)
+          << std::string(octets.begin(), octets.end()) << " " << int{b.bas} << "-" << int{b.haut};
+    }
+  }
+}
+
+TEST(ControlesRapides, LectureEntiereRapideCommeLaGenerale) {
+  Champs champs;
+  for (int n = 0; n < NB_TIRAGES; ++n) {
+    static constexpr const char* MODELES[] = {"42", "07", " 5", "-3", "999999999999999999999"};
+    const std::vector<char> texte = champs.depuis(MODELES[n % 5]);
+    const std::string_view vue(texte.data(), texte.size());
+    EXPECT_EQ(lit_entier_rapide(vue), lit_entier(vue)) << std::string(vue);
+  }
+}
+
+TEST(ControlesRapides, NombreEcritCommeSonTexte) {
+  // Written in place for a number that fills its width, through the text
+  // otherwise: the same characters, and nothing past the width.
+  std::mt19937 hasard(20070615);
+  const long long valeurs[] = {0,
+                               7,
+                               99999,
+                               100000,
+                               -1,
+                               -99999,
+                               123456789,
+                               -9223372036854775807LL - 1,
+                               9223372036854775807LL};
+  for (std::size_t largeur = 0; largeur <= 8; ++largeur) {
+    std::vector<long long> essais(std::begin(valeurs), std::end(valeurs));
+    for (int n = 0; n < 200; ++n) {
+      essais.push_back(std::uniform_int_distribution<long long>(-200000, 200000)(hasard));
+    }
+    for (const long long v : essais) {
+      std::string champ(largeur + 2, '#');
+      ecrit_nombre(champ.data(), largeur, v);
+      const std::string attendu = texte_nombre(largeur, v).substr(0, largeur) + "##";
+      EXPECT_EQ(champ, attendu) << largeur << " " << v;
+    }
+  }
+}
+
+TEST(ControlesRapides, DateCommeLeTestGeneral) {
+  // Every day and month from 00 to 39 in years around the leap rules, then
+  // dates with odd characters.
+  for (const char* annee : {"0000", "1900", "1984", "2000", "2004", "2007", "2100", "9999"}) {
+    for (int jour = 0; jour < 40; ++jour) {
+      for (int mois = 0; mois < 40; ++mois) {
+        const std::string d = std::to_string(jour / 10) + std::to_string(jour % 10) +
+                              std::to_string(mois / 10) + std::to_string(mois % 10) + annee;
+        const std::vector<char> date(d.begin(), d.end());
+        EXPECT_EQ(date_controlee_valide(date.data()), date_bien_formee_et_valide(date.data())) << d;
+      }
+    }
+  }
+  Champs champs;
+  for (int n = 0; n < NB_TIRAGES; ++n) {
+    static constexpr const char* MODELES[] = {"29022000", "29021900", " 1 12007", "31122007",
+                                              "        "};
+    const std::vector<char> date = champs.depuis(MODELES[n % 5]);
+    EXPECT_EQ(date_controlee_valide(date.data()), date_bien_formee_et_valide(date.data()))
+        << std::string(date.begin(), date.end());
+  }
 }
 
 }  // namespace
