@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "enreg_test.h"
 #include "rapss/comparaison.h"
+#include "rapss/nombres.h"
 #include "rapss/rapss.h"
 
 namespace korvane {
@@ -110,6 +113,58 @@ TEST_F(LigneRapss, NombresTronquesAuLargeur) {
             "00000542"
             "12-05"
             "07123");
+}
+
+// The fields' numbers written in place equal the general "%0<n>d" cut to n,
+// over every width the line uses and values of every kind: filling the
+// width, just past it, negative, far too wide.
+template <std::size_t N>
+void verifie_nombres_fixes(std::mt19937_64& alea) {
+  std::vector<long long> valeurs = {0,
+                                    1,
+                                    9,
+                                    10,
+                                    99,
+                                    100,
+                                    999,
+                                    1000,
+                                    9999,
+                                    10000,
+                                    99999,
+                                    100000,
+                                    -1,
+                                    -9,
+                                    -10,
+                                    -99,
+                                    -100,
+                                    -9999,
+                                    -100000,
+                                    1LL << 31,
+                                    -(1LL << 31),
+                                    std::numeric_limits<long long>::max(),
+                                    std::numeric_limits<long long>::min()};
+  for (int i = 0; i < 3000; ++i) {
+    const auto brut = static_cast<long long>(alea());
+    valeurs.push_back(brut % 200000 - 50000);
+    valeurs.push_back(brut >> (alea() % 64));
+  }
+  for (const long long v : valeurs) {
+    char champ[N + 1];
+    std::memset(champ, '#', sizeof champ);
+    ecrit_nombre_fixe<N>(champ, v);
+    EXPECT_EQ(std::string(champ, N), std::string(texte_nombre_court(N, v).coupe(N)))
+        << "width " << N << " value " << v;
+    EXPECT_EQ(champ[N], '#') << "width " << N << " value " << v;
+  }
+}
+
+TEST(NombresFixes, CommeLeFormatGeneral) {
+  std::mt19937_64 alea(7);
+  verifie_nombres_fixes<1>(alea);
+  verifie_nombres_fixes<2>(alea);
+  verifie_nombres_fixes<3>(alea);
+  verifie_nombres_fixes<4>(alea);
+  verifie_nombres_fixes<5>(alea);
 }
 
 TEST(CalculeAge, AnneesOuJours) {
