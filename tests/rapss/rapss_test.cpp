@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "enreg_test.h"
@@ -304,6 +306,65 @@ TEST_F(LigneRapss, GroupageRecopieDUneLigneRapssIdentique) {
   ecrit_rapss(ctx, e.c_str(), 1);
   EXPECT_EQ(compteurs_.nb_groupage_identique, 1);
   EXPECT_EQ(diff_.contenu, "");
+}
+
+// Without an observer the comparison writes each computed number at its
+// field's width and compares in place; with one it compares the texts it
+// tells. Both reach the same counters and the same differences lines, over
+// random groupings: carried fields equal to the computed ones or not, counts
+// that are no digit, zones and days too wide or negative, blanks, zero bytes.
+TEST_F(LigneRapss, ComparaisonSansObservateurCommeAvec) {
+  std::mt19937 alea(13);
+  auto tire = [&alea](int n) { return static_cast<int>(alea() % static_cast<unsigned>(n)); };
+  const int valeurs[] = {0, 1, 2, 9, 10, 99, 100, 105, 999, 1000, -1, -5, -99, -100, -361};
+  const char caracteres[] = {'0', '1', '5', '9', ' ', '-', 'A', '\0'};
+  EnregTest e;
+  e.met(c::format, "H12");
+  TraceRapss observateur;
+  for (int essai = 0; essai < 3000; ++essai) {
+    resultat_.nb_zones = tire(14) - 2;
+    for (ZoneTarifaire& z : resultat_.zones) {
+      z.zone = tire(3) == 0 ? valeurs[tire(std::size(valeurs))] : tire(12);
+      z.nb_jours = tire(3) == 0 ? valeurs[tire(std::size(valeurs))] : tire(400);
+    }
+    std::memcpy(resultat_.code_retour.data(), tire(2) == 0 ? "000" : "524", 3);
+    std::memcpy(resultat_.ghpc.data(), tire(2) == 0 ? "0054" : "9999", 5);
+    // The computed line, then a carried grouping made from it or at random.
+    ContexteRapss ctx{rapss_, diff_, nullptr, e.c_str(), resultat_, origine_, compteurs_, ecrits_};
+    std::memset(origine_, ' ', sizeof origine_);
+    const std::string calculee = construit_ligne_rapss(ctx, e.c_str(), 1 + tire(200000));
+    std::string g =
+        std::string("12") + (tire(2) == 0 ? "000" : "524") + (tire(3) == 0 ? "9999" : "0054");
+    const int nb_calculees = std::clamp(resultat_.nb_zones, 0, NB_MAX_ZONES);
+    g += tire(4) == 0 ? caracteres[tire(std::size(caracteres))]
+                      : calculee[calculee.size() - 5 * static_cast<std::size_t>(nb_calculees) - 1];
+    for (int i = 0; i < 9; ++i) {
+      std::string zone =
+          i < nb_calculees
+              ? calculee.substr(calculee.size() - 5 * static_cast<std::size_t>(nb_calculees - i), 5)
+              : "02030";
+      if (tire(6) == 0)
+        zone[static_cast<std::size_t>(tire(5))] = caracteres[tire(std::size(caracteres))];
+      g += zone.substr(0, 2) + "0101200731012007" + zone.substr(2);
+    }
+    std::memcpy(origine_, g.data(), g.size());
+    if (tire(20) == 0) std::memset(origine_, ' ', champ_groupage::entete.longueur);
+
+    CompteursComparaison sans{};
+    CompteursComparaison avec{};
+    SortieMemoire diff_sans;
+    SortieMemoire diff_avec;
+    compare_groupages(calculee, origine_, resultat_, diff_sans, sans, nullptr);
+    compare_groupages(calculee, origine_, resultat_, diff_avec, avec, &observateur);
+    ASSERT_EQ(diff_sans.contenu, diff_avec.contenu) << "trial " << essai;
+    ASSERT_EQ(std::tie(sans.nb_groupage_identique, sans.nb_code_retour_different,
+                       sans.nb_zones_differentes, sans.nb_ghpc_different,
+                       sans.nb_ghpc_et_zones_differents),
+              std::tie(avec.nb_groupage_identique, avec.nb_code_retour_different,
+                       avec.nb_zones_differentes, avec.nb_ghpc_different,
+                       avec.nb_ghpc_et_zones_differents))
+        << "trial " << essai;
+  }
 }
 
 }  // namespace
