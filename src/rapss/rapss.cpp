@@ -358,7 +358,7 @@ void ajoute_zones_fournies(LigneEnConstruction& l, const Sources& s) {
 
 }  // namespace
 
-Age calcule_age(const char* date_entree, const char* date_naissance) {
+Age calcule_age_par_decoupage(const char* date_entree, const char* date_naissance) {
   int jour_e = 0, mois_e = 0, annee_e = 0, jour_n = 0, mois_n = 0, annee_n = 0;
   decoupe_date(date_entree, &jour_e, &mois_e, &annee_e);
   decoupe_date(date_naissance, &jour_n, &mois_n, &annee_n);
@@ -375,6 +375,45 @@ Age calcule_age(const char* date_entree, const char* date_naissance) {
     age.annees = 0;
   }
   return age;
+}
+
+namespace {
+
+// True when the 8 characters of `date` are all digits, tested together: each
+// byte's high half must be 3 and its low half at most 9 (adding 6 to a low
+// half of 10 or more carries into the high half, never past its byte).
+bool huit_chiffres(const char* date) {
+  static_assert(LONGUEUR_DATE == sizeof(std::uint64_t));
+  std::uint64_t octets = 0;
+  std::memcpy(&octets, date, sizeof octets);
+  constexpr std::uint64_t HAUTS = 0xF0F0F0F0F0F0F0F0ULL;
+  constexpr std::uint64_t BAS = 0x0F0F0F0F0F0F0F0FULL;
+  constexpr std::uint64_t TROIS = 0x3030303030303030ULL;
+  constexpr std::uint64_t SIX = 0x0606060606060606ULL;
+  return (octets & HAUTS) == TROIS && (((octets & BAS) + SIX) & HAUTS) == 0;
+}
+
+int annee_en_chiffres(const char* date) {
+  const char* a = date + champ_rpss::annee_de_date.position;
+  return ((a[0] - '0') * 10 + (a[1] - '0')) * 100 + (a[2] - '0') * 10 + (a[3] - '0');
+}
+
+}  // namespace
+
+Age calcule_age(const char* date_entree, const char* date_naissance) {
+  if (huit_chiffres(date_entree) && huit_chiffres(date_naissance)) {
+    // Two dates of eight digits more than a year apart, the usual case: the
+    // month and day compare as the MMDD texts do, the low half of the
+    // chronological keys.
+    const int annees = annee_en_chiffres(date_entree) - annee_en_chiffres(date_naissance);
+    if (annees > 1) {
+      const auto mmjj = [](const char* date) {
+        return static_cast<std::uint32_t>(detail::cle_chronologique(date));
+      };
+      return {mmjj(date_entree) < mmjj(date_naissance) ? annees - 1 : annees, 0};
+    }
+  }
+  return calcule_age_par_decoupage(date_entree, date_naissance);
 }
 
 namespace {

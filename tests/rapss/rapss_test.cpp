@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -185,6 +186,32 @@ TEST(CalculeAge, AnneesOuJours) {
     const Age a = calcule_age(k.entree, k.naissance);
     EXPECT_EQ(a.annees, k.annees) << k.entree << " " << k.naissance;
     EXPECT_EQ(a.jours, k.jours) << k.entree << " " << k.naissance;
+  }
+}
+
+// The age read in place from two dates of eight digits equals the age from
+// the dates split into numbers, over dates of every kind: valid or not,
+// years apart or not, birth after entry, blanks and other characters.
+TEST(CalculeAge, EnPlaceCommeParDecoupage) {
+  std::mt19937 alea(1950);
+  auto tire = [&alea](int n) { return static_cast<int>(alea() % static_cast<unsigned>(n)); };
+  auto date = [&](int annee) {
+    char texte[9];
+    std::snprintf(texte, sizeof texte, "%02d%02d%04d", tire(33), tire(14), annee);
+    std::string d(texte, 8);
+    if (tire(10) == 0) d[static_cast<std::size_t>(tire(8))] = " x/9"[tire(4)];
+    if (tire(40) == 0) d = "        ";
+    return d;
+  };
+  for (int essai = 0; essai < 20000; ++essai) {
+    const int annee_entree = tire(10) == 0 ? tire(10000) : 1990 + tire(30);
+    const std::string entree = date(annee_entree);
+    const std::string naissance =
+        date(std::clamp(annee_entree - (tire(4) == 0 ? tire(4) - 1 : tire(110)), 0, 9999));
+    const Age rapide = calcule_age(entree.c_str(), naissance.c_str());
+    const Age simple = calcule_age_par_decoupage(entree.c_str(), naissance.c_str());
+    ASSERT_EQ(rapide.annees, simple.annees) << entree << " " << naissance;
+    ASSERT_EQ(rapide.jours, simple.jours) << entree << " " << naissance;
   }
 }
 
