@@ -22,13 +22,23 @@ inline constexpr std::array<char, 200> DEUX_CHIFFRES = [] {
   }
   return t;
 }();
+// "000" to "999", three characters a number in four bytes: the width of the
+// day counts, the ages and the zones' days.
+inline constexpr std::array<std::array<char, 4>, 1000> TROIS_CHIFFRES = [] {
+  std::array<std::array<char, 4>, 1000> t{};
+  for (std::size_t i = 0; i < 1000; ++i) {
+    t[i] = {static_cast<char>('0' + i / 100), static_cast<char>('0' + i / 10 % 10),
+            static_cast<char>('0' + i % 10), '\0'};
+  }
+  return t;
+}();
 inline constexpr std::uint32_t PUISSANCES_DE_DIX[] = {1, 10, 100, 1000, 10000, 100000};
 }  // namespace detail
 
 // Writes `valeur` into the `LARGEUR` characters at `champ` as `ecrit_nombre`
 // does ("%0<LARGEUR>d" cut to its first LARGEUR characters). A number that
-// fills its width, the usual case, is written two digits at a time from a
-// table; any other (negative, too wide) goes to `ecrit_nombre`.
+// fills its width, the usual case, is written from tables of two or three
+// digits; any other (negative, too wide) goes to `ecrit_nombre`.
 template <std::size_t LARGEUR>
 inline void ecrit_nombre_fixe(char* champ, long long valeur) {
   static_assert(LARGEUR >= 1 && LARGEUR < std::size(detail::PUISSANCES_DE_DIX));
@@ -37,6 +47,10 @@ inline void ecrit_nombre_fixe(char* champ, long long valeur) {
     return;
   }
   auto reste = static_cast<std::uint32_t>(valeur);
+  if constexpr (LARGEUR == 3) {
+    std::memcpy(champ, detail::TROIS_CHIFFRES[reste].data(), LARGEUR);
+    return;
+  }
   std::size_t fin = LARGEUR;
   while (fin >= 2) {
     std::memcpy(champ + fin - 2, &detail::DEUX_CHIFFRES[2 * (reste % 100)], 2);
