@@ -6,9 +6,11 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "lot/messages.h"
 #include "lot/traitement.h"
+#include "rapss/nombres.h"
 #include "rapss/rapss.h"
 #include "rpss/dates.h"
 #include "rpss/erreurs.h"
@@ -57,15 +59,45 @@ void ecrit_morceaux(FluxTexteSortie& fichier, std::initializer_list<std::string_
 // Line of the correspondence file: stay number (20), sequential number (at
 // least 5 digits), entry date (8).
 void ecrit_correspondance(ContexteTraitement& c, const VueRpss& r) {
-  const TexteNombre numero = texte_nombre_court(5, c.num_sequentiel);
-  ecrit_morceaux(*c.fic_num_sej, {r.num_sejour(), numero.vue(), r.date_entree(), "\n"});
+  constexpr std::size_t LARGEUR_NUMERO = 5;
+  constexpr std::int64_t NUMERO_MAX_EN_PLACE = 99999;
+  if (c.num_sequentiel < 0 || c.num_sequentiel > NUMERO_MAX_EN_PLACE) [[unlikely]] {
+    const TexteNombre numero = texte_nombre_court(LARGEUR_NUMERO, c.num_sequentiel);
+    ecrit_morceaux(*c.fic_num_sej, {r.num_sejour(), numero.vue(), r.date_entree(), "\n"});
+    return;
+  }
+  // The usual number, of five digits at most: every piece of a known width.
+  constexpr std::size_t NUMERO = champ_rpss::num_sejour.longueur;
+  constexpr std::size_t DATE = NUMERO + LARGEUR_NUMERO;
+  constexpr std::size_t FIN = DATE + champ_rpss::date_entree.longueur;
+  std::array<char, FIN + 1> ligne;
+  std::memcpy(ligne.data(), r.debut(champ_rpss::num_sejour), NUMERO);
+  ecrit_nombre_fixe<LARGEUR_NUMERO>(ligne.data() + NUMERO, c.num_sequentiel);
+  std::memcpy(ligne.data() + DATE, r.debut(champ_rpss::date_entree),
+              champ_rpss::date_entree.longueur);
+  ligne[FIN] = '\n';
+  c.fic_num_sej->ecrit(std::string_view(ligne.data(), ligne.size()));
 }
 
 // Line of an error file: stay number, sequence, sub-sequence, return code.
 void ecrit_erreur(FluxTexteSortie& fichier, const VueRpss& r, const ResultatGroupage& resultat) {
-  ecrit_morceaux(
-      fichier, {r.num_sejour(), ";", r.num_sequence(), ";", r.num_sous_sequence(), ";",
-                std::string_view(resultat.code_retour.data(), resultat.code_retour.size()), "\n"});
+  constexpr char SEPARATEUR = ';';
+  constexpr std::size_t SEQUENCE = champ_rpss::num_sejour.longueur + 1;
+  constexpr std::size_t SOUS_SEQUENCE = SEQUENCE + champ_rpss::num_sequence.longueur + 1;
+  constexpr std::size_t CODE = SOUS_SEQUENCE + champ_rpss::num_sous_sequence.longueur + 1;
+  constexpr std::size_t FIN = CODE + std::tuple_size_v<decltype(resultat.code_retour)>;
+  std::array<char, FIN + 1> ligne;
+  std::memcpy(ligne.data(), r.debut(champ_rpss::num_sejour), champ_rpss::num_sejour.longueur);
+  ligne[SEQUENCE - 1] = SEPARATEUR;
+  std::memcpy(ligne.data() + SEQUENCE, r.debut(champ_rpss::num_sequence),
+              champ_rpss::num_sequence.longueur);
+  ligne[SOUS_SEQUENCE - 1] = SEPARATEUR;
+  std::memcpy(ligne.data() + SOUS_SEQUENCE, r.debut(champ_rpss::num_sous_sequence),
+              champ_rpss::num_sous_sequence.longueur);
+  ligne[CODE - 1] = SEPARATEUR;
+  std::memcpy(ligne.data() + CODE, resultat.code_retour.data(), resultat.code_retour.size());
+  ligne[FIN] = '\n';
+  fichier.ecrit(std::string_view(ligne.data(), ligne.size()));
 }
 
 // True when the stay got its number now.
