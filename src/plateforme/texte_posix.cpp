@@ -41,38 +41,59 @@ constexpr bool est_special(char c) {
 }
 
 // Position of the first LF, CR or byte 26 among the `n` bytes, or `n`.
-// Where SSE2 is there (every x86-64), 32 bytes at a time are screened for
-// the bytes of value at most 26, which the three are (an unsigned minimum and
-// one comparison), and only those are looked at one by one; elsewhere three
-// library scans, each bounded by the one before. Both give the first
-// position holding any of the three.
+// Where SSE2 is there (every x86-64), 64 bytes at a time are screened for
+// the bytes of value at most 26, which the three are: the least byte of each
+// position over four blocks of 16, then one saturating subtraction and one
+// comparison. Only the bytes of a stretch that holds some are then looked at
+// one by one. From 64 bytes on, the last stretch overlaps what was screened
+// before it: the bytes there held none of the three, so the first found in
+// it is the first of all. Elsewhere, three library scans, each bounded by
+// the one before. Both give the first position holding any of the three.
 std::size_t premier_special(const char* octets, std::size_t n) {
 #if defined(__SSE2__)
   constexpr std::size_t BLOC = sizeof(__m128i);
+  constexpr std::size_t PAS = 4 * BLOC;
   static_assert('\n' < FIN_TEXTE && '\r' < FIN_TEXTE);
   const __m128i plafond = _mm_set1_epi8(FIN_TEXTE);
-  auto candidats = [plafond](const char* p) {
+  const __m128i zero = _mm_setzero_si128();
+  auto bloc = [octets](std::size_t i) {
     __m128i v;
-    std::memcpy(&v, p, BLOC);
-    return _mm_cmpeq_epi8(_mm_min_epu8(v, plafond), v);
+    std::memcpy(&v, octets + i, BLOC);
+    return v;
   };
-  std::size_t i = 0;
-  for (; n - i >= 2 * BLOC; i += 2 * BLOC) {
-    const __m128i premiers = candidats(octets + i);
-    const __m128i seconds = candidats(octets + i + BLOC);
-    if (_mm_movemask_epi8(_mm_or_si128(premiers, seconds)) == 0) continue;
-    auto masque = static_cast<std::uint32_t>(_mm_movemask_epi8(premiers)) |
-                  static_cast<std::uint32_t>(_mm_movemask_epi8(seconds)) << BLOC;
-    while (masque != 0) {
-      const auto j = i + static_cast<std::size_t>(std::countr_zero(masque));
-      if (est_special(octets[j])) return j;
-      masque &= masque - 1;
+  // Bit k set when byte k of `v` is at most 26.
+  auto au_plus_26 = [&](__m128i v) {
+    return static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(v, plafond), zero)));
+  };
+  auto sans_candidat = [&](std::size_t i) {
+    const __m128i plus_petits = _mm_min_epu8(_mm_min_epu8(bloc(i), bloc(i + BLOC)),
+                                             _mm_min_epu8(bloc(i + 2 * BLOC), bloc(i + 3 * BLOC)));
+    return au_plus_26(plus_petits) == 0;
+  };
+  // The first of the three in the stretch at `debut`, or `n`.
+  auto premier_dans = [&](std::size_t debut) {
+    for (std::size_t b = debut; b < debut + PAS; b += BLOC) {
+      for (std::uint32_t masque = au_plus_26(bloc(b)); masque != 0; masque &= masque - 1) {
+        const std::size_t j = b + static_cast<std::size_t>(std::countr_zero(masque));
+        if (est_special(octets[j])) return j;
+      }
     }
+    return n;
+  };
+  if (n < PAS) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (est_special(octets[i])) return i;
+    }
+    return n;
   }
-  for (; i < n; ++i) {
-    if (est_special(octets[i])) return i;
+  std::size_t i = 0;
+  for (; n - i >= PAS; i += PAS) {
+    if (sans_candidat(i)) continue;
+    if (const std::size_t j = premier_dans(i); j != n) return j;
   }
-  return n;
+  if (i == n || sans_candidat(n - PAS)) return n;
+  return premier_dans(n - PAS);
 #else
   std::size_t premier = n;
   for (const char special : {'\n', '\r', FIN_TEXTE}) {
