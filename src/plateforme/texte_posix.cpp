@@ -117,7 +117,7 @@ class FluxTexteEntreePosix final : public FluxTexteEntree {
     // The usual line, whole in the buffer and ended by LF or CR LF, goes
     // straight to `tampon`: what the loop below would gather, and nothing
     // read can fail on the way.
-    if (lecteur_.complete(1)) {
+    if (lecteur_.disponibles() > 0 || lecteur_.complete(1)) {
       const char* octets = lecteur_.donnees();
       const std::size_t disponibles = lecteur_.disponibles();
       const std::size_t n = std::min(disponibles, limite);
