@@ -10,8 +10,8 @@
 #   plancher      bench/plancher.c, the I/O floor: the input read line by line
 #                 as the batch reads it, every line written with CR LF to a
 #                 file flushed after each line, and nothing else;
-#   genere_rapss  the command (build/bin/genere_rapss), which after the run
-#                 also reads the log back to print the report.
+#   genere_rapss  the command (build-bench/projet/bin/genere_rapss), which
+#                 after the run also reads the log back to print the report.
 # The medians are printed with the time per line read, the floor's median and
 # the ratio of each program's median to it.
 # A benchmark, not a test: nothing is judged here, and ctest does not run it.
@@ -36,19 +36,22 @@ done
 travail=build-bench
 mkdir -p "$travail"
 
-# The library and its two commands, as the project builds them; the host and
-# the floor beside them.
+# The library and its two commands as the release packages build them (type
+# Release), in a build folder of the bench's own; the host and the floor
+# beside them.
+projet="$travail/projet"
 source outils/generateur.sh
 # shellcheck disable=SC2046 # the generator option is one word or none
-cmake -S . -B build $(generateur build) >/dev/null
-cmake --build build --target korvane genere_rapss korvane-tables >/dev/null
-cc -std=c11 -O2 -Wall -Wextra -Werror -Iinclude bench/hote.c -Lbuild/lib -lkorvane \
-  -Wl,-rpath,"$racine/build/lib" -o "$travail/hote"
+cmake -S . -B "$projet" $(generateur "$projet") -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF \
+  >/dev/null
+cmake --build "$projet" --target korvane genere_rapss korvane-tables >/dev/null
+cc -std=c11 -O2 -Wall -Wextra -Werror -Iinclude bench/hote.c -L"$projet/lib" -lkorvane \
+  -Wl,-rpath,"$racine/$projet/lib" -o "$travail/hote"
 cc -std=c11 -O2 -Wall -Wextra -Werror bench/plancher.c -o "$travail/plancher"
 
 # Tables of a realistic size, made up.
 python3 bench/genere_tables.py "$travail/tables"
-build/bin/korvane-tables build -d "$travail/tables" "$travail"/tables/*.txt
+"$projet"/bin/korvane-tables build -d "$travail/tables" "$travail"/tables/*.txt
 
 mediane() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
@@ -63,7 +66,7 @@ programmes=(hote plancher genere_rapss)
 for n in "${tailles[@]}"; do
   entree="$racine/$travail/entree-$n.rpss"
   if [ ! -f "$entree" ]; then
-    python3 bench/genere_entree.py -n "$n" -o "$entree.tmp" --genere-rapss build/bin/genere_rapss \
+    python3 bench/genere_entree.py -n "$n" -o "$entree.tmp" --genere-rapss "$projet"/bin/genere_rapss \
       --tables "$travail/tables"
     mv "$entree.tmp" "$entree"
   fi
@@ -88,7 +91,7 @@ FIN_INI
       case "$programme" in
         hote) commande=("$travail/hote" "$ini" 01012006 01012009) ;;
         plancher) commande=("$travail/plancher" "$entree" "$sortie/plancher.txt") ;;
-        *) commande=(build/bin/genere_rapss "$ini" 01012006 01012009) ;;
+        *) commande=("$projet"/bin/genere_rapss "$ini" 01012006 01012009) ;;
       esac
       mesure="$sortie/time-$programme-$r.txt"
       code=0

@@ -22,6 +22,9 @@ class AvertissementsTraitement final : public ObservateurTraitement, public Rece
  public:
   RecepteurConstats* recepteur_constats() override { return this; }
   void recoit(const Constat& constat) override { texte_ += avertissement(constat); }
+  // Only what the run finds about itself is shown: the findings of every
+  // record need not be built for it.
+  bool veut_constats_des_lignes() const override { return false; }
   const std::string& texte() const { return texte_; }
 
  private:

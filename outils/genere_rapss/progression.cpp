@@ -130,4 +130,9 @@ void ObservateursCommande::recoit(const Constat& constat) {
   for (RecepteurConstats* r : recepteurs_) r->recoit(constat);
 }
 
+bool ObservateursCommande::veut_constats_des_lignes() const {
+  return std::any_of(recepteurs_.begin(), recepteurs_.end(),
+                     [](const RecepteurConstats* r) { return r->veut_constats_des_lignes(); });
+}
+
 }  // namespace korvane::commande

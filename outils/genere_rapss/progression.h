@@ -76,6 +76,7 @@ class ObservateursCommande final : public ObservateurTraitement, public Recepteu
   // (the run then builds none). Asked once at the start of each run.
   RecepteurConstats* recepteur_constats() override;
   void recoit(const Constat& constat) override;
+  bool veut_constats_des_lignes() const override;
 
  private:
   std::vector<ObservateurTraitement*> observateurs_;

@@ -190,7 +190,7 @@ void Constats::debut_traitement(const CadreTraitement& cadre) {
 
 void Constats::ligne_rejetee(std::int64_t numero, const char* ligne, std::size_t longueur,
                              Rejet rejet) {
-  if (!actifs()) return;
+  if (!des_lignes()) return;
   Constat constat = constat_de_ligne(numero, ligne, longueur);
   constat.nature = NatureConstat::ligne_rejetee;
   constat.libelle = &libelle_rejet(rejet);
@@ -211,7 +211,7 @@ void Constats::ligne_rejetee(std::int64_t numero, const char* ligne, std::size_t
 
 void Constats::groupage_refuse(std::int64_t numero, const char* ligne, std::size_t longueur,
                                const ListesErreurs& listes, const EchecTable* echec) {
-  if (!actifs()) return;
+  if (!des_lignes()) return;
   if (echec != nullptr && echec->rang < tables_signalees_.size() &&
       !tables_signalees_[echec->rang]) {
     tables_signalees_[echec->rang] = true;

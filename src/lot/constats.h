@@ -50,6 +50,10 @@ class RecepteurConstats {
  public:
   virtual ~RecepteurConstats() = default;
   virtual void recoit(const Constat& constat) = 0;
+  // False for a listener of what the run finds about itself alone (nature
+  // `execution`): the findings of each line and record are then not built
+  // for it.
+  virtual bool veut_constats_des_lignes() const { return true; }
 };
 
 // The period and the tables directory, as the run sees them.
@@ -64,9 +68,17 @@ struct CadreTraitement {
 // Every operation does nothing while nobody listens.
 class Constats {
  public:
-  void ajoute_recepteur(RecepteurConstats* recepteur) { recepteurs_.push_back(recepteur); }
-  void retire_recepteurs() { recepteurs_.clear(); }
+  void ajoute_recepteur(RecepteurConstats* recepteur) {
+    recepteurs_.push_back(recepteur);
+    des_lignes_ = des_lignes_ || recepteur->veut_constats_des_lignes();
+  }
+  void retire_recepteurs() {
+    recepteurs_.clear();
+    des_lignes_ = false;
+  }
   bool actifs() const { return !recepteurs_.empty(); }
+  // True when some listener takes the findings of lines and records.
+  bool des_lignes() const { return des_lignes_; }
 
   // At the start of the run: a missing codegeog.tab, bounds that are not
   // dates or that leave no day between them. Resets what the run remembers.
@@ -92,7 +104,7 @@ class Constats {
   // code in the order raised, then every fatal code.
   void enregistrement(std::int64_t numero, const char* enreg_courant, const ListesErreurs& listes,
                       bool dans_periode) {
-    if (actifs()) signale_enregistrement(numero, enreg_courant, listes, dans_periode);
+    if (des_lignes()) signale_enregistrement(numero, enreg_courant, listes, dans_periode);
   }
 
   // A record whose carried grouping the comparison found different (from the
@@ -100,14 +112,14 @@ class Constats {
   void comparaison(std::int64_t numero, const char* enreg_courant,
                    const CompteursComparaison& avant, const CompteursComparaison& apres,
                    const char* groupage_origine, const ResultatGroupage& resultat) {
-    if (actifs()) {
+    if (des_lignes()) {
       signale_comparaison(numero, enreg_courant, avant, apres, groupage_origine, resultat);
     }
   }
 
  private:
-  // What the three above do for a listener; tested inline, nobody listening
-  // costs a test a record.
+  // What the three above do for a listener; tested inline, so that nobody
+  // listening costs a test a record.
   void signale_finess(std::int64_t numero, const char* ligne, std::string_view finess_juridique_lu,
                       std::string_view finess_etablissement_lu);
   void signale_enregistrement(std::int64_t numero, const char* enreg_courant,
@@ -118,6 +130,7 @@ class Constats {
   void envoie(const Constat& constat);
 
   std::vector<RecepteurConstats*> recepteurs_;
+  bool des_lignes_ = false;
   CadreTraitement cadre_;
   std::array<bool, NB_TABLES_GROUPAGE> tables_signalees_{};
   std::vector<std::string> finess_signales_;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "enreg_test.h"
 #include "progression.h"
 #include "rpss/libelles.h"
 
@@ -60,7 +61,9 @@ class Temoin final : public ObservateurTraitement, public RecepteurConstats {
  public:
   RecepteurConstats* recepteur_constats() override { return this; }
   void recoit(const Constat& constat) override { recus.push_back(constat.libelle); }
+  bool veut_constats_des_lignes() const override { return lignes; }
   std::vector<const Libelle*> recus;
+  bool lignes = true;
 };
 
 TEST(ObservateursCommande, ChaqueConstatAChaqueRecepteur) {
@@ -80,6 +83,32 @@ TEST(ObservateursCommande, ChaqueConstatAChaqueRecepteur) {
   // Nobody listens: no receiver, so that the run builds no finding.
   ObservateursCommande sans_ecoute({&sans_recepteur, nullptr});
   EXPECT_EQ(sans_ecoute.recepteur_constats(), nullptr);
+}
+
+// The warnings listen to what the run finds about itself: a run watched only
+// by listeners of that kind builds no finding of its lines (a cost on every
+// record), and one where a listener takes them hands them to everyone.
+TEST(ObservateursCommande, ConstatsDesLignesPourQuiLesVeut) {
+  const test::EnregTest enreg;
+  const std::string& ligne = enreg.texte();
+  for (const bool lignes : {false, true}) {
+    AvertissementsTraitement avertissements;
+    Temoin temoin;
+    temoin.lignes = lignes;
+    ObservateursCommande observateurs({&avertissements, &temoin});
+    Constats constats;
+    constats.ajoute_recepteur(observateurs.recepteur_constats());
+    EXPECT_EQ(constats.des_lignes(), lignes);
+
+    constats.ligne_rejetee(4, ligne.c_str(), ligne.size(), Rejet::format);
+    const std::vector<const Libelle*> rejet = {&libelle_rejet(Rejet::format)};
+    EXPECT_EQ(temoin.recus, lignes ? rejet : std::vector<const Libelle*>{});
+    // A second FINESS number is a finding about the run: everyone gets it.
+    constats.finess(5, ligne.c_str(), "750000010", "987654321");
+    EXPECT_EQ(temoin.recus.size(), lignes ? 2U : 1U);
+    EXPECT_NE(avertissements.texte().find("ligne 5, Un autre numéro FINESS"), std::string::npos)
+        << avertissements.texte();
+  }
 }
 
 }  // namespace
