@@ -112,6 +112,7 @@ int numero_prefixe(std::string_view code) {
   const int chiffre_3 = code[2] - '0';
   if (est_chiffre(code[1])) {
     // Five digits, the usual code: its first three, moved up from "30" on.
+    static_assert(LONGUEUR_PREFIXE == 3 && POSITION_SUFFIXE_CODE == LONGUEUR_PREFIXE);
     const int prefixe = (code[0] - '0') * 100 + (code[1] - '0') * 10 + chiffre_3;
     return code[0] >= DEBUT_PREFIXES_DECALES[0] ? prefixe + DECALAGE_PREFIXE : prefixe;
   }
@@ -272,8 +273,8 @@ bool code_postal_valide(std::string_view code_postal) {
   if (code_postal.size() != LONGUEUR_CODE_GEO) return false;
   static_assert(LONGUEUR_CODE_GEO == 5);
   const char* c = code_postal.data();
-  // Five digits, tested together.
-  if (est_chiffre(c[0]) & est_chiffre(c[1]) & est_chiffre(c[2]) & est_chiffre(c[3]) &
+  // Five digits, the usual code.
+  if (est_chiffre(c[0]) && est_chiffre(c[1]) && est_chiffre(c[2]) && est_chiffre(c[3]) &&
       est_chiffre(c[4])) {
     return true;
   }
