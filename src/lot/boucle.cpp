@@ -1,11 +1,16 @@
 #include <array>
 #include <cassert>
+#include <charconv>
 #include <cstring>
+#include <initializer_list>
+#include <limits>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "lot/messages.h"
 #include "lot/traitement.h"
+#include "rapss/nombres.h"
 #include "rapss/rapss.h"
 #include "rpss/dates.h"
 #include "rpss/erreurs.h"
@@ -29,33 +34,70 @@ void capture_finess(std::array<char, LONGUEUR_FINESS + 1>& capture, const char* 
   }
 }
 
+// A line of a few pieces, gathered on the stack when it fits (the lines of
+// the loop always do) and written at once.
+void ecrit_morceaux(FluxTexteSortie& fichier, std::initializer_list<std::string_view> morceaux) {
+  constexpr std::size_t TAILLE_PILE = 256;
+  std::size_t total = 0;
+  for (const std::string_view m : morceaux) total += m.size();
+  if (total > TAILLE_PILE) {
+    std::string ligne;
+    ligne.reserve(total);
+    for (const std::string_view m : morceaux) ligne += m;
+    fichier.ecrit(ligne);
+    return;
+  }
+  std::array<char, TAILLE_PILE> ligne;
+  std::size_t n = 0;
+  for (const std::string_view m : morceaux) {
+    std::memcpy(ligne.data() + n, m.data(), m.size());
+    n += m.size();
+  }
+  fichier.ecrit(std::string_view(ligne.data(), n));
+}
+
 // Line of the correspondence file: stay number (20), sequential number (at
 // least 5 digits), entry date (8).
 void ecrit_correspondance(ContexteTraitement& c, const VueRpss& r) {
-  const TexteNombre numero = texte_nombre_court(5, c.num_sequentiel);
-  std::array<char, champ_rpss::num_sejour.longueur + sizeof(TexteNombre::caracteres) +
-                       champ_rpss::date_entree.longueur + 1>
-      ligne;
-  std::size_t n = 0;
-  for (const std::string_view partie : {r.num_sejour(), numero.vue(), r.date_entree()}) {
-    std::memcpy(ligne.data() + n, partie.data(), partie.size());
-    n += partie.size();
+  constexpr std::size_t LARGEUR_NUMERO = 5;
+  constexpr std::int64_t NUMERO_MAX_EN_PLACE = 99999;
+  if (c.num_sequentiel < 0 || c.num_sequentiel > NUMERO_MAX_EN_PLACE) [[unlikely]] {
+    const TexteNombre numero = texte_nombre_court(LARGEUR_NUMERO, c.num_sequentiel);
+    ecrit_morceaux(*c.fic_num_sej, {r.num_sejour(), numero.vue(), r.date_entree(), "\n"});
+    return;
   }
-  ligne[n++] = '\n';
-  c.fic_num_sej->ecrit(std::string_view(ligne.data(), n));
+  // The usual number, of five digits at most: every piece of a known width.
+  constexpr std::size_t NUMERO = champ_rpss::num_sejour.longueur;
+  constexpr std::size_t DATE = NUMERO + LARGEUR_NUMERO;
+  constexpr std::size_t FIN = DATE + champ_rpss::date_entree.longueur;
+  std::array<char, FIN + 1> ligne;
+  std::memcpy(ligne.data(), r.debut(champ_rpss::num_sejour), NUMERO);
+  ecrit_nombre_fixe<LARGEUR_NUMERO>(ligne.data() + NUMERO, c.num_sequentiel);
+  std::memcpy(ligne.data() + DATE, r.debut(champ_rpss::date_entree),
+              champ_rpss::date_entree.longueur);
+  ligne[FIN] = '\n';
+  c.fic_num_sej->ecrit(std::string_view(ligne.data(), ligne.size()));
 }
 
 // Line of an error file: stay number, sequence, sub-sequence, return code.
 void ecrit_erreur(FluxTexteSortie& fichier, const VueRpss& r, const ResultatGroupage& resultat) {
-  std::string ligne(r.num_sejour());
-  ligne += ';';
-  ligne += r.num_sequence();
-  ligne += ';';
-  ligne += r.num_sous_sequence();
-  ligne += ';';
-  ligne.append(resultat.code_retour.data(), resultat.code_retour.size());
-  ligne += '\n';
-  fichier.ecrit(ligne);
+  constexpr char SEPARATEUR = ';';
+  constexpr std::size_t SEQUENCE = champ_rpss::num_sejour.longueur + 1;
+  constexpr std::size_t SOUS_SEQUENCE = SEQUENCE + champ_rpss::num_sequence.longueur + 1;
+  constexpr std::size_t CODE = SOUS_SEQUENCE + champ_rpss::num_sous_sequence.longueur + 1;
+  constexpr std::size_t FIN = CODE + std::tuple_size_v<decltype(resultat.code_retour)>;
+  std::array<char, FIN + 1> ligne;
+  std::memcpy(ligne.data(), r.debut(champ_rpss::num_sejour), champ_rpss::num_sejour.longueur);
+  ligne[SEQUENCE - 1] = SEPARATEUR;
+  std::memcpy(ligne.data() + SEQUENCE, r.debut(champ_rpss::num_sequence),
+              champ_rpss::num_sequence.longueur);
+  ligne[SOUS_SEQUENCE - 1] = SEPARATEUR;
+  std::memcpy(ligne.data() + SOUS_SEQUENCE, r.debut(champ_rpss::num_sous_sequence),
+              champ_rpss::num_sous_sequence.longueur);
+  ligne[CODE - 1] = SEPARATEUR;
+  std::memcpy(ligne.data() + CODE, resultat.code_retour.data(), resultat.code_retour.size());
+  ligne[FIN] = '\n';
+  fichier.ecrit(std::string_view(ligne.data(), ligne.size()));
 }
 
 // True when the stay got its number now.
@@ -105,12 +147,13 @@ class FinDeLigne {
 
 void trace_enregistrement(ContexteTraitement& contexte, std::int64_t numero,
                           std::string_view message) {
-  std::string ligne(DEBUT_TRACE);
-  ligne += std::to_string(numero);
-  ligne += MILIEU_TRACE;
-  ligne += message;
-  ligne += FIN_TRACE;
-  contexte.fic_log->ecrit(ligne);
+  std::array<char, std::numeric_limits<std::int64_t>::digits10 + 2> chiffres;
+  const auto fin = std::to_chars(chiffres.data(), chiffres.data() + chiffres.size(), numero).ptr;
+  ecrit_morceaux(
+      *contexte.fic_log,
+      {DEBUT_TRACE,
+       std::string_view(chiffres.data(), static_cast<std::size_t>(fin - chiffres.data())),
+       MILIEU_TRACE, message, FIN_TRACE});
 }
 
 void compte_type(ContexteTraitement& contexte, int code) {

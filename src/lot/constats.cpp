@@ -239,9 +239,9 @@ void Constats::groupage_refuse(std::int64_t numero, const char* ligne, std::size
   }
 }
 
-void Constats::finess(std::int64_t numero, const char* ligne, std::string_view finess_juridique_lu,
-                      std::string_view finess_etablissement_lu) {
-  if (!actifs()) return;
+void Constats::signale_finess(std::int64_t numero, const char* ligne,
+                              std::string_view finess_juridique_lu,
+                              std::string_view finess_etablissement_lu) {
   const VueRpss r(ligne);
   const std::tuple<const char*, std::string_view, std::string_view> champs[] = {
       {"finess_juridique", r.finess_juridique(), finess_juridique_lu},
@@ -265,9 +265,8 @@ void Constats::finess(std::int64_t numero, const char* ligne, std::string_view f
   }
 }
 
-void Constats::enregistrement(std::int64_t numero, const char* enreg_courant,
-                              const ListesErreurs& listes, bool dans_periode) {
-  if (!des_lignes()) return;
+void Constats::signale_enregistrement(std::int64_t numero, const char* enreg_courant,
+                                      const ListesErreurs& listes, bool dans_periode) {
   const VueRpss r(enreg_courant);
   const Constat base = constat_de_ligne(numero, enreg_courant, LONGUEUR_ENREG_RPSS);
   if (!dans_periode) {
@@ -305,10 +304,10 @@ void Constats::enregistrement(std::int64_t numero, const char* enreg_courant,
   }
 }
 
-void Constats::comparaison(std::int64_t numero, const char* enreg_courant,
-                           const CompteursComparaison& avant, const CompteursComparaison& apres,
-                           const char* groupage_origine, const ResultatGroupage& resultat) {
-  if (!des_lignes()) return;
+void Constats::signale_comparaison(std::int64_t numero, const char* enreg_courant,
+                                   const CompteursComparaison& avant,
+                                   const CompteursComparaison& apres, const char* groupage_origine,
+                                   const ResultatGroupage& resultat) {
   std::optional<ConstatExecution> ecart;
   if (apres.nb_ghpc_different != avant.nb_ghpc_different) {
     ecart = ConstatExecution::ghpc_different;

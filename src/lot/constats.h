@@ -96,20 +96,37 @@ class Constats {
   // A recognised line whose FINESS numbers differ from those of the report:
   // once per other number.
   void finess(std::int64_t numero, const char* ligne, std::string_view finess_juridique_lu,
-              std::string_view finess_etablissement_lu);
+              std::string_view finess_etablissement_lu) {
+    if (actifs()) signale_finess(numero, ligne, finess_juridique_lu, finess_etablissement_lu);
+  }
 
   // A grouped record: out of the period first when it is, then every control
   // code in the order raised, then every fatal code.
   void enregistrement(std::int64_t numero, const char* enreg_courant, const ListesErreurs& listes,
-                      bool dans_periode);
+                      bool dans_periode) {
+    if (des_lignes()) signale_enregistrement(numero, enreg_courant, listes, dans_periode);
+  }
 
   // A record whose carried grouping the comparison found different (from the
   // counters before and after it), said in words.
   void comparaison(std::int64_t numero, const char* enreg_courant,
                    const CompteursComparaison& avant, const CompteursComparaison& apres,
-                   const char* groupage_origine, const ResultatGroupage& resultat);
+                   const char* groupage_origine, const ResultatGroupage& resultat) {
+    if (des_lignes()) {
+      signale_comparaison(numero, enreg_courant, avant, apres, groupage_origine, resultat);
+    }
+  }
 
  private:
+  // What the three above do for a listener; tested inline, so that nobody
+  // listening costs a test a record.
+  void signale_finess(std::int64_t numero, const char* ligne, std::string_view finess_juridique_lu,
+                      std::string_view finess_etablissement_lu);
+  void signale_enregistrement(std::int64_t numero, const char* enreg_courant,
+                              const ListesErreurs& listes, bool dans_periode);
+  void signale_comparaison(std::int64_t numero, const char* enreg_courant,
+                           const CompteursComparaison& avant, const CompteursComparaison& apres,
+                           const char* groupage_origine, const ResultatGroupage& resultat);
   void envoie(const Constat& constat);
 
   std::vector<RecepteurConstats*> recepteurs_;

@@ -10,8 +10,11 @@
 //
 // Writing: every LF is stored as CR LF; everything else is stored unchanged.
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -19,6 +22,10 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "plateforme/fichiers_posix.h"
 #include "plateforme/plateforme.h"
@@ -29,9 +36,65 @@ namespace {
 
 constexpr char FIN_TEXTE = 26;  // Ctrl-Z: the end of a text file
 
-// Position of the first LF, CR or byte 26 among the `n` bytes, or `n`: each
-// search is bounded by the one before, so a line costs three library scans.
+constexpr bool est_special(char c) {
+  return c == '\n' || c == '\r' || c == FIN_TEXTE;
+}
+
+// Position of the first LF, CR or byte 26 among the `n` bytes, or `n`.
+// Where SSE2 is there (every x86-64), 64 bytes at a time are screened for
+// the bytes of value at most 26, which the three are: the least byte of each
+// position over four blocks of 16, then one saturating subtraction and one
+// comparison. Only the bytes of a stretch that holds some are then looked at
+// one by one. From 64 bytes on, the last stretch overlaps what was screened
+// before it: the bytes there held none of the three, so the first found in
+// it is the first of all. Elsewhere, three library scans, each bounded by
+// the one before. Both give the first position holding any of the three.
 std::size_t premier_special(const char* octets, std::size_t n) {
+#if defined(__SSE2__)
+  constexpr std::size_t BLOC = sizeof(__m128i);
+  constexpr std::size_t PAS = 4 * BLOC;
+  static_assert('\n' < FIN_TEXTE && '\r' < FIN_TEXTE);
+  const __m128i plafond = _mm_set1_epi8(FIN_TEXTE);
+  const __m128i zero = _mm_setzero_si128();
+  auto bloc = [octets](std::size_t i) {
+    __m128i v;
+    std::memcpy(&v, octets + i, BLOC);
+    return v;
+  };
+  // Bit k set when byte k of `v` is at most 26.
+  auto au_plus_26 = [&](__m128i v) {
+    return static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(v, plafond), zero)));
+  };
+  auto sans_candidat = [&](std::size_t i) {
+    const __m128i plus_petits = _mm_min_epu8(_mm_min_epu8(bloc(i), bloc(i + BLOC)),
+                                             _mm_min_epu8(bloc(i + 2 * BLOC), bloc(i + 3 * BLOC)));
+    return au_plus_26(plus_petits) == 0;
+  };
+  // The first of the three in the stretch at `debut`, or `n`.
+  auto premier_dans = [&](std::size_t debut) {
+    for (std::size_t b = debut; b < debut + PAS; b += BLOC) {
+      for (std::uint32_t masque = au_plus_26(bloc(b)); masque != 0; masque &= masque - 1) {
+        const std::size_t j = b + static_cast<std::size_t>(std::countr_zero(masque));
+        if (est_special(octets[j])) return j;
+      }
+    }
+    return n;
+  };
+  if (n < PAS) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (est_special(octets[i])) return i;
+    }
+    return n;
+  }
+  std::size_t i = 0;
+  for (; n - i >= PAS; i += PAS) {
+    if (sans_candidat(i)) continue;
+    if (const std::size_t j = premier_dans(i); j != n) return j;
+  }
+  if (i == n || sans_candidat(n - PAS)) return n;
+  return premier_dans(n - PAS);
+#else
   std::size_t premier = n;
   for (const char special : {'\n', '\r', FIN_TEXTE}) {
     if (const void* trouve = std::memchr(octets, special, premier)) {
@@ -39,6 +102,7 @@ std::size_t premier_special(const char* octets, std::size_t n) {
     }
   }
   return premier;
+#endif
 }
 
 class FluxTexteEntreePosix final : public FluxTexteEntree {
@@ -50,6 +114,25 @@ class FluxTexteEntreePosix final : public FluxTexteEntree {
     // Room for no character: nothing can be read.
     if (tampon == nullptr || taille < 2 || fin_texte_ || lecteur_.erreur()) return false;
     const std::size_t limite = taille - 1;
+    // The usual line, whole in the buffer and ended by LF or CR LF, goes
+    // straight to `tampon`: what the loop below would gather, and nothing
+    // read can fail on the way.
+    if (lecteur_.disponibles() > 0 || lecteur_.complete(1)) {
+      const char* octets = lecteur_.donnees();
+      const std::size_t disponibles = lecteur_.disponibles();
+      const std::size_t n = std::min(disponibles, limite);
+      const std::size_t i = premier_special(octets, n);
+      if (i < n) {
+        const bool lf = octets[i] == '\n';
+        if (lf || (octets[i] == '\r' && i + 1 < disponibles && octets[i + 1] == '\n')) {
+          std::memcpy(tampon, octets, i);
+          tampon[i] = '\n';
+          tampon[i + 1] = '\0';
+          lecteur_.consomme(i + (lf ? 1 : 2));
+          return true;
+        }
+      }
+    }
     // The piece is gathered apart so that a failed read leaves `tampon` as it
     // was.
     piece_.clear();
@@ -104,30 +187,39 @@ class FluxTexteSortiePosix final : public FluxTexteSortie {
  public:
   static constexpr std::size_t TAILLE_TAMPON = 64 * 1024;
 
-  explicit FluxTexteSortiePosix(posix::Descripteur fichier) : fichier_(std::move(fichier)) {
-    tampon_.reserve(TAILLE_TAMPON + 2);
-  }
+  explicit FluxTexteSortiePosix(posix::Descripteur fichier)
+      : fichier_(std::move(fichier)), tampon_(std::make_unique<char[]>(TAILLE_TAMPON + 2)) {}
   ~FluxTexteSortiePosix() override { ferme(); }
 
+  // The buffer is handed to the system once it holds TAILLE_TAMPON bytes or
+  // more: a piece fills at most what is left, and its CR LF may go 2 bytes
+  // past.
   void ecrit(std::string_view texte) override {
     if (!fichier_.ouvert()) {
       // Written after the close: lost.
       if (!texte.empty()) echec_ = true;
       return;
     }
-    while (!texte.empty()) {
-      const std::size_t place = TAILLE_TAMPON - std::min(TAILLE_TAMPON, tampon_.size());
-      const std::string_view morceau = texte.substr(0, std::max<std::size_t>(place, 1));
-      const std::size_t lf = morceau.find('\n');
-      if (lf == std::string_view::npos) {
-        tampon_.append(morceau);
-        texte.remove_prefix(morceau.size());
+    const char* octets = texte.data();
+    std::size_t reste = texte.size();
+    while (reste > 0) {
+      const std::size_t morceau = std::min(TAILLE_TAMPON - rempli_, reste);
+      char* vers = tampon_.get() + rempli_;
+      if (const void* trouve = std::memchr(octets, '\n', morceau)) {
+        const auto lf = static_cast<std::size_t>(static_cast<const char*>(trouve) - octets);
+        std::memcpy(vers, octets, lf);
+        vers[lf] = '\r';
+        vers[lf + 1] = '\n';
+        rempli_ += lf + 2;
+        octets += lf + 1;
+        reste -= lf + 1;
       } else {
-        tampon_.append(morceau.substr(0, lf));
-        tampon_.append("\r\n");
-        texte.remove_prefix(lf + 1);
+        std::memcpy(vers, octets, morceau);
+        rempli_ += morceau;
+        octets += morceau;
+        reste -= morceau;
       }
-      if (tampon_.size() >= TAILLE_TAMPON) ecrit_tampon();
+      if (rempli_ >= TAILLE_TAMPON) ecrit_tampon();
     }
   }
 
@@ -150,8 +242,8 @@ class FluxTexteSortiePosix final : public FluxTexteSortie {
   // dropped, and the failure remembered.
   void ecrit_tampon() {
     std::size_t ecrits = 0;
-    while (ecrits < tampon_.size()) {
-      const ssize_t n = ::write(fichier_.fd(), tampon_.data() + ecrits, tampon_.size() - ecrits);
+    while (ecrits < rempli_) {
+      const ssize_t n = ::write(fichier_.fd(), tampon_.get() + ecrits, rempli_ - ecrits);
       if (n > 0) {
         ecrits += static_cast<std::size_t>(n);
       } else if (n < 0 && errno == EINTR) {
@@ -161,11 +253,12 @@ class FluxTexteSortiePosix final : public FluxTexteSortie {
         break;
       }
     }
-    tampon_.clear();
+    rempli_ = 0;
   }
 
   posix::Descripteur fichier_;
-  std::string tampon_;
+  std::unique_ptr<char[]> tampon_;  // its first `rempli_` bytes wait for the system
+  std::size_t rempli_ = 0;
   bool echec_ = false;
 };
 

@@ -16,6 +16,10 @@
 #include <span>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "plateforme/binaire.h"
 #include "rpss/formats.h"
 
@@ -68,6 +72,8 @@ constexpr std::size_t LONGUEUR_PREFIXE = 3;
 constexpr std::size_t POSITION_SUFFIXE_CODE = 3;
 constexpr std::size_t LONGUEUR_SUFFIXE_CODE = 2;
 constexpr std::string_view DEBUT_PREFIXES_DECALES = "30";
+// Two digits from "30" on are those whose first is '3' or more.
+static_assert(DEBUT_PREFIXES_DECALES[1] == '0');
 constexpr int DECALAGE_PREFIXE = 20;
 constexpr std::string_view DEBUT_CORSE_A = "2A";
 constexpr std::string_view DEBUT_CORSE_B = "2B";
@@ -100,17 +106,24 @@ int valeur_chiffres_initiaux(std::string_view texte) {
   return valeur;
 }
 
-// Prefix number of a valid postal code that begins neither with 96 nor 99.
+}  // namespace
+
 int numero_prefixe(std::string_view code) {
-  const std::string_view debut = code.substr(0, LONGUEUR_DEBUT_REPLI);
   const int chiffre_3 = code[2] - '0';
+  if (est_chiffre(code[1])) {
+    // Five digits, the usual code: its first three, moved up from "30" on.
+    static_assert(LONGUEUR_PREFIXE == 3 && POSITION_SUFFIXE_CODE == LONGUEUR_PREFIXE);
+    const int prefixe = (code[0] - '0') * 100 + (code[1] - '0') * 10 + chiffre_3;
+    return code[0] >= DEBUT_PREFIXES_DECALES[0] ? prefixe + DECALAGE_PREFIXE : prefixe;
+  }
+  const std::string_view debut = code.substr(0, LONGUEUR_DEBUT_REPLI);
   if (debut == DEBUT_CORSE_A) return PREFIXE_CORSE_A + chiffre_3;
   if (debut == DEBUT_CORSE_B) return PREFIXE_CORSE_B + chiffre_3;
   // A lower-case 2a or 2b reads as its leading digit only.
-  int prefixe = valeur_chiffres_initiaux(code.substr(0, LONGUEUR_PREFIXE));
-  if (debut >= DEBUT_PREFIXES_DECALES) prefixe += DECALAGE_PREFIXE;
-  return prefixe;
+  return valeur_chiffres_initiaux(code.substr(0, 1));
 }
+
+namespace {
 
 std::int16_t lit_entree_index(const unsigned char* p) {
   // Assembled unsigned, then taken as two's complement.
@@ -153,10 +166,30 @@ bool cherche_suffixe(const unsigned char* octets, std::size_t taille, std::strin
                      char* resultat) {
   const int suffixe =
       valeur_chiffres_initiaux(code.substr(POSITION_SUFFIXE_CODE, LONGUEUR_SUFFIXE_CODE));
-  for (std::size_t k = 0; k < taille; k += TAILLE_ENREGISTREMENT) {
-    if (octets[k + POSITION_SUFFIXE] == suffixe) {
-      return decode_code_geo(lit_valeur(octets + k + POSITION_VALEUR), resultat);
-    }
+  auto suffixe_en = [octets, suffixe](std::size_t k) {
+    return octets[k + POSITION_SUFFIXE] == suffixe;
+  };
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  // Where SSE2 is there (every x86-64), the suffix bytes of eight records are
+  // compared at once, and the plain scan below starts from the first eight
+  // that hold the suffix.
+  static_assert(TAILLE_ENREGISTREMENT == 4 && POSITION_SUFFIXE == 0);
+  constexpr std::size_t BLOC = sizeof(__m128i);
+  constexpr int OCTETS_SUFFIXE = 0x1111;  // byte 0 of each record of a block
+  const __m128i cherche = _mm_set1_epi8(static_cast<char>(suffixe));
+  for (; taille - k >= 2 * BLOC; k += 2 * BLOC) {
+    __m128i premiers;
+    __m128i seconds;
+    std::memcpy(&premiers, octets + k, BLOC);
+    std::memcpy(&seconds, octets + k + BLOC, BLOC);
+    const __m128i egaux =
+        _mm_or_si128(_mm_cmpeq_epi8(premiers, cherche), _mm_cmpeq_epi8(seconds, cherche));
+    if ((_mm_movemask_epi8(egaux) & OCTETS_SUFFIXE) != 0) break;
+  }
+#endif
+  for (; k + TAILLE_ENREGISTREMENT <= taille; k += TAILLE_ENREGISTREMENT) {
+    if (suffixe_en(k)) return decode_code_geo(lit_valeur(octets + k + POSITION_VALEUR), resultat);
   }
   return false;
 }
@@ -238,7 +271,13 @@ void code_geographique(FichierTable& fic_codegeog, const char* code_postal, char
 
 bool code_postal_valide(std::string_view code_postal) {
   if (code_postal.size() != LONGUEUR_CODE_GEO) return false;
-  if (que_des_chiffres(code_postal)) return true;
+  static_assert(LONGUEUR_CODE_GEO == 5);
+  const char* c = code_postal.data();
+  // Five digits, the usual code.
+  if (est_chiffre(c[0]) && est_chiffre(c[1]) && est_chiffre(c[2]) && est_chiffre(c[3]) &&
+      est_chiffre(c[4])) {
+    return true;
+  }
   const char lettre = en_majuscule(code_postal[1]);
   return code_postal[0] == '2' && (lettre == 'A' || lettre == 'B') &&
          que_des_chiffres(code_postal.substr(2));

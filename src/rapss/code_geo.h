@@ -33,6 +33,11 @@ void code_geographique(FichierBinaire& fic_codegeog, const char* code_postal, ch
 
 // All five digits, or '2', 'A'/'B' in either case, then three digits.
 bool code_postal_valide(std::string_view code_postal);
+// Prefix number of a valid postal code (see `code_postal_valide`) that begins
+// neither with 96 nor 99: its first three digits, moved up by 20 from "30"
+// onwards so that Corsica's 2A and 2B fit at 300 to 319; a lower-case 2a or
+// 2b reads as its leading digit only.
+int numero_prefixe(std::string_view code);
 // Every character a digit; an empty text counts as true.
 bool que_des_chiffres(std::string_view texte);
 // 0-based position of the n-th occurrence of `cle` in `liste`, or -1.

@@ -1,9 +1,12 @@
 #include "rapss/comparaison.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
+#include <cstring>
 #include <string>
 
+#include "rapss/nombres.h"
 #include "rapss/rapss.h"
 #include "rpss/enreg_rpss.h"
 #include "rpss/formats.h"
@@ -22,11 +25,39 @@ constexpr Champ NB_ZONES_CALCULEES = champ_nomme(CHAMPS_QUEUE_RAPSS, "nb_zones")
 constexpr Champ ZONE = champ_nomme(CHAMPS_ZONE_RAPSS, "zone");
 constexpr Champ NB_JOURS = champ_nomme(CHAMPS_ZONE_RAPSS, "nb_jours");
 
-// At most `n` characters of `texte`, stopping at a zero byte, as "%n.ns"
-// writes them.
-void ajoute_borne(std::string& ligne, const char* texte, std::size_t n) {
-  for (std::size_t i = 0; i < n && texte[i] != '\0'; ++i) ligne += texte[i];
-}
+// The differences line: at most the numbering fields, the carried return
+// code, GHPC, count and zones, the computed ones and every computed zone's
+// numbers in full, and the line end.
+constexpr std::size_t LONGUEUR_MAX_DIFFERENCE =
+    NUM_SEQUENTIEL.longueur + NUM_SEQUENCE.longueur + NUM_SOUS_SEQUENCE.longueur +
+    champ_groupage::code_retour.longueur + champ_groupage::ghpc.longueur + 1 +
+    champ_groupage::NB_MAX_ZONES_FOURNIES *
+        (champ_groupage::zone.longueur + champ_groupage::zone_nb_jours.longueur) +
+    CODE_RETOUR.longueur + GHPC.longueur + 1 + NB_MAX_ZONES * 2 * TexteNombre::LARGEUR_MAX + 1;
+
+// A line built in place, in a buffer that holds the longest one.
+class LigneDifference {
+ public:
+  // At most `n` characters of `texte`, stopping at a zero byte, as "%n.ns"
+  // writes them.
+  void ajoute_borne(const char* texte, std::size_t n) {
+    for (std::size_t i = 0; i < n && texte[i] != '\0'; ++i) ajoute(texte[i]);
+  }
+  void ajoute(std::string_view texte) {
+    assert(texte.size() <= tampon_.size() - longueur_);
+    std::memcpy(tampon_.data() + longueur_, texte.data(), texte.size());
+    longueur_ += texte.size();
+  }
+  void ajoute(char c) {
+    assert(longueur_ < tampon_.size());
+    tampon_[longueur_++] = c;
+  }
+  std::string_view vue() const { return {tampon_.data(), longueur_}; }
+
+ private:
+  std::array<char, LONGUEUR_MAX_DIFFERENCE> tampon_;
+  std::size_t longueur_ = 0;
+};
 
 std::string_view dans(const char* groupage, Champ c) {
   return {groupage + c.position, c.longueur};
@@ -44,6 +75,149 @@ bool egal(std::string_view texte, std::string_view champ) {
   return texte == champ;
 }
 
+// What the comparison of the zones and of the GHPC finds.
+struct Accords {
+  bool zones = false;
+  bool ghpc = false;
+};
+
+// The comparison, each text compared told to `trace`.
+Accords compare_avec_trace(char compte_calcule, const char* groupage_origine,
+                           const ResultatGroupage& resultat, int nb_calculees, TraceRapss& trace) {
+  // A comparison of a carried text with a computed one, by `accord`, told to
+  // the observer.
+  auto compare = [&trace](std::string_view champ, std::string_view fourni, std::string_view calcule,
+                          auto accord) {
+    const bool identique = accord(calcule, fourni);
+    trace.comparaison(champ, fourni, calcule, identique);
+    return identique;
+  };
+  const char compte_fourni = groupage_origine[champ_groupage::nb_zones.position];
+  const int nb_fournies = nb_zones_fournies(compte_fourni);
+  Accords a;
+  a.zones = compare("nb_zones", std::string_view(&compte_fourni, 1),
+                    std::string_view(&compte_calcule, 1), egal);
+  for (int i = 0; a.zones && i < nb_calculees; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (i >= nb_fournies) {
+      a.zones = false;
+      break;
+    }
+    const ZoneTarifaire& z = resultat.zones[k];
+    const Champ zone = champ_groupage::dans_zone(k, champ_groupage::zone);
+    const Champ jours = champ_groupage::dans_zone(k, champ_groupage::zone_nb_jours);
+    a.zones = compare("zone", dans(groupage_origine, zone),
+                      texte_nombre_court(ZONE.longueur, z.zone).vue(), debut_egal) &&
+              compare("zone_nb_jours", dans(groupage_origine, jours),
+                      texte_nombre_court(NB_JOURS.longueur, z.nb_jours).vue(), debut_egal);
+  }
+  a.ghpc = compare("ghpc", dans(groupage_origine, champ_groupage::ghpc),
+                   std::string_view(resultat.ghpc.data(), champ_groupage::ghpc.longueur), egal);
+  return a;
+}
+
+// The same comparison when nobody listens: each computed number written at
+// the width of its carried field, which is its text's beginning, and the
+// fields compared in place.
+Accords compare_sans_trace(char compte_calcule, const char* groupage_origine,
+                           const ResultatGroupage& resultat, int nb_calculees) {
+  static_assert(ZONE.longueur == champ_groupage::zone.longueur &&
+                NB_JOURS.longueur == champ_groupage::zone_nb_jours.longueur);
+  const char compte_fourni = groupage_origine[champ_groupage::nb_zones.position];
+  Accords a;
+  a.zones = compte_fourni == compte_calcule && nb_calculees <= nb_zones_fournies(compte_fourni);
+  for (int i = 0; a.zones && i < nb_calculees; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    const ZoneTarifaire& z = resultat.zones[k];
+    const char* zone =
+        groupage_origine + champ_groupage::dans_zone(k, champ_groupage::zone).position;
+    const char* jours =
+        groupage_origine + champ_groupage::dans_zone(k, champ_groupage::zone_nb_jours).position;
+    char texte_zone[ZONE.longueur];
+    char texte_jours[NB_JOURS.longueur];
+    ecrit_nombre_fixe<ZONE.longueur>(texte_zone, z.zone);
+    ecrit_nombre_fixe<NB_JOURS.longueur>(texte_jours, z.nb_jours);
+    a.zones = std::memcmp(texte_zone, zone, ZONE.longueur) == 0 &&
+              std::memcmp(texte_jours, jours, NB_JOURS.longueur) == 0;
+  }
+  a.ghpc = std::memcmp(groupage_origine + champ_groupage::ghpc.position, resultat.ghpc.data(),
+                       champ_groupage::ghpc.longueur) == 0;
+  return a;
+}
+
+// Counts the outcome and writes the differences line when the GHPC or the
+// zones differ.
+[[gnu::noinline]] void compare_groupage_fourni(std::string_view ligne_rapss,
+                                               const char* groupage_origine,
+                                               const ResultatGroupage& resultat,
+                                               FluxTexteSortie& fic_diff,
+                                               CompteursComparaison& compteurs, TraceRapss* trace) {
+  const int nb_calculees = std::clamp<int>(resultat.nb_zones, 0, NB_MAX_ZONES);
+  assert(ligne_rapss.size() >= LONGUEUR_FIXE_RAPSS + LONGUEUR_QUEUE_RAPSS +
+                                   LONGUEUR_ZONE_RAPSS * static_cast<std::size_t>(nb_calculees));
+  // The computed count stands in the last part of the line, before the
+  // computed zones.
+  const std::size_t debut_queue = ligne_rapss.size() - LONGUEUR_QUEUE_RAPSS -
+                                  LONGUEUR_ZONE_RAPSS * static_cast<std::size_t>(nb_calculees);
+  const char compte_calcule = ligne_rapss[debut_queue + NB_ZONES_CALCULEES.position];
+  const Accords accords =
+      trace != nullptr
+          ? compare_avec_trace(compte_calcule, groupage_origine, resultat, nb_calculees, *trace)
+          : compare_sans_trace(compte_calcule, groupage_origine, resultat, nb_calculees);
+
+  if (accords.zones && accords.ghpc) {
+    ++compteurs.nb_groupage_identique;
+    const std::string_view fourni = dans(groupage_origine, champ_groupage::code_retour);
+    const std::string_view calcule(resultat.code_retour.data(), resultat.code_retour.size());
+    const bool code_retour_different = !egal(calcule, fourni);
+    if (code_retour_different) ++compteurs.nb_code_retour_different;
+    if (trace != nullptr) {
+      trace->comparaison("code_retour", fourni, calcule, !code_retour_different);
+      trace->issue_comparaison("nb_groupage_identique", code_retour_different);
+    }
+    return;
+  }
+  std::string_view compteur;
+  if (accords.zones) {
+    ++compteurs.nb_ghpc_different;
+    compteur = "nb_ghpc_different";
+  } else if (accords.ghpc) {
+    ++compteurs.nb_zones_differentes;
+    compteur = "nb_zones_differentes";
+  } else {
+    ++compteurs.nb_ghpc_et_zones_differents;
+    compteur = "nb_ghpc_et_zones_differents";
+  }
+  if (trace != nullptr) trace->issue_comparaison(compteur, false);
+
+  LigneDifference ligne;
+  for (const Champ c : {NUM_SEQUENTIEL, NUM_SEQUENCE, NUM_SOUS_SEQUENCE}) {
+    ligne.ajoute_borne(ligne_rapss.data() + c.position, c.longueur);
+  }
+  for (const Champ c : {champ_groupage::code_retour, champ_groupage::ghpc}) {
+    ligne.ajoute_borne(groupage_origine + c.position, c.longueur);
+  }
+  const char compte_fourni = groupage_origine[champ_groupage::nb_zones.position];
+  ligne.ajoute(compte_fourni);
+  const int nb_fournies = nb_zones_fournies(compte_fourni);
+  for (int i = 0; i < nb_fournies; ++i) {
+    for (const Champ c : {champ_groupage::zone, champ_groupage::zone_nb_jours}) {
+      const Champ champ = champ_groupage::dans_zone(static_cast<std::size_t>(i), c);
+      ligne.ajoute_borne(groupage_origine + champ.position, champ.longueur);
+    }
+  }
+  ligne.ajoute_borne(resultat.code_retour.data(), CODE_RETOUR.longueur);
+  ligne.ajoute_borne(resultat.ghpc.data(), GHPC.longueur);
+  ligne.ajoute(static_cast<char>('0' + nb_calculees));
+  for (int i = 0; i < nb_calculees; ++i) {
+    const ZoneTarifaire& z = resultat.zones[static_cast<std::size_t>(i)];
+    ligne.ajoute(texte_nombre_court(ZONE.longueur, z.zone).vue());
+    ligne.ajoute(texte_nombre_court(NB_JOURS.longueur, z.nb_jours).vue());
+  }
+  ligne.ajoute('\n');
+  fic_diff.ecrit(ligne.vue());
+}
+
 }  // namespace
 
 int nb_zones_fournies(char caractere_compte) {
@@ -53,96 +227,15 @@ int nb_zones_fournies(char caractere_compte) {
 void compare_groupages(std::string_view ligne_rapss, const char* groupage_origine,
                        const ResultatGroupage& resultat, FluxTexteSortie& fic_diff,
                        CompteursComparaison& compteurs, TraceRapss* trace) {
-  if (que_des_blancs(dans(groupage_origine, champ_groupage::entete))) {
+  // Most records carry no grouping: ten blanks, tested at once.
+  constexpr std::string_view ENTETE_BLANC = "          ";
+  static_assert(ENTETE_BLANC.size() == champ_groupage::entete.longueur &&
+                champ_groupage::entete.position == 0);
+  if (std::memcmp(groupage_origine, ENTETE_BLANC.data(), ENTETE_BLANC.size()) == 0) {
     if (trace != nullptr) trace->sans_groupage_fourni();
     return;
   }
-  // A comparison of a carried text with a computed one, by `accord`, told to
-  // the observer.
-  auto compare = [trace](std::string_view champ, std::string_view fourni, std::string_view calcule,
-                         auto accord) {
-    const bool identique = accord(calcule, fourni);
-    if (trace != nullptr) trace->comparaison(champ, fourni, calcule, identique);
-    return identique;
-  };
-
-  const int nb_calculees = std::clamp<int>(resultat.nb_zones, 0, NB_MAX_ZONES);
-  assert(ligne_rapss.size() >= LONGUEUR_FIXE_RAPSS + LONGUEUR_QUEUE_RAPSS +
-                                   LONGUEUR_ZONE_RAPSS * static_cast<std::size_t>(nb_calculees));
-  // The computed count stands in the last part of the line, before the
-  // computed zones.
-  const std::size_t debut_queue = ligne_rapss.size() - LONGUEUR_QUEUE_RAPSS -
-                                  LONGUEUR_ZONE_RAPSS * static_cast<std::size_t>(nb_calculees);
-  const std::size_t position_compte = debut_queue + NB_ZONES_CALCULEES.position;
-  const char compte_fourni = groupage_origine[champ_groupage::nb_zones.position];
-  const int nb_fournies = nb_zones_fournies(compte_fourni);
-
-  bool zones_identiques = compare("nb_zones", std::string_view(&compte_fourni, 1),
-                                  ligne_rapss.substr(position_compte, 1), egal);
-  for (int i = 0; zones_identiques && i < nb_calculees; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    if (i >= nb_fournies) {
-      zones_identiques = false;
-      break;
-    }
-    const ZoneTarifaire& z = resultat.zones[k];
-    const Champ zone = champ_groupage::dans_zone(k, champ_groupage::zone);
-    const Champ jours = champ_groupage::dans_zone(k, champ_groupage::zone_nb_jours);
-    zones_identiques = compare("zone", dans(groupage_origine, zone),
-                               texte_nombre_court(ZONE.longueur, z.zone).vue(), debut_egal) &&
-                       compare("zone_nb_jours", dans(groupage_origine, jours),
-                               texte_nombre_court(NB_JOURS.longueur, z.nb_jours).vue(), debut_egal);
-  }
-  const bool ghpc_identique =
-      compare("ghpc", dans(groupage_origine, champ_groupage::ghpc),
-              std::string_view(resultat.ghpc.data(), champ_groupage::ghpc.longueur), egal);
-
-  if (zones_identiques && ghpc_identique) {
-    ++compteurs.nb_groupage_identique;
-    const bool code_retour_different =
-        !compare("code_retour", dans(groupage_origine, champ_groupage::code_retour),
-                 std::string_view(resultat.code_retour.data(), resultat.code_retour.size()), egal);
-    if (code_retour_different) ++compteurs.nb_code_retour_different;
-    if (trace != nullptr) trace->issue_comparaison("nb_groupage_identique", code_retour_different);
-    return;
-  }
-  std::string_view compteur;
-  if (zones_identiques) {
-    ++compteurs.nb_ghpc_different;
-    compteur = "nb_ghpc_different";
-  } else if (ghpc_identique) {
-    ++compteurs.nb_zones_differentes;
-    compteur = "nb_zones_differentes";
-  } else {
-    ++compteurs.nb_ghpc_et_zones_differents;
-    compteur = "nb_ghpc_et_zones_differents";
-  }
-  if (trace != nullptr) trace->issue_comparaison(compteur, false);
-
-  std::string ligne;
-  for (const Champ c : {NUM_SEQUENTIEL, NUM_SEQUENCE, NUM_SOUS_SEQUENCE}) {
-    ajoute_borne(ligne, ligne_rapss.data() + c.position, c.longueur);
-  }
-  for (const Champ c : {champ_groupage::code_retour, champ_groupage::ghpc}) {
-    ajoute_borne(ligne, groupage_origine + c.position, c.longueur);
-  }
-  ligne += compte_fourni;
-  for (int i = 0; i < nb_fournies; ++i) {
-    for (const Champ c : {champ_groupage::zone, champ_groupage::zone_nb_jours}) {
-      const Champ champ = champ_groupage::dans_zone(static_cast<std::size_t>(i), c);
-      ajoute_borne(ligne, groupage_origine + champ.position, champ.longueur);
-    }
-  }
-  ajoute_borne(ligne, resultat.code_retour.data(), CODE_RETOUR.longueur);
-  ajoute_borne(ligne, resultat.ghpc.data(), GHPC.longueur);
-  ligne += static_cast<char>('0' + nb_calculees);
-  for (int i = 0; i < nb_calculees; ++i) {
-    const ZoneTarifaire& z = resultat.zones[static_cast<std::size_t>(i)];
-    ligne += texte_nombre_court(ZONE.longueur, z.zone).vue();
-    ligne += texte_nombre_court(NB_JOURS.longueur, z.nb_jours).vue();
-  }
-  ligne += '\n';
-  fic_diff.ecrit(ligne);
+  compare_groupage_fourni(ligne_rapss, groupage_origine, resultat, fic_diff, compteurs, trace);
 }
 
 }  // namespace korvane

@@ -251,6 +251,10 @@ struct Age {
   int jours = 0;
 };
 Age calcule_age(const char* date_entree, const char* date_naissance);
+// The same age from the dates split into numbers, whatever their characters:
+// what `calcule_age` gives, by the longer way it takes but for two dates of
+// eight digits more than a year apart.
+Age calcule_age_par_decoupage(const char* date_entree, const char* date_naissance);
 
 // What the writer reads and writes for one record.
 struct ContexteRapss {

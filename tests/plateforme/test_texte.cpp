@@ -207,6 +207,33 @@ TEST_F(Texte, FichiersAuHasard) {
   }
 }
 
+// Long lines whose specials fall anywhere within the blocks that the reading
+// screens together, among bytes that look like them to a quick test: other
+// bytes below 32, NULs, and bytes of 128 and more (negative as signed chars).
+TEST_F(Texte, LignesLonguesAuHasard) {
+  std::mt19937 alea(2026);
+  const char ordinaires[] = {'a',    'Z',    '0',    ' ',    '\t',   '\0',   '\x01', '\x19',
+                             '\x1b', '\x1f', '\x80', '\x8d', '\x9a', '\xe9', '\xff'};
+  const std::string_view fins[] = {"\n", "\r\n", "\r", "\r\r\n", "\n\r"};
+  for (int essai = 0; essai < 12; ++essai) {
+    std::string octets;
+    while (octets.size() < TAMPON_ENTREE + 5000) {
+      const std::size_t longueur = alea() % 320;
+      for (std::size_t i = 0; i < longueur; ++i) {
+        // Mostly letters, as records are, and now and then a look-alike.
+        octets.push_back(alea() % 8 == 0 ? ordinaires[alea() % sizeof ordinaires] : 'x');
+      }
+      octets += fins[alea() % std::size(fins)];
+    }
+    if (essai % 3 == 0) octets[TAMPON_ENTREE / 2 + alea() % TAMPON_ENTREE] = '\x1a';
+    const std::string chemin = fichier(octets);
+    for (const std::size_t taille : {std::size_t{40}, std::size_t{231}, TAILLE_LIGNE}) {
+      ASSERT_EQ(lit_pieces(chemin, taille), pieces_attendues(octets, taille))
+          << "trial " << essai << " size " << taille;
+    }
+  }
+}
+
 // What a progress display reads: the bytes of the file consumed so far, CR LF
 // counted 2 (on Windows, up to the block read ahead), and the size of the
 // file.

@@ -146,6 +146,34 @@ TEST(CodePostalValide, AcceptsFiveDigitsOrCorsicanFormsOnly) {
   for (const auto& c : cas) EXPECT_EQ(code_postal_valide(c.code), c.valide) << '"' << c.code << '"';
 }
 
+// The prefix number read in place equals the plain reading (the Corsican
+// forms, then the leading digits of the first three characters, moved up by
+// 20 from "30" on) for every valid beginning of a postal code.
+TEST(NumeroPrefixe, EqualsThePlainReadingOnEveryValidCode) {
+  auto lecture_simple = [](std::string_view code) {
+    const std::string_view debut = code.substr(0, 2);
+    if (debut == "2A") return 300 + (code[2] - '0');
+    if (debut == "2B") return 310 + (code[2] - '0');
+    int prefixe = 0;
+    for (const char c : code.substr(0, 3)) {
+      if (c < '0' || c > '9') break;
+      prefixe = prefixe * 10 + (c - '0');
+    }
+    return debut >= "30" ? prefixe + 20 : prefixe;
+  };
+  int nb_codes = 0;
+  for (const char* debut : {"", "2A", "2B", "2a", "2b"}) {
+    for (int n = 0; n < 1000; ++n) {
+      std::string code = std::to_string(100000 + n * 100 + n % 97).substr(1);
+      if (*debut != '\0') code.replace(0, 2, debut);
+      if (!code_postal_valide(code)) continue;
+      ++nb_codes;
+      EXPECT_EQ(numero_prefixe(code), lecture_simple(code)) << code;
+    }
+  }
+  EXPECT_EQ(nb_codes, 1000 + 4 * 1000);
+}
+
 TEST(QueDesChiffres, IsTrueOnlyForAsciiDigits) {
   EXPECT_TRUE(que_des_chiffres(""));
   EXPECT_TRUE(que_des_chiffres("0123456789"));
@@ -229,6 +257,32 @@ TEST_F(CodeGeographiqueTable, FindsTheRecordOfThePrefixAndSuffix) {
       {"01234", "9JCAA"},                      // bytes of the encoded code above 127
   };
   for (const auto& c : cas) EXPECT_EQ(geo(table_, c.code_postal), c.attendu) << c.code_postal;
+}
+
+// The first record of the suffix decides, wherever it lies among many: a
+// plain scan of random prefixes (repeated suffixes, suffixes above 99, codes
+// that do not decode) gives what the lookup gives, for every suffix.
+TEST(CodeGeographique, FirstRecordOfTheSuffixAmongMany) {
+  std::mt19937 alea(770);
+  for (int essai = 0; essai < 60; ++essai) {
+    std::vector<EnregCodeGeo> enregs(alea() % 41);
+    for (EnregCodeGeo& e : enregs) {
+      e.suffixe = alea() % 8 == 0 ? 100 + alea() % 156 : alea() % 100;
+      e.valeur = alea() % 16 == 0 ? 10 * 25289 + alea() % 25289 : alea() % (10 * 25289);
+    }
+    FichierMemoire table(TableCodeGeo().prefixe(770, enregs).octets());
+    for (unsigned suffixe = 0; suffixe < 100; ++suffixe) {
+      std::string attendu = "75999";
+      for (const EnregCodeGeo& e : enregs) {
+        if (e.suffixe != suffixe) continue;
+        char code[LONGUEUR_CODE_GEO];
+        if (decode_code_geo(e.valeur, code)) attendu.assign(code, LONGUEUR_CODE_GEO);
+        break;
+      }
+      const std::string code_postal = "750" + std::to_string(100 + suffixe).substr(1);
+      ASSERT_EQ(geo(table, code_postal), attendu) << "trial " << essai << " " << code_postal;
+    }
+  }
 }
 
 TEST_F(CodeGeographiqueTable, FallsBackToTheFirstTwoCharactersWhenNothingMatches) {

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <limits>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "enreg_test.h"
 #include "rapss/comparaison.h"
+#include "rapss/nombres.h"
 #include "rapss/rapss.h"
 
 namespace korvane {
@@ -112,6 +118,58 @@ TEST_F(LigneRapss, NombresTronquesAuLargeur) {
             "07123");
 }
 
+// The fields' numbers written in place equal the general "%0<n>d" cut to n,
+// over every width the line uses and values of every kind: filling the
+// width, just past it, negative, far too wide.
+template <std::size_t N>
+void verifie_nombres_fixes(std::mt19937_64& alea) {
+  std::vector<long long> valeurs = {0,
+                                    1,
+                                    9,
+                                    10,
+                                    99,
+                                    100,
+                                    999,
+                                    1000,
+                                    9999,
+                                    10000,
+                                    99999,
+                                    100000,
+                                    -1,
+                                    -9,
+                                    -10,
+                                    -99,
+                                    -100,
+                                    -9999,
+                                    -100000,
+                                    1LL << 31,
+                                    -(1LL << 31),
+                                    std::numeric_limits<long long>::max(),
+                                    std::numeric_limits<long long>::min()};
+  for (int i = 0; i < 3000; ++i) {
+    const auto brut = static_cast<long long>(alea());
+    valeurs.push_back(brut % 200000 - 50000);
+    valeurs.push_back(brut >> (alea() % 64));
+  }
+  for (const long long v : valeurs) {
+    char champ[N + 1];
+    std::memset(champ, '#', sizeof champ);
+    ecrit_nombre_fixe<N>(champ, v);
+    EXPECT_EQ(std::string(champ, N), std::string(texte_nombre_court(N, v).coupe(N)))
+        << "width " << N << " value " << v;
+    EXPECT_EQ(champ[N], '#') << "width " << N << " value " << v;
+  }
+}
+
+TEST(NombresFixes, CommeLeFormatGeneral) {
+  std::mt19937_64 alea(7);
+  verifie_nombres_fixes<1>(alea);
+  verifie_nombres_fixes<2>(alea);
+  verifie_nombres_fixes<3>(alea);
+  verifie_nombres_fixes<4>(alea);
+  verifie_nombres_fixes<5>(alea);
+}
+
 TEST(CalculeAge, AnneesOuJours) {
   struct Cas {
     const char* entree;
@@ -128,6 +186,32 @@ TEST(CalculeAge, AnneesOuJours) {
     const Age a = calcule_age(k.entree, k.naissance);
     EXPECT_EQ(a.annees, k.annees) << k.entree << " " << k.naissance;
     EXPECT_EQ(a.jours, k.jours) << k.entree << " " << k.naissance;
+  }
+}
+
+// The age read in place from two dates of eight digits equals the age from
+// the dates split into numbers, over dates of every kind: valid or not,
+// years apart or not, birth after entry, blanks and other characters.
+TEST(CalculeAge, EnPlaceCommeParDecoupage) {
+  std::mt19937 alea(1950);
+  auto tire = [&alea](int n) { return static_cast<int>(alea() % static_cast<unsigned>(n)); };
+  auto date = [&](int annee) {
+    char texte[9];
+    std::snprintf(texte, sizeof texte, "%02d%02d%04d", tire(33), tire(14), annee);
+    std::string d(texte, 8);
+    if (tire(10) == 0) d[static_cast<std::size_t>(tire(8))] = " x/9"[tire(4)];
+    if (tire(40) == 0) d = "        ";
+    return d;
+  };
+  for (int essai = 0; essai < 20000; ++essai) {
+    const int annee_entree = tire(10) == 0 ? tire(10000) : 1990 + tire(30);
+    const std::string entree = date(annee_entree);
+    const std::string naissance =
+        date(std::clamp(annee_entree - (tire(4) == 0 ? tire(4) - 1 : tire(110)), 0, 9999));
+    const Age rapide = calcule_age(entree.c_str(), naissance.c_str());
+    const Age simple = calcule_age_par_decoupage(entree.c_str(), naissance.c_str());
+    ASSERT_EQ(rapide.annees, simple.annees) << entree << " " << naissance;
+    ASSERT_EQ(rapide.jours, simple.jours) << entree << " " << naissance;
   }
 }
 
@@ -249,6 +333,65 @@ TEST_F(LigneRapss, GroupageRecopieDUneLigneRapssIdentique) {
   ecrit_rapss(ctx, e.c_str(), 1);
   EXPECT_EQ(compteurs_.nb_groupage_identique, 1);
   EXPECT_EQ(diff_.contenu, "");
+}
+
+// Without an observer the comparison writes each computed number at its
+// field's width and compares in place; with one it compares the texts it
+// tells. Both reach the same counters and the same differences lines, over
+// random groupings: carried fields equal to the computed ones or not, counts
+// that are no digit, zones and days too wide or negative, blanks, zero bytes.
+TEST_F(LigneRapss, ComparaisonSansObservateurCommeAvec) {
+  std::mt19937 alea(13);
+  auto tire = [&alea](int n) { return static_cast<int>(alea() % static_cast<unsigned>(n)); };
+  const int valeurs[] = {0, 1, 2, 9, 10, 99, 100, 105, 999, 1000, -1, -5, -99, -100, -361};
+  const char caracteres[] = {'0', '1', '5', '9', ' ', '-', 'A', '\0'};
+  EnregTest e;
+  e.met(c::format, "H12");
+  TraceRapss observateur;
+  for (int essai = 0; essai < 3000; ++essai) {
+    resultat_.nb_zones = tire(14) - 2;
+    for (ZoneTarifaire& z : resultat_.zones) {
+      z.zone = tire(3) == 0 ? valeurs[tire(std::size(valeurs))] : tire(12);
+      z.nb_jours = tire(3) == 0 ? valeurs[tire(std::size(valeurs))] : tire(400);
+    }
+    std::memcpy(resultat_.code_retour.data(), tire(2) == 0 ? "000" : "524", 3);
+    std::memcpy(resultat_.ghpc.data(), tire(2) == 0 ? "0054" : "9999", 5);
+    // The computed line, then a carried grouping made from it or at random.
+    ContexteRapss ctx{rapss_, diff_, nullptr, e.c_str(), resultat_, origine_, compteurs_, ecrits_};
+    std::memset(origine_, ' ', sizeof origine_);
+    const std::string calculee = construit_ligne_rapss(ctx, e.c_str(), 1 + tire(200000));
+    std::string g =
+        std::string("12") + (tire(2) == 0 ? "000" : "524") + (tire(3) == 0 ? "9999" : "0054");
+    const int nb_calculees = std::clamp(resultat_.nb_zones, 0, NB_MAX_ZONES);
+    g += tire(4) == 0 ? caracteres[tire(std::size(caracteres))]
+                      : calculee[calculee.size() - 5 * static_cast<std::size_t>(nb_calculees) - 1];
+    for (int i = 0; i < 9; ++i) {
+      std::string zone =
+          i < nb_calculees
+              ? calculee.substr(calculee.size() - 5 * static_cast<std::size_t>(nb_calculees - i), 5)
+              : "02030";
+      if (tire(6) == 0)
+        zone[static_cast<std::size_t>(tire(5))] = caracteres[tire(std::size(caracteres))];
+      g += zone.substr(0, 2) + "0101200731012007" + zone.substr(2);
+    }
+    std::memcpy(origine_, g.data(), g.size());
+    if (tire(20) == 0) std::memset(origine_, ' ', champ_groupage::entete.longueur);
+
+    CompteursComparaison sans{};
+    CompteursComparaison avec{};
+    SortieMemoire diff_sans;
+    SortieMemoire diff_avec;
+    compare_groupages(calculee, origine_, resultat_, diff_sans, sans, nullptr);
+    compare_groupages(calculee, origine_, resultat_, diff_avec, avec, &observateur);
+    ASSERT_EQ(diff_sans.contenu, diff_avec.contenu) << "trial " << essai;
+    ASSERT_EQ(std::tie(sans.nb_groupage_identique, sans.nb_code_retour_different,
+                       sans.nb_zones_differentes, sans.nb_ghpc_different,
+                       sans.nb_ghpc_et_zones_differents),
+              std::tie(avec.nb_groupage_identique, avec.nb_code_retour_different,
+                       avec.nb_zones_differentes, avec.nb_ghpc_different,
+                       avec.nb_ghpc_et_zones_differents))
+        << "trial " << essai;
+  }
 }
 
 }  // namespace
