@@ -13,15 +13,6 @@
 namespace korvane {
 
 namespace detail {
-// "00" to "99", two characters a number.
-inline constexpr std::array<char, 200> DEUX_CHIFFRES = [] {
-  std::array<char, 200> t{};
-  for (std::size_t i = 0; i < 100; ++i) {
-    t[2 * i] = static_cast<char>('0' + i / 10);
-    t[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return t;
-}();
 // "000" to "999", three characters a number in four bytes: the width of the
 // day counts, the ages and the zones' days.
 inline constexpr std::array<std::array<char, 4>, 1000> TROIS_CHIFFRES = [] {
@@ -53,7 +44,7 @@ inline void ecrit_nombre_fixe(char* champ, long long valeur) {
   }
   std::size_t fin = LARGEUR;
   while (fin >= 2) {
-    std::memcpy(champ + fin - 2, &detail::DEUX_CHIFFRES[2 * (reste % 100)], 2);
+    std::memcpy(champ + fin - 2, &CHIFFRES_PAR_DEUX[2 * (reste % 100)], 2);
     reste /= 100;
     fin -= 2;
   }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "rpss/enreg_rpss.h"
+#include "rpss/formats.h"
 
 namespace korvane {
 
@@ -276,15 +277,6 @@ class SuiteDeDates {
  private:
   // Furthest the walk goes; beyond, the day arithmetic is shorter.
   static constexpr long long MARCHE_MAX = 400;
-  // "00" to "99", one after the other.
-  static constexpr std::array<char, 200> CHIFFRES_PAR_DEUX = [] {
-    std::array<char, 200> c{};
-    for (std::size_t i = 0; i < 100; ++i) {
-      c[2 * i] = static_cast<char>('0' + i / 10);
-      c[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-    return c;
-  }();
 
   void passe_les_mois();
   void place(int decalage);

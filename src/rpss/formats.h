@@ -5,6 +5,7 @@
 #define KORVANE_RPSS_FORMATS_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -45,6 +46,17 @@ constexpr bool est_lettre(char c) {
 constexpr char en_majuscule(char c) {
   return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
 }
+
+// "00" to "99", two characters a number: fixed-width numbers and dates are
+// written two digits at a time from it.
+inline constexpr std::array<char, 200> CHIFFRES_PAR_DEUX = [] {
+  std::array<char, 200> c{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    c[2 * i] = static_cast<char>('0' + i / 10);
+    c[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return c;
+}();
 
 // A set of bytes, for the tests of one character against a list of admitted
 // ones made on every record: one bit per byte value, so that the test is a
