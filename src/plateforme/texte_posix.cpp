@@ -40,20 +40,32 @@ constexpr bool est_special(char c) {
   return c == '\n' || c == '\r' || c == FIN_TEXTE;
 }
 
-// Position of the first LF, CR or byte 26 among the `n` bytes, or `n`.
-// Where SSE2 is there (every x86-64), 64 bytes at a time are screened for
-// the bytes of value at most 26, which the three are: the least byte of each
-// position over four blocks of 16, then one saturating subtraction and one
-// comparison. Only the bytes of a stretch that holds some are then looked at
-// one by one. From 64 bytes on, the last stretch overlaps what was screened
-// before it: the bytes there held none of the three, so the first found in
-// it is the first of all. Elsewhere, three library scans, each bounded by
-// the one before. Both give the first position holding any of the three.
+// Position of the first LF, CR or byte 26 among the `n` bytes, or `n`, by
+// three library scans, each bounded by the one before.
+std::size_t premier_special_par_scans(const char* octets, std::size_t n) {
+  std::size_t premier = n;
+  for (const char special : {'\n', '\r', FIN_TEXTE}) {
+    if (const void* trouve = std::memchr(octets, special, premier)) {
+      premier = static_cast<std::size_t>(static_cast<const char*>(trouve) - octets);
+    }
+  }
+  return premier;
+}
+
+// The same position. Where SSE2 is there (every x86-64, and the Windows
+// builds), 64 bytes at a time are screened for the bytes of value at most 26,
+// which the three are: the least byte of each position over four blocks of
+// 16, then one saturating subtraction and one comparison. Only the bytes of a
+// stretch that holds some are then looked at one by one. From 64 bytes on,
+// the last stretch overlaps what was screened before it: the bytes there held
+// none of the three, so the first found in it is the first of all. Fewer than
+// 64 bytes, and every length elsewhere, go to the library scans.
 std::size_t premier_special(const char* octets, std::size_t n) {
 #if defined(__SSE2__)
   constexpr std::size_t BLOC = sizeof(__m128i);
   constexpr std::size_t PAS = 4 * BLOC;
   static_assert('\n' < FIN_TEXTE && '\r' < FIN_TEXTE);
+  if (n < PAS) return premier_special_par_scans(octets, n);
   const __m128i plafond = _mm_set1_epi8(FIN_TEXTE);
   const __m128i zero = _mm_setzero_si128();
   auto bloc = [octets](std::size_t i) {
@@ -81,12 +93,6 @@ std::size_t premier_special(const char* octets, std::size_t n) {
     }
     return n;
   };
-  if (n < PAS) {
-    for (std::size_t i = 0; i < n; ++i) {
-      if (est_special(octets[i])) return i;
-    }
-    return n;
-  }
   std::size_t i = 0;
   for (; n - i >= PAS; i += PAS) {
     if (sans_candidat(i)) continue;
@@ -95,13 +101,7 @@ std::size_t premier_special(const char* octets, std::size_t n) {
   if (i == n || sans_candidat(n - PAS)) return n;
   return premier_dans(n - PAS);
 #else
-  std::size_t premier = n;
-  for (const char special : {'\n', '\r', FIN_TEXTE}) {
-    if (const void* trouve = std::memchr(octets, special, premier)) {
-      premier = static_cast<std::size_t>(static_cast<const char*>(trouve) - octets);
-    }
-  }
-  return premier;
+  return premier_special_par_scans(octets, n);
 #endif
 }
 
