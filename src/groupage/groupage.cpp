@@ -47,16 +47,10 @@ class ReferentielTables final : public ReferentielControle {
 
 template <std::size_t N>
 void ecrit_champ(std::array<char, N>& champ, std::size_t largeur, int valeur) {
-  constexpr std::size_t LARGEUR_DIRECTE = 4;
-  constexpr std::array<int, LARGEUR_DIRECTE + 1> PUISSANCES = {1, 10, 100, 1000, 10000};
   const std::size_t l = std::min(largeur, N);
-  if (l >= 1 && l <= LARGEUR_DIRECTE && valeur >= 0 && valeur < PUISSANCES[l]) {
-    // A number that fills the width: its digits, zeros in front, as
-    // ecrit_nombre writes it.
-    for (std::size_t i = l; i > 0; --i) {
-      champ[i - 1] = static_cast<char>('0' + valeur % 10);
-      valeur /= 10;
-    }
+  if (nombre_direct(l, valeur)) {
+    // A number that fills the width, inline: what ecrit_nombre writes.
+    ecrit_chiffres(champ.data(), l, valeur);
     return;
   }
   ecrit_nombre(champ.data(), l, valeur);

@@ -23,7 +23,6 @@ inline constexpr std::array<std::array<char, 4>, 1000> TROIS_CHIFFRES = [] {
   }
   return t;
 }();
-inline constexpr std::uint32_t PUISSANCES_DE_DIX[] = {1, 10, 100, 1000, 10000, 100000};
 }  // namespace detail
 
 // Writes `valeur` into the `LARGEUR` characters at `champ` as `ecrit_nombre`
@@ -32,8 +31,8 @@ inline constexpr std::uint32_t PUISSANCES_DE_DIX[] = {1, 10, 100, 1000, 10000, 1
 // digits; any other (negative, too wide) goes to `ecrit_nombre`.
 template <std::size_t LARGEUR>
 inline void ecrit_nombre_fixe(char* champ, long long valeur) {
-  static_assert(LARGEUR >= 1 && LARGEUR < std::size(detail::PUISSANCES_DE_DIX));
-  if (valeur < 0 || valeur >= detail::PUISSANCES_DE_DIX[LARGEUR]) [[unlikely]] {
+  static_assert(LARGEUR >= 1 && LARGEUR < std::size(PUISSANCES_DE_DIX));
+  if (valeur < 0 || valeur >= PUISSANCES_DE_DIX[LARGEUR]) [[unlikely]] {
     ecrit_nombre(champ, LARGEUR, valeur);
     return;
   }

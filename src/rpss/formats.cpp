@@ -134,11 +134,7 @@ void ecrit_nombre(char* champ, std::size_t largeur, long long valeur) {
   if (nombre_direct(largeur, valeur)) {
     // A number that fills its width, the usual case: its digits, zeros in
     // front, written in place (texte_nombre_court gives these same digits).
-    auto reste = static_cast<std::uint32_t>(valeur);
-    for (std::size_t i = largeur; i > 0; --i) {
-      champ[i - 1] = static_cast<char>('0' + reste % 10);
-      reste /= 10;
-    }
+    ecrit_chiffres(champ, largeur, valeur);
     return;
   }
   const TexteNombre texte = texte_nombre_court(largeur, valeur);

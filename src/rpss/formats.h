@@ -194,18 +194,23 @@ inline bool nombre_direct(std::size_t largeur, long long valeur) {
          valeur < PUISSANCES_DE_DIX[largeur];
 }
 
+// The `largeur` digits of `valeur`, zeros in front, at `champ`: the text of a
+// number for which `nombre_direct` holds.
+inline void ecrit_chiffres(char* champ, std::size_t largeur, long long valeur) {
+  auto reste = static_cast<std::uint32_t>(valeur);
+  for (std::size_t i = largeur; i > 0; --i) {
+    champ[i - 1] = static_cast<char>('0' + reste % 10);
+    reste /= 10;
+  }
+}
+
 inline TexteNombre texte_nombre_court(std::size_t largeur, long long valeur) {
   if (!nombre_direct(largeur, valeur)) {
     return texte_nombre_general(largeur, valeur);
   }
-  // A number that fills its width: its digits, zeros in front.
   TexteNombre texte;
   texte.longueur = largeur;
-  auto reste = static_cast<std::uint32_t>(valeur);
-  for (std::size_t i = largeur; i > 0; --i) {
-    texte.caracteres[i - 1] = static_cast<char>('0' + reste % 10);
-    reste /= 10;
-  }
+  ecrit_chiffres(texte.caracteres.data(), largeur, valeur);
   return texte;
 }
 
