@@ -284,10 +284,7 @@ bool code_postal_valide(std::string_view code_postal) {
 }
 
 bool que_des_chiffres(std::string_view texte) {
-  for (const char c : texte) {
-    if (!est_chiffre(c)) return false;
-  }
-  return true;
+  return champ_chiffres(texte);
 }
 
 int position_dans_liste(std::string_view liste, std::string_view cle, int n) {
