@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 
 #include "groupage/ghpc.h"
 #include "groupage/zones.h"
@@ -45,16 +46,10 @@ class ReferentielTables final : public ReferentielControle {
   TraceGroupage* trace_;
 };
 
-template <std::size_t N>
-void ecrit_champ(std::array<char, N>& champ, std::size_t largeur, int valeur) {
-  const std::size_t l = std::min(largeur, N);
-  if (nombre_direct(l, valeur)) {
-    // A number that fills the width, inline: what ecrit_nombre writes.
-    ecrit_chiffres(champ.data(), l, valeur);
-    return;
-  }
-  ecrit_nombre(champ.data(), l, valeur);
-}
+constexpr std::size_t LARGEUR_GHPC = 4;
+constexpr std::size_t LARGEUR_CODE_RETOUR = 3;
+static_assert(std::tuple_size_v<decltype(ResultatGroupage::ghpc)> > LARGEUR_GHPC &&
+              std::tuple_size_v<decltype(ResultatGroupage::code_retour)> >= LARGEUR_CODE_RETOUR);
 
 // Opens, in order, each table that is absent. The first failure is recorded
 // as fatal error 9, with the table and the reason in `etat.echec_table`, and
@@ -145,8 +140,8 @@ int groupe_rpss(EtatGroupage& etat, EntreeGroupage entree, ResultatGroupage* res
   int code_mpp = CODE_INCONNU, code_mpa = CODE_INCONNU, code_ik = CODE_INCONNU;
   const int ghpc =
       calcule_ghpc(etat.tables, copie.get(), &code_mpp, &code_mpa, &code_ik, etat.erreurs, trace);
-  ecrit_champ(resultat->ghpc, 4, ghpc);
-  resultat->ghpc[4] = '\0';
+  ecrit_nombre_fixe<LARGEUR_GHPC>(resultat->ghpc.data(), ghpc);
+  resultat->ghpc[LARGEUR_GHPC] = '\0';
 
   const int bloquant = plus_petit_code(etat.erreurs, 1, PREMIER_CODE_NON_BLOQUANT);
   if (bloquant == AUCUN_CODE) {
@@ -157,13 +152,13 @@ int groupe_rpss(EtatGroupage& etat, EntreeGroupage entree, ResultatGroupage* res
     const int non_bloquant = plus_petit_code(etat.erreurs, PREMIER_CODE_NON_BLOQUANT, AUCUN_CODE);
     if (trace != nullptr) trace->choix_code_retour(bloquant, non_bloquant);
     if (non_bloquant == AUCUN_CODE) return 0;
-    ecrit_champ(resultat->code_retour, 3, non_bloquant);
+    ecrit_nombre_fixe<LARGEUR_CODE_RETOUR>(resultat->code_retour.data(), non_bloquant);
     return non_bloquant;
   }
 
   if (trace != nullptr) trace->choix_code_retour(bloquant, AUCUN_CODE);
-  ecrit_champ(resultat->ghpc, 4, GHPC_ABSENT);
-  ecrit_champ(resultat->code_retour, 3, bloquant);
+  ecrit_nombre_fixe<LARGEUR_GHPC>(resultat->ghpc.data(), GHPC_ABSENT);
+  ecrit_nombre_fixe<LARGEUR_CODE_RETOUR>(resultat->code_retour.data(), bloquant);
   resultat->erreurs_controle = etat.erreurs.erreurs_controle;
   resultat->erreurs_fatales = etat.erreurs.erreurs_fatales;
   resultat->nb_zones = 1;

@@ -10,7 +10,6 @@
 
 #include "lot/messages.h"
 #include "lot/traitement.h"
-#include "rapss/nombres.h"
 #include "rapss/rapss.h"
 #include "rpss/dates.h"
 #include "rpss/erreurs.h"

@@ -272,19 +272,11 @@ void code_geographique(FichierTable& fic_codegeog, const char* code_postal, char
 bool code_postal_valide(std::string_view code_postal) {
   if (code_postal.size() != LONGUEUR_CODE_GEO) return false;
   static_assert(LONGUEUR_CODE_GEO == 5);
-  const char* c = code_postal.data();
   // Five digits, the usual code.
-  if (est_chiffre(c[0]) && est_chiffre(c[1]) && est_chiffre(c[2]) && est_chiffre(c[3]) &&
-      est_chiffre(c[4])) {
-    return true;
-  }
+  if (que_des_chiffres(code_postal)) return true;
   const char lettre = en_majuscule(code_postal[1]);
   return code_postal[0] == '2' && (lettre == 'A' || lettre == 'B') &&
          que_des_chiffres(code_postal.substr(2));
-}
-
-bool que_des_chiffres(std::string_view texte) {
-  return champ_chiffres(texte);
 }
 
 int position_dans_liste(std::string_view liste, std::string_view cle, int n) {

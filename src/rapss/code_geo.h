@@ -12,6 +12,7 @@
 
 #include "groupage/tables.h"
 #include "plateforme/plateforme.h"
+#include "rpss/formats.h"
 
 namespace korvane {
 
@@ -38,8 +39,6 @@ bool code_postal_valide(std::string_view code_postal);
 // onwards so that Corsica's 2A and 2B fit at 300 to 319; a lower-case 2a or
 // 2b reads as its leading digit only.
 int numero_prefixe(std::string_view code);
-// Every character a digit; an empty text counts as true.
-bool que_des_chiffres(std::string_view texte);
 // 0-based position of the n-th occurrence of `cle` in `liste`, or -1.
 int position_dans_liste(std::string_view liste, std::string_view cle, int n);
 // The 5 symbols of the encoded value `v`; false (and nothing written) when a

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "rapss/nombres.h"
 #include "rapss/rapss.h"
 #include "rpss/enreg_rpss.h"
 #include "rpss/formats.h"

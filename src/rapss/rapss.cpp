@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "rapss/code_geo.h"
-#include "rapss/nombres.h"
 #include "rpss/dates.h"
 #include "rpss/enreg_rpss.h"
 #include "rpss/erreurs.h"

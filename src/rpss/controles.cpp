@@ -47,7 +47,7 @@ static_assert(champ_rpss::LONGUEUR_DIAGNOSTIC == mot::OCTETS);
 
 // The year of a date: in place for eight digits, else as decoupe_date reads it.
 [[gnu::always_inline]] inline int annee_de(const char* date) {
-  if (champ_chiffres({date, LONGUEUR_DATE})) {
+  if (que_des_chiffres({date, LONGUEUR_DATE})) {
     auto v = [date](std::size_t i) { return date[i] - '0'; };
     return ((v(4) * 10 + v(5)) * 10 + v(6)) * 10 + v(7);
   }
@@ -150,7 +150,7 @@ int codes_complementaires(const char* enreg, ReferentielControle& referentiel) {
   const VueRpss r(enreg);
   for (std::size_t k = 0; k < NB_CODES_COMPLEMENTAIRES; ++k) {
     const std::string_view code = r.code_complementaire(k);
-    if (champ_blanc(code)) continue;
+    if (que_des_blancs(code)) continue;
     if (referentiel.transcode(TABLE_CODES_COMPLEMENTAIRES, code.data()) == -1) {
       return code_erreur::CODES_COMPLEMENTAIRES;
     }
@@ -417,14 +417,14 @@ void controle_champs(const char* enreg, ReferentielControle& referentiel, Listes
   }
 
   // Pattern "99999" over the whole field.
-  note("code_postal", champ_chiffres(r.code_postal()) ? 0 : code_erreur::CODE_POSTAL);
+  note("code_postal", que_des_chiffres(r.code_postal()) ? 0 : code_erreur::CODE_POSTAL);
   note("controle_indicateur", indicateur(enreg));
   note("controle_dp", dp(enreg, referentiel));
   note("controle_das", aucun_das(enreg) ? 0 : das(enreg, referentiel));
   if (trace != nullptr || !scores_admis(enreg)) dependances(enreg, listes, trace);
   // No further code, none to look up: the usual record.
   note("controle_codes_complementaires",
-       champ_blanc(r.codes_complementaires()) ? 0 : codes_complementaires(enreg, referentiel));
+       que_des_blancs(r.codes_complementaires()) ? 0 : codes_complementaires(enreg, referentiel));
 }
 
 // Every control, in order. Compiled twice: for an observer, and without one,
@@ -436,7 +436,7 @@ void controles(const char* enreg, ReferentielControle& referentiel, ListesErreur
   const VueRpss r(enreg);
   // Absent when blank (the pattern of digits is not what this control asks).
   note(listes, trace, "num_sejour",
-       champ_blanc(r.num_sejour()) ? code_erreur::NUM_SEJOUR_ABSENT : 0);
+       que_des_blancs(r.num_sejour()) ? code_erreur::NUM_SEJOUR_ABSENT : 0);
 
   char aujourdhui[LONGUEUR_DATE];
   aujourdhui_jjmmaaaa(aujourdhui);
@@ -465,7 +465,7 @@ void controles(const char* enreg, ReferentielControle& referentiel, ListesErreur
     // A date without a code of its own has no verdict: its validity shows in
     // the order controls that it takes part in.
     if constexpr (c.code != 0) {
-      const bool en_faute = !valide && !(c.absente_admise && champ_blanc({date, LONGUEUR_DATE}));
+      const bool en_faute = !valide && !(c.absente_admise && que_des_blancs({date, LONGUEUR_DATE}));
       note(listes, trace, NOMS_DATES[rang(c.date)], en_faute ? c.code : 0);
     }
   });

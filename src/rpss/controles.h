@@ -54,7 +54,7 @@ void controle_dependances(const char* enreg, ListesErreurs& listes,
 // the whole field is controlled, so a blank anywhere fails it.
 inline bool finess_conforme(const char* finess) {
   return est_chiffre(finess[0]) && (est_lettre(finess[1]) || est_chiffre(finess[1])) &&
-         champ_chiffres({finess + 2, 7});
+         que_des_chiffres({finess + 2, 7});
 }
 
 // controle_format(diagnostic, "X99++Z", MODE_CHAMP_ENTIER, 3) == FORMAT_CONFORME:
@@ -72,7 +72,7 @@ inline bool diagnostic_bien_forme(const char* diagnostic) {
 // pattern whatever they are: only the calendar decides, and it is read here in
 // place; any other date goes to the general test.
 [[gnu::always_inline]] inline bool date_controlee_valide(const char* date) {
-  if (!champ_chiffres({date, LONGUEUR_DATE})) return date_bien_formee_et_valide(date);
+  if (!que_des_chiffres({date, LONGUEUR_DATE})) return date_bien_formee_et_valide(date);
   auto v = [date](std::size_t i) { return date[i] - '0'; };
   const int jour = v(0) * 10 + v(1);
   const int mois = v(2) * 10 + v(3);

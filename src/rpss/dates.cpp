@@ -184,8 +184,7 @@ bool remplit_jjmmaaaa(int jour, int mois, int annee) {
 }
 
 void ecrit_deux_chiffres(char* texte, int valeur) {
-  texte[0] = static_cast<char>('0' + valeur / 10);
-  texte[1] = static_cast<char>('0' + valeur % 10);
+  ecrit_chiffres(texte, 2, static_cast<unsigned>(valeur));
 }
 
 // The month and year of a date that fills its widths, MMYYYY.

@@ -174,14 +174,6 @@ class VueRpss {
   const char* texte_;
 };
 
-// True when every character of `texte` is a blank (an empty text included).
-constexpr bool que_des_blancs(std::string_view texte) {
-  for (char c : texte) {
-    if (c != ' ') return false;
-  }
-  return true;
-}
-
 }  // namespace korvane
 
 #endif  // KORVANE_RPSS_ENREG_RPSS_H_

@@ -102,24 +102,36 @@ std::int64_t lit_entier(std::string_view texte) {
   return negatif ? -valeur : valeur;
 }
 
+bool que_des_chiffres_long(std::string_view texte) {
+  std::size_t i = 0;
+  for (; i + mot::OCTETS <= texte.size(); i += mot::OCTETS) {
+    if (!mot::chiffres(mot::mot_de(texte.data() + i, mot::OCTETS, mot::ZEROS))) return false;
+  }
+  return mot::chiffres(mot::mot_de(texte.data() + i, texte.size() - i, mot::ZEROS));
+}
+
+bool que_des_blancs_long(std::string_view texte) {
+  std::size_t i = 0;
+  for (; i + mot::OCTETS <= texte.size(); i += mot::OCTETS) {
+    if (mot::mot_de(texte.data() + i, mot::OCTETS, mot::BLANCS) != mot::BLANCS) return false;
+  }
+  return mot::mot_de(texte.data() + i, texte.size() - i, mot::BLANCS) == mot::BLANCS;
+}
+
 TexteNombre texte_nombre_general(std::size_t largeur, long long valeur) {
-  // Digits of the magnitude, computed in unsigned so that the most negative
-  // value has one too; then the sign, the zeros up to the width, the digits.
-  unsigned long long reste = valeur < 0 ? 0ULL - static_cast<unsigned long long>(valeur)
-                                        : static_cast<unsigned long long>(valeur);
-  std::array<char, 20> chiffres;
-  std::size_t nb_chiffres = 0;
-  do {
-    chiffres[nb_chiffres++] = static_cast<char>('0' + reste % 10);
-    reste /= 10;
-  } while (reste != 0);
+  // The magnitude in unsigned, so that the most negative value has one too;
+  // then the sign, the zeros up to the width, the digits.
+  const unsigned long long grandeur = valeur < 0 ? 0ULL - static_cast<unsigned long long>(valeur)
+                                                 : static_cast<unsigned long long>(valeur);
+  std::size_t nb_chiffres = 1;
+  for (unsigned long long reste = grandeur / 10; reste != 0; reste /= 10) ++nb_chiffres;
   const std::size_t signe = valeur < 0 ? 1 : 0;
   const std::size_t voulue = std::min(largeur, TexteNombre::LARGEUR_MAX);
   const std::size_t zeros = nb_chiffres + signe < voulue ? voulue - nb_chiffres - signe : 0;
   TexteNombre texte;  // only its first `longueur` characters are ever read
   if (signe) texte.caracteres[texte.longueur++] = '-';
-  for (std::size_t i = 0; i < zeros; ++i) texte.caracteres[texte.longueur++] = '0';
-  while (nb_chiffres > 0) texte.caracteres[texte.longueur++] = chiffres[--nb_chiffres];
+  ecrit_chiffres(texte.caracteres.data() + texte.longueur, zeros + nb_chiffres, grandeur);
+  texte.longueur += zeros + nb_chiffres;
   return texte;
 }
 
@@ -130,13 +142,7 @@ std::string texte_nombre(std::size_t largeur, long long valeur) {
   return texte;
 }
 
-void ecrit_nombre(char* champ, std::size_t largeur, long long valeur) {
-  if (nombre_direct(largeur, valeur)) {
-    // A number that fills its width, the usual case: its digits, zeros in
-    // front, written in place (texte_nombre_court gives these same digits).
-    ecrit_chiffres(champ, largeur, valeur);
-    return;
-  }
+void ecrit_nombre_general(char* champ, std::size_t largeur, long long valeur) {
   const TexteNombre texte = texte_nombre_court(largeur, valeur);
   const std::string_view coupe = texte.coupe(largeur);
   std::memcpy(champ, coupe.data(), coupe.size());

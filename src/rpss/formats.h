@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace korvane {
 
@@ -47,8 +48,8 @@ constexpr char en_majuscule(char c) {
   return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
 }
 
-// "00" to "99", two characters a number: fixed-width numbers and dates are
-// written two digits at a time from it.
+// "00" to "99", two characters a number: the one table from which every
+// number and date is written (see `ecrit_chiffres`).
 inline constexpr std::array<char, 200> CHIFFRES_PAR_DEUX = [] {
   std::array<char, 200> c{};
   for (std::size_t i = 0; i < 100; ++i) {
@@ -119,27 +120,25 @@ constexpr bool entre(std::uint64_t octets, unsigned char bas, unsigned char haut
 }
 }  // namespace mot
 
-// True when every character of `champ` is a digit, a word at a time:
-// controle_format with a pattern of as many '9' gives FORMAT_CONFORME exactly
-// then over the whole field (MODE_CHAMP_ENTIER) whatever the minimum up to the
-// width, and in any mode with the width as minimum.
-[[gnu::always_inline]] inline bool champ_chiffres(std::string_view champ) {
-  std::size_t i = 0;
-  for (; i + mot::OCTETS <= champ.size(); i += mot::OCTETS) {
-    if (!mot::chiffres(mot::mot_de(champ.data() + i, mot::OCTETS, mot::ZEROS))) return false;
-  }
-  return champ.size() == i ||
-         mot::chiffres(mot::mot_de(champ.data() + i, champ.size() - i, mot::ZEROS));
+// True when every character of `texte` is a digit (an empty text included).
+// Inline for a text of at most 8 characters, tested as one word, the usual
+// field (a date, a code, a postal code); a longer one goes to
+// `que_des_chiffres_long`, a word at a time. controle_format with a pattern
+// of as many '9' gives FORMAT_CONFORME exactly then over the whole field
+// (MODE_CHAMP_ENTIER) whatever the minimum up to the width, and in any mode
+// with the width as minimum.
+bool que_des_chiffres_long(std::string_view texte);
+[[gnu::always_inline]] inline bool que_des_chiffres(std::string_view texte) {
+  if (texte.size() > mot::OCTETS) return que_des_chiffres_long(texte);
+  return mot::chiffres(mot::mot_de(texte.data(), texte.size(), mot::ZEROS));
 }
 
-// que_des_blancs, a word at a time.
-[[gnu::always_inline]] inline bool champ_blanc(std::string_view champ) {
-  std::size_t i = 0;
-  for (; i + mot::OCTETS <= champ.size(); i += mot::OCTETS) {
-    if (mot::mot_de(champ.data() + i, mot::OCTETS, mot::BLANCS) != mot::BLANCS) return false;
-  }
-  return champ.size() == i ||
-         mot::mot_de(champ.data() + i, champ.size() - i, mot::BLANCS) == mot::BLANCS;
+// True when every character of `texte` is a blank (an empty text included),
+// in the same two forms.
+bool que_des_blancs_long(std::string_view texte);
+[[gnu::always_inline]] inline bool que_des_blancs(std::string_view texte) {
+  if (texte.size() > mot::OCTETS) return que_des_blancs_long(texte);
+  return mot::mot_de(texte.data(), texte.size(), mot::BLANCS) == mot::BLANCS;
 }
 
 // Value of a text read as the C library's decimal conversion reads it, but
@@ -161,17 +160,25 @@ inline std::int64_t lit_entier_rapide(std::string_view texte) {
   return valeur;
 }
 
-// Writes `valeur` as the zero-padded decimal text "%0<largeur>d" would give
-// (a minus sign counts as one character) and keeps only its first `largeur`
-// characters, so nothing spills into the next field: 7 gives "007", 1234
-// gives "123" and -5 gives "-05" with a width of 3.
-void ecrit_nombre(char* champ, std::size_t largeur, long long valeur);
+// Numbers are written by one core, `ecrit_chiffres`, two digits at a time
+// from CHIFFRES_PAR_DEUX; every writer below is a width around it.
 
-// The same text in full, for the places that write numbers without a width.
-std::string texte_nombre(std::size_t largeur, long long valeur);
+// The `largeur` last digits of `valeur`, zeros in front, at `champ` (written
+// from the right, two at a time).
+template <typename Entier>
+[[gnu::always_inline]] inline void ecrit_chiffres(char* champ, std::size_t largeur, Entier valeur) {
+  static_assert(std::is_unsigned_v<Entier>);
+  std::size_t fin = largeur;
+  for (; fin >= 2; fin -= 2) {
+    std::memcpy(champ + fin - 2, &CHIFFRES_PAR_DEUX[2 * static_cast<std::size_t>(valeur % 100)], 2);
+    valeur /= 100;
+  }
+  if (fin == 1) champ[0] = static_cast<char>('0' + valeur % 10);
+}
 
-// The text of `texte_nombre` for a width of at most 32, held in place so that
-// the writers of the output lines build it without touching the heap.
+// The text that "%0<largeur>d" gives for `valeur` (a minus sign counts as one
+// character), for a width of at most 32, held in place so that the writers
+// of the output lines build it without touching the heap.
 struct TexteNombre {
   static constexpr std::size_t LARGEUR_MAX = 32;
   std::array<char, LARGEUR_MAX + 20> caracteres;
@@ -180,7 +187,6 @@ struct TexteNombre {
   // Its first `largeur` characters at most, as "%0<largeur>d" then a cut.
   std::string_view coupe(std::size_t largeur) const { return vue().substr(0, largeur); }
 };
-TexteNombre texte_nombre_general(std::size_t largeur, long long valeur);
 
 // The widths up to which a number is written digit by digit in place, and the
 // powers of ten that bound the numbers filling each (a table of the namespace,
@@ -194,25 +200,48 @@ inline bool nombre_direct(std::size_t largeur, long long valeur) {
          valeur < PUISSANCES_DE_DIX[largeur];
 }
 
-// The `largeur` digits of `valeur`, zeros in front, at `champ`: the text of a
-// number for which `nombre_direct` holds.
-inline void ecrit_chiffres(char* champ, std::size_t largeur, long long valeur) {
-  auto reste = static_cast<std::uint32_t>(valeur);
-  for (std::size_t i = largeur; i > 0; --i) {
-    champ[i - 1] = static_cast<char>('0' + reste % 10);
-    reste /= 10;
-  }
-}
+// `texte_nombre_court` for any number: the sign, the zeros, the digits.
+TexteNombre texte_nombre_general(std::size_t largeur, long long valeur);
 
+// The "%0<largeur>d" text of `valeur`: inline for a number that fills a width
+// of at most 5, the usual one; any other through `texte_nombre_general`.
 inline TexteNombre texte_nombre_court(std::size_t largeur, long long valeur) {
-  if (!nombre_direct(largeur, valeur)) {
-    return texte_nombre_general(largeur, valeur);
-  }
+  if (!nombre_direct(largeur, valeur)) return texte_nombre_general(largeur, valeur);
   TexteNombre texte;
   texte.longueur = largeur;
-  ecrit_chiffres(texte.caracteres.data(), largeur, valeur);
+  ecrit_chiffres(texte.caracteres.data(), largeur, static_cast<std::uint32_t>(valeur));
   return texte;
 }
+
+// `ecrit_nombre` for a number that does not fill its width.
+void ecrit_nombre_general(char* champ, std::size_t largeur, long long valeur);
+
+// Writes the "%0<largeur>d" text of `valeur` cut to its first `largeur`
+// characters, so nothing spills into the next field: 7 gives "007", 1234
+// gives "123" and -5 gives "-05" with a width of 3.
+inline void ecrit_nombre(char* champ, std::size_t largeur, long long valeur) {
+  if (nombre_direct(largeur, valeur)) {
+    ecrit_chiffres(champ, largeur, static_cast<std::uint32_t>(valeur));
+    return;
+  }
+  ecrit_nombre_general(champ, largeur, valeur);
+}
+
+// `ecrit_nombre` at a width known when the program is built: a number that
+// fills its width, the usual case, goes to the digit writer with its width a
+// constant; any other (negative, too wide) to `ecrit_nombre_general`.
+template <std::size_t LARGEUR>
+[[gnu::always_inline]] inline void ecrit_nombre_fixe(char* champ, long long valeur) {
+  static_assert(LARGEUR >= 1 && LARGEUR < PUISSANCES_DE_DIX.size());
+  if (valeur < 0 || valeur >= PUISSANCES_DE_DIX[LARGEUR]) [[unlikely]] {
+    ecrit_nombre_general(champ, LARGEUR, valeur);
+    return;
+  }
+  ecrit_chiffres(champ, LARGEUR, static_cast<std::uint32_t>(valeur));
+}
+
+// The same text in full, for the places that write numbers without a width.
+std::string texte_nombre(std::size_t largeur, long long valeur);
 
 }  // namespace korvane
 

@@ -11,8 +11,8 @@
 
 #include "enreg_test.h"
 #include "rapss/comparaison.h"
-#include "rapss/nombres.h"
 #include "rapss/rapss.h"
+#include "rpss/formats.h"
 
 namespace korvane {
 namespace {
@@ -118,7 +118,7 @@ TEST_F(LigneRapss, NombresTronquesAuLargeur) {
             "07123");
 }
 
-// The fields' numbers written in place equal the general "%0<n>d" cut to n,
+// The fields' numbers written in place equal the C library's "%0<n>d" cut to n,
 // over every width the line uses and values of every kind: filling the
 // width, just past it, negative, far too wide.
 template <std::size_t N>
@@ -155,7 +155,9 @@ void verifie_nombres_fixes(std::mt19937_64& alea) {
     char champ[N + 1];
     std::memset(champ, '#', sizeof champ);
     ecrit_nombre_fixe<N>(champ, v);
-    EXPECT_EQ(std::string(champ, N), std::string(texte_nombre_court(N, v).coupe(N)))
+    char texte[48];
+    std::snprintf(texte, sizeof texte, "%0*lld", static_cast<int>(N), v);
+    EXPECT_EQ(std::string(champ, N), std::string(texte).substr(0, N))
         << "width " << N << " value " << v;
     EXPECT_EQ(champ[N], '#') << "width " << N << " value " << v;
   }

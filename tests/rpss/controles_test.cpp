@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <set>
 #include <string>
@@ -314,7 +315,9 @@ TEST(ControlesRapides, ChiffresEtBlancsCommeLeMotif) {
     const std::vector<char> champ =
         champs.depuis(std::string(largeur, blanc ? ' ' : static_cast<char>('0' + n % 10)));
     const std::string_view vue(champ.data(), champ.size());
-    EXPECT_EQ(champ_blanc(vue), que_des_blancs(vue)) << std::string(vue);
+    EXPECT_EQ(que_des_blancs(vue),
+              std::all_of(vue.begin(), vue.end(), [](char c) { return c == ' '; }))
+        << std::string(vue);
     if (largeur == 0) continue;
     const std::string motif(largeur, '9');
     const int toute_la_largeur = static_cast<int>(largeur);
@@ -322,7 +325,7 @@ TEST(ControlesRapides, ChiffresEtBlancsCommeLeMotif) {
          {std::pair{MODE_CHAMP_ENTIER, 0}, std::pair{MODE_CHAMP_ENTIER, toute_la_largeur},
           std::pair{MODE_SANS_BLANCS_GAUCHE, toute_la_largeur},
           std::pair{MODE_SANS_BLANCS, toute_la_largeur}}) {
-      EXPECT_EQ(champ_chiffres(vue),
+      EXPECT_EQ(que_des_chiffres(vue),
                 controle_format(champ.data(), motif, mode, minimum) == FORMAT_CONFORME)
           << std::string(vue) << " mode " << mode << " minimum " << minimum;
     }
@@ -395,7 +398,11 @@ TEST(ControlesRapides, NombreEcritCommeSonTexte) {
     for (const long long v : essais) {
       std::string champ(largeur + 2, '#');
       ecrit_nombre(champ.data(), largeur, v);
-      const std::string attendu = texte_nombre(largeur, v).substr(0, largeur) + "##";
+      // The C library's own text, cut to the width.
+      char texte[48];
+      std::snprintf(texte, sizeof texte, "%0*lld", static_cast<int>(largeur), v);
+      const std::string attendu = std::string(texte).substr(0, largeur) + "##";
+      EXPECT_EQ(texte_nombre(largeur, v), texte) << largeur << " " << v;
       EXPECT_EQ(champ, attendu) << largeur << " " << v;
     }
   }
