@@ -115,9 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   FichierTable codegeog(std::make_unique<BinaireMemoire>(table_codegeog), TAILLE_MAX_IMAGE);
   CompteursComparaison compteurs;
   std::int64_t nb_rapss_ecrits = 0;
-  ContexteRapss contexte{fic_rapss,     fic_diff,       avec_codegeog ? &codegeog : nullptr,
-                         enreg.c_str(), resultat,       origine.data(),
-                         compteurs,     nb_rapss_ecrits};
+  const DatesRpss dates(enreg.c_str());
+  ContexteRapss contexte{fic_rapss,      fic_diff,  avec_codegeog ? &codegeog : nullptr,
+                         enreg.c_str(),  dates,     resultat,
+                         origine.data(), compteurs, nb_rapss_ecrits};
 
   const std::string l = construit_ligne_rapss(contexte, ligne.c_str(), num_sequentiel);
   const std::string detail = "line " + lisible(l);

@@ -302,7 +302,7 @@ void cherche_zones(TablesGroupage& t, std::string_view reffghad, const Cles& cle
         .met(champ_rpss::date_fin_sous_sequence, d.fin_ss);
     std::int32_t nb_zones = -7;
     std::array<ZoneTarifaire, NB_MAX_ZONES> zones{};
-    calcule_zones(t, e.c_str(), &nb_zones, zones.data(), cles.mpp % 8, cles.mpa % 4 - 1,
+    calcule_zones(t, DatesRpss(e.c_str()), &nb_zones, zones.data(), cles.mpp % 8, cles.mpa % 4 - 1,
                   cles.ik % 8);
     if (nb_zones < 0 || nb_zones > NB_MAX_TRANCHES) echec("0 to 9 tariff-zone slices");
     for (std::int32_t i = 0; i < nb_zones; ++i) {

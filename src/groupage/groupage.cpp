@@ -128,6 +128,7 @@ int groupe_rpss(EtatGroupage& etat, EntreeGroupage entree, ResultatGroupage* res
   std::memcpy(copie.get(), entree.enreg, LONGUEUR_ENREG_RPSS);
   std::memcpy(etat.enreg_courant.data(), entree.enreg, LONGUEUR_ENREG_RPSS);
   etat.enreg_courant[LONGUEUR_ENREG_RPSS] = '\0';
+  etat.dates = DatesRpss(copie.get());
 
   if (!ouvre_tables_absentes(etat, entree, resultat)) {
     return GROUPAGE_IMPOSSIBLE;
@@ -135,7 +136,7 @@ int groupe_rpss(EtatGroupage& etat, EntreeGroupage entree, ResultatGroupage* res
   resultat->code_retour = CODE_RETOUR_NUL;
 
   ReferentielTables referentiel(etat.tables, etat.erreurs, trace);
-  controle_rpss(copie.get(), referentiel, etat.erreurs, trace);
+  controle_rpss(copie.get(), etat.dates, referentiel, etat.erreurs, trace);
 
   int code_mpp = CODE_INCONNU, code_mpa = CODE_INCONNU, code_ik = CODE_INCONNU;
   const int ghpc =
@@ -145,7 +146,7 @@ int groupe_rpss(EtatGroupage& etat, EntreeGroupage entree, ResultatGroupage* res
 
   const int bloquant = plus_petit_code(etat.erreurs, 1, PREMIER_CODE_NON_BLOQUANT);
   if (bloquant == AUCUN_CODE) {
-    calcule_zones(etat.tables, copie.get(), &resultat->nb_zones, resultat->zones.data(), code_mpp,
+    calcule_zones(etat.tables, etat.dates, &resultat->nb_zones, resultat->zones.data(), code_mpp,
                   code_mpa, code_ik, trace);
     resultat->erreurs_controle = etat.erreurs.erreurs_controle;
     resultat->erreurs_fatales = etat.erreurs.erreurs_fatales;

@@ -10,6 +10,7 @@
 #include "groupage/resultat.h"
 #include "groupage/tables.h"
 #include "groupage/trace.h"
+#include "rpss/dates.h"
 #include "rpss/enreg_rpss.h"
 #include "rpss/erreurs.h"
 
@@ -29,12 +30,15 @@ struct EntreeGroupage {
 };
 
 // The run-wide state of the grouping: the open tables, the error lists of the
-// record being grouped, and `enreg_courant`, the copy of its first 229
-// characters followed by a zero byte.
+// record being grouped, `enreg_courant`, the copy of its first 229
+// characters followed by a zero byte, and its decoded dates.
 struct EtatGroupage {
   TablesGroupage tables;
   ListesErreurs erreurs;
   std::array<char, LONGUEUR_ENREG_RPSS + 1> enreg_courant{};
+  // The dates of that record, decoded once for its controls, its tariff zones
+  // and its RAPSS line.
+  DatesRpss dates;
   // Set when the last call of `groupe_rpss` refused its record because a
   // table could not be opened or is unusable; empty otherwise.
   std::optional<EchecTable> echec_table;

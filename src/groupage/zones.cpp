@@ -182,104 +182,130 @@ int cherche_zone(TablesGroupage& tables, double produit, TraceGroupage* trace) {
   return aucune_zone(y, trace);
 }
 
-void calcule_zones(TablesGroupage& tables, const char* enreg, std::int32_t* nb_zones,
+namespace {
+
+// What every slice of one record reads, taken once: its sub-sequence's days
+// from the start of the sequence, its codes' coefficients, and the weighting
+// coefficients and thresholds of the tables. The slices' dates are
+// characters, and a store of characters could overwrite anything that the
+// compiler must then read again: these are a local copy that no store
+// reaches.
+struct ConstantesTranches {
+  TablesGroupage& tables;
+  TraceGroupage* trace;
+  std::int64_t j_debut;  // first day of the sub-sequence, day 1 the sequence's first
+  std::int64_t j_fin;    // its last day
+  CoefficientsCodes coefficients;
+  bool codes_lus;  // the three codes' coefficients all read
+  double c_mpp, c_mpa, c_ik;
+  // The weighting coefficients decoded at opening, when they are.
+  bool ponderations_indexees;
+  const bool* ponderations_lisibles;
+  const double* ponderations;
+  const SeuilsIndexes& seuils;
+};
+
+ConstantesTranches constantes_tranches(TablesGroupage& tables, const DatesRpss& dates, int code_mpp,
+                                       int code_mpa, int code_ik, TraceGroupage* trace) {
+  // ecart_jours from the start of the sequence, plus one.
+  const std::int64_t j_sequence = dates[DateRpss::debut_sequence].jours;
+  const CoefficientsCodes c = coefficients_codes(tables, code_mpp, code_mpa, code_ik);
+  return {tables,
+          trace,
+          dates[DateRpss::debut_sous_sequence].jours - j_sequence + 1,
+          dates[DateRpss::fin_sous_sequence].jours - j_sequence + 1,
+          c,
+          c.c_mpp && c.c_mpa && c.c_ik,
+          c.c_mpp.value_or(0.0),
+          c.c_mpa.value_or(0.0),
+          c.c_ik.value_or(0.0),
+          tables.reffghad && tables.coefficients.prets,
+          tables.coefficients.lisibles[SECTION_COEF_PONDERATION].data(),
+          tables.coefficients.valeurs[SECTION_COEF_PONDERATION].data(),
+          tables.seuils};
+}
+
+// The zone of a slice whose weighting index is `indice`: its product from the
+// coefficients (the weighting one as coefficient() reads it, from the
+// constants when decoded; plain numbers and flags rather than optionals,
+// which the compiler keeps in memory) placed among the thresholds.
+[[gnu::always_inline]] inline int zone_de_tranche(const ConstantesTranches& k, int indice) {
+  bool pond_lu = false;
+  double pond = 0;
+  if (k.ponderations_indexees && indice >= 1 && indice <= NB_COEFFICIENTS_INDEXES) {
+    const auto i = static_cast<std::size_t>(indice - 1);
+    pond_lu = k.ponderations_lisibles[i];
+    pond = k.ponderations[i];
+  } else {
+    const std::optional<double> c = coefficient(k.tables, SECTION_COEF_PONDERATION, indice);
+    pond_lu = c.has_value();
+    pond = c.value_or(0.0);
+  }
+  const bool p_lu = k.codes_lus && pond_lu;
+  const double p = p_lu ? produit_des_facteurs(pond, k.c_ik, k.c_mpa, k.c_mpp) : 0.0;
+  if (k.trace != nullptr) {
+    trace_produit(k.trace, indice, k.coefficients,
+                  pond_lu ? std::optional<double>(pond) : std::nullopt,
+                  p_lu ? std::optional<double>(p) : std::nullopt);
+  }
+  if (!p_lu) return ZONE_SANS_SEUIL;
+  // What cherche_zone does with the decoded pairs, here inline.
+  if (k.seuils.prets) return zone_decodee(k.seuils, p * CENT, k.trace);
+  return cherche_zone(k.tables, p, k.trace);
+}
+
+// The slice of an interval into `zones[*nb]`, if the sub-sequence meets it.
+// False once the slices end: the sub-sequence ends within the interval, or the
+// slices are full.
+[[gnu::always_inline]] inline bool ajoute_tranche(const ConstantesTranches& k,
+                                                  const IntervalleJours& intervalle,
+                                                  SuiteDeDates& dates, ZoneTarifaire* zones,
+                                                  std::int32_t* nb) {
+  const std::int64_t debut_t = intervalle.debut;
+  const std::int64_t fin_t = intervalle.fin;
+  if (fin_t <= k.j_debut) return true;
+  if (*nb >= NB_MAX_TRANCHES) {
+    if (k.trace != nullptr) k.trace->tranches_limitees(NB_MAX_TRANCHES);
+    return false;
+  }
+  const std::int64_t premier = std::max(k.j_debut, debut_t);
+  const std::int64_t dernier = std::min(k.j_fin, fin_t - 1);
+  ZoneTarifaire& tranche = zones[*nb];
+  tranche.nb_jours =
+      static_cast<std::int32_t>(std::min<std::int64_t>(dernier - premier + 1, NB_JOURS_MAX));
+  tranche.zone = zone_de_tranche(k, intervalle.indice_ponderation);
+  dates.ecrit(static_cast<int>(premier - 1), tranche.date_debut.data());
+  dates.ecrit(static_cast<int>(dernier - 1), tranche.date_fin.data());
+  if (k.trace != nullptr) {
+    k.trace->tranche(TrancheTrace{debut_t, fin_t, intervalle.indice_ponderation, premier, dernier,
+                                  tranche.zone, std::string_view(tranche.date_debut.data(), 8),
+                                  std::string_view(tranche.date_fin.data(), 8), tranche.nb_jours});
+  }
+  ++*nb;
+  return fin_t <= k.j_fin;
+}
+
+}  // namespace
+
+void calcule_zones(TablesGroupage& tables, const DatesRpss& dates, std::int32_t* nb_zones,
                    ZoneTarifaire* zones, int code_mpp, int code_mpa, int code_ik,
                    TraceGroupage* trace) {
   *nb_zones = 0;
   if (!tables.transint) return;
-  const VueRpss r(enreg);
-  const char* debut_sequence = r.date_debut_sequence().data();
-  // ecart_jours from the start of the sequence, its day number taken once.
-  const std::int64_t j_sequence = jours_depuis_1980(debut_sequence);
-  const std::int64_t j_debut =
-      jours_depuis_1980(r.date_debut_sous_sequence().data()) - j_sequence + 1;
-  const std::int64_t j_fin = jours_depuis_1980(r.date_fin_sous_sequence().data()) - j_sequence + 1;
-  if (trace != nullptr) trace->sous_sequence(j_debut, j_fin);
-
-  SuiteDeDates dates(debut_sequence);
-  const CoefficientsCodes coefficients = coefficients_codes(tables, code_mpp, code_mpa, code_ik);
-  const bool codes_lus = coefficients.c_mpp && coefficients.c_mpa && coefficients.c_ik;
-  const double c_mpp = coefficients.c_mpp.value_or(0.0);
-  const double c_mpa = coefficients.c_mpa.value_or(0.0);
-  const double c_ik = coefficients.c_ik.value_or(0.0);
-  // What every slice reads of the tables, taken once into locals: the slices'
-  // dates are characters, and a store of characters could overwrite
-  // anything that the compiler must then read again.
-  const bool ponderations_indexees = tables.reffghad && tables.coefficients.prets;
-  const bool* const ponderations_lisibles =
-      tables.coefficients.lisibles[SECTION_COEF_PONDERATION].data();
-  const double* const ponderations = tables.coefficients.valeurs[SECTION_COEF_PONDERATION].data();
-  const SeuilsIndexes& seuils = tables.seuils;
-  std::int32_t nb = 0;
-
-  // The slice of an interval, if the sub-sequence meets it. False once the
-  // slices end: the sub-sequence ends within the interval, or the slices are
-  // full.
-  const auto tranche_de = [&](const IntervalleJours& intervalle) __attribute__((always_inline)) {
-    const std::int64_t debut_t = intervalle.debut;
-    const std::int64_t fin_t = intervalle.fin;
-    if (fin_t <= j_debut) return true;
-    if (nb >= NB_MAX_TRANCHES) {
-      if (trace != nullptr) trace->tranches_limitees(NB_MAX_TRANCHES);
-      return false;
-    }
-
-    const std::int64_t premier = std::max(j_debut, debut_t);
-    const std::int64_t dernier = std::min(j_fin, fin_t - 1);
-    ZoneTarifaire& tranche = zones[nb];
-    tranche.nb_jours =
-        static_cast<std::int32_t>(std::min<std::int64_t>(dernier - premier + 1, NB_JOURS_MAX));
-    const int indice = intervalle.indice_ponderation;
-    // The weighting coefficient as coefficient() reads it, from the locals
-    // when decoded; plain numbers and flags rather than optionals, which the
-    // compiler keeps in memory.
-    bool pond_lu = false;
-    double pond = 0;
-    if (ponderations_indexees && indice >= 1 && indice <= NB_COEFFICIENTS_INDEXES) {
-      const auto k = static_cast<std::size_t>(indice - 1);
-      pond_lu = ponderations_lisibles[k];
-      pond = ponderations[k];
-    } else {
-      const std::optional<double> c = coefficient(tables, SECTION_COEF_PONDERATION, indice);
-      pond_lu = c.has_value();
-      pond = c.value_or(0.0);
-    }
-    const bool p_lu = codes_lus && pond_lu;
-    const double p = p_lu ? produit_des_facteurs(pond, c_ik, c_mpa, c_mpp) : 0.0;
-    if (trace != nullptr) {
-      trace_produit(trace, indice, coefficients,
-                    pond_lu ? std::optional<double>(pond) : std::nullopt,
-                    p_lu ? std::optional<double>(p) : std::nullopt);
-    }
-    if (!p_lu) {
-      tranche.zone = ZONE_SANS_SEUIL;
-    } else if (seuils.prets) {
-      // What cherche_zone does with the decoded pairs, here inline.
-      tranche.zone = zone_decodee(seuils, p * CENT, trace);
-    } else {
-      tranche.zone = cherche_zone(tables, p, trace);
-    }
-    dates.ecrit(static_cast<int>(premier - 1), tranche.date_debut.data());
-    dates.ecrit(static_cast<int>(dernier - 1), tranche.date_fin.data());
-    if (trace != nullptr) {
-      trace->tranche(TrancheTrace{debut_t, fin_t, indice, premier, dernier, tranche.zone,
-                                  std::string_view(tranche.date_debut.data(), 8),
-                                  std::string_view(tranche.date_fin.data(), 8), tranche.nb_jours});
-    }
-    *nb_zones = ++nb;
-    return fin_t <= j_fin;
-  };
-
+  const ConstantesTranches k =
+      constantes_tranches(tables, dates, code_mpp, code_mpa, code_ik, trace);
+  if (trace != nullptr) trace->sous_sequence(k.j_debut, k.j_fin);
+  SuiteDeDates suite(dates[DateRpss::debut_sequence]);
   if (tables.intervalles.prets) {
-    for (std::size_t k = 0; k < tables.intervalles.nb; ++k) {
-      if (!tranche_de(tables.intervalles.intervalles[k])) return;
+    for (std::size_t i = 0; i < tables.intervalles.nb; ++i) {
+      if (!ajoute_tranche(k, tables.intervalles.intervalles[i], suite, zones, nb_zones)) return;
     }
     return;
   }
   ParcoursSection parcours(*tables.transint, tables.sections_transint[SECTION_INTERVALLES_TRANSINT],
                            TAILLE_ENREG_TRANSINT);
   while (const unsigned char* intervalle = parcours.suivant()) {
-    if (!tranche_de(intervalle_jours(intervalle))) return;
+    if (!ajoute_tranche(k, intervalle_jours(intervalle), suite, zones, nb_zones)) return;
   }
 }
 

@@ -14,6 +14,7 @@
 #include "groupage/resultat.h"
 #include "groupage/tables.h"
 #include "groupage/trace.h"
+#include "rpss/dates.h"
 
 namespace korvane {
 
@@ -23,9 +24,10 @@ inline constexpr int NB_MAX_TRANCHES = NB_MAX_ZONES - 1;
 inline constexpr int NB_JOURS_MAX = 999;
 inline constexpr int ZONE_SANS_SEUIL = 0;
 
-// Fills `nb_zones` and the first `nb_zones` entries of `zones` for the record.
-// `trace`, when given, is told each slice with its product and threshold.
-void calcule_zones(TablesGroupage& tables, const char* enreg, std::int32_t* nb_zones,
+// Fills `nb_zones` and the first `nb_zones` entries of `zones` for the record
+// whose decoded dates are `dates`. `trace`, when given, is told each slice
+// with its product and threshold.
+void calcule_zones(TablesGroupage& tables, const DatesRpss& dates, std::int32_t* nb_zones,
                    ZoneTarifaire* zones, int code_mpp, int code_mpa, int code_ik,
                    TraceGroupage* trace = nullptr);
 

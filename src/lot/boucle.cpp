@@ -193,6 +193,7 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
                              *c.fic_diff,
                              c.fic_codegeog.get(),
                              etat.groupage.enreg_courant.data(),
+                             etat.groupage.dates,
                              resultat,
                              c.groupage_origine.data(),
                              c.comparaison,

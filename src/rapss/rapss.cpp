@@ -57,24 +57,6 @@ template <std::size_t N>
   std::memcpy(vers, depuis, N);
 }
 
-// The six record dates that the day counts and end flags read.
-inline constexpr Champ DATES_LIGNE[] = {
-    champ_rpss::date_entree,
-    champ_rpss::date_sortie,
-    champ_rpss::date_debut_sequence,
-    champ_rpss::date_fin_sequence,
-    champ_rpss::date_debut_sous_sequence,
-    champ_rpss::date_fin_sous_sequence,
-};
-constexpr std::size_t rang_date(Champ date) {
-  for (std::size_t i = 0; i < std::size(DATES_LIGNE); ++i) {
-    if (DATES_LIGNE[i].position == date.position && DATES_LIGNE[i].longueur == date.longueur) {
-      return i;
-    }
-  }
-  throw "not a date of the RAPSS line";
-}
-
 // The control codes that blank fields of the line, one bit each.
 inline constexpr int ERREURS_LIGNE[] = {
     code_erreur::DATE_NAISSANCE,
@@ -100,11 +82,15 @@ constexpr std::uint32_t bit_erreur(int code) {
   }
 }
 
-// What the fields of one line are filled from, and what the line learns
-// about the record's dates on the way.
+// What the fields of one line are filled from.
 struct Sources {
   Sources(const ContexteRapss& c, const char* ligne, std::int64_t numero, TraceRapss* t)
-      : contexte(c), enreg(c.enreg_courant), lue(ligne), num_sequentiel(numero), trace(t) {
+      : contexte(c),
+        enreg(c.enreg_courant),
+        dates(c.dates),
+        lue(ligne),
+        num_sequentiel(numero),
+        trace(t) {
     // The control list, scanned once up to its first 0, for the codes that
     // the line asks about: what `erreur_presente` tells of each.
     for (const std::int32_t e : c.resultat.erreurs_controle) {
@@ -115,49 +101,22 @@ struct Sources {
     }
     age_blanc =
         erreur(bit_erreur(code_erreur::DATE_NAISSANCE) | bit_erreur(code_erreur::DATE_ENTREE));
-    if (!age_blanc) age = calcule_age(enreg.date_entree().data(), enreg.date_naissance().data());
+    if (!age_blanc) age = calcule_age(dates[DateRpss::entree], dates[DateRpss::naissance]);
   }
 
   // True when one of the codes of `bits` is in the control list.
   bool erreur(std::uint32_t bits) const { return (erreurs & bits) != 0; }
 
-  // The day number of date `rang`, asked once: ecart_jours(p, s) is
-  // jours_depuis_1980(s) - jours_depuis_1980(p), and a record's dates serve
-  // several counts.
-  int jours(std::size_t rang) {
-    if ((jours_connus & (1U << rang)) == 0) {
-      jours_[rang] = jours_depuis_1980(enreg.debut(DATES_LIGNE[rang]));
-      jours_connus |= 1U << rang;
-    }
-    return jours_[rang];
-  }
-  // date_valide of date `rang`: a date found well formed and valid is valid,
-  // and the answer depends on the characters alone.
-  bool valide(std::size_t rang) {
-    if ((valides_connues & (1U << rang)) == 0) {
-      if (date_valide(enreg.debut(DATES_LIGNE[rang]))) valides |= 1U << rang;
-      valides_connues |= 1U << rang;
-    }
-    return (valides & (1U << rang)) != 0;
-  }
-  void dite_valide(std::size_t rang) {
-    valides |= 1U << rang;
-    valides_connues |= 1U << rang;
-  }
-
   const ContexteRapss& contexte;
   VueRpss enreg;  // the grouping's copy of the record
-  VueRpss lue;    // the line as read
+  const DatesRpss& dates;
+  VueRpss lue;  // the line as read
   std::int64_t num_sequentiel;
   TraceRapss* trace;
   std::uint32_t erreurs = 0;  // bits of ERREURS_LIGNE
   bool age_blanc = false;
   Age age;
   const ZoneTarifaire* zone = nullptr;  // the computed zone being written
-  std::array<int, std::size(DATES_LIGNE)> jours_{};
-  std::uint32_t jours_connus = 0;
-  std::uint32_t valides = 0;
-  std::uint32_t valides_connues = 0;
 };
 
 // A number of `N` characters, or as many blanks.
@@ -172,43 +131,32 @@ template <std::size_t N>
 }
 
 template <const auto& champs, std::size_t I>
-[[gnu::always_inline]] inline void ecrit_compte_jours(char* vers, Sources& s) {
+[[gnu::always_inline]] inline void ecrit_compte_jours(char* vers, const Sources& s) {
   constexpr const ChampRapss& c = champs[I];
   constexpr DeuxDates d = c.dates;
   constexpr std::uint32_t erreurs = (d.erreurs[0] != 0 ? bit_erreur(d.erreurs[0]) : 0) |
                                     (d.erreurs[1] != 0 ? bit_erreur(d.erreurs[1]) : 0);
-  constexpr std::size_t premiere = rang_date(d.premiere);
-  constexpr std::size_t seconde = rang_date(d.seconde);
+  const DateDecodee& premiere = s.dates[date_du_champ(d.premiere)];
+  const DateDecodee& seconde = s.dates[date_du_champ(d.seconde)];
   bool blanc = s.erreur(erreurs);
-  if constexpr (d.exigence != ExigenceDate::aucune) {
-    if (!blanc) {
-      const std::string_view date = s.enreg.champ(d.seconde);
-      blanc = que_des_blancs(date);
-      if constexpr (d.exigence == ExigenceDate::bien_formee_et_valide) {
-        if (!blanc) {
-          blanc = !date_bien_formee_et_valide(date.data());
-          if (!blanc) s.dite_valide(seconde);
-        }
-      }
-    }
+  if constexpr (d.exigence == ExigenceDate::presente) {
+    blanc = blanc || seconde.blanche;
+  } else if constexpr (d.exigence == ExigenceDate::bien_formee_et_valide) {
+    blanc = blanc || seconde.blanche || !seconde.bien_formee_et_valide;
   }
-  const int ecart = blanc ? 0 : s.jours(seconde) - s.jours(premiere);
+  const int ecart = blanc ? 0 : seconde.jours - premiere.jours;
   ecrit_nombre_ou_blancs<c.champ.longueur>(vers, blanc || ecart < 0, ecart + d.ajout);
 }
 
 // Both dates one and the same valid date, and no error on them.
 template <const auto& champs, std::size_t I>
-[[gnu::always_inline]] inline char indicateur_fin(Sources& s) {
+[[gnu::always_inline]] inline char indicateur_fin(const Sources& s) {
   constexpr const ChampRapss& c = champs[I];
   constexpr DeuxDates d = c.dates;
-  constexpr std::size_t premiere = rang_date(d.premiere);
-  constexpr std::size_t seconde = rang_date(d.seconde);
   const std::string_view texte = s.enreg.champ(d.premiere);
-  if (texte != s.enreg.champ(d.seconde) || que_des_blancs(texte)) return '2';
   // The two dates are the same text: what is known of either holds for both.
-  const bool valide =
-      (s.valides_connues & (1U << seconde)) != 0 ? s.valide(seconde) : s.valide(premiere);
-  if (!valide) return '2';
+  const DateDecodee& date = s.dates[date_du_champ(d.premiere)];
+  if (texte != s.enreg.champ(d.seconde) || date.blanche || !date.valide) return '2';
   if constexpr (d.erreurs[0] != 0) {
     if (s.erreur(bit_erreur(d.erreurs[0]))) return '2';
   }
@@ -357,62 +305,23 @@ void ajoute_zones_fournies(LigneEnConstruction& l, const Sources& s) {
 
 }  // namespace
 
-Age calcule_age_par_decoupage(const char* date_entree, const char* date_naissance) {
-  int jour_e = 0, mois_e = 0, annee_e = 0, jour_n = 0, mois_n = 0, annee_n = 0;
-  decoupe_date(date_entree, &jour_e, &mois_e, &annee_e);
-  decoupe_date(date_naissance, &jour_n, &mois_n, &annee_n);
+Age calcule_age(const DateDecodee& entree, const DateDecodee& naissance) {
   Age age;
-  age.annees = annee_e - annee_n;
+  age.annees = entree.annee - naissance.annee;
   if (age.annees > 1) {
-    if (mois_e < mois_n || (mois_e == mois_n && jour_e < jour_n)) --age.annees;
+    if (entree.mois < naissance.mois ||
+        (entree.mois == naissance.mois && entree.jour < naissance.jour)) {
+      --age.annees;
+    }
     return age;
   }
-  age.jours = ecart_jours(date_naissance, date_entree);
+  age.jours = entree.jours - naissance.jours;
   if (age.jours > JOURS_PAR_AN) {
     age.jours = 0;
   } else {
     age.annees = 0;
   }
   return age;
-}
-
-namespace {
-
-// True when the 8 characters of `date` are all digits, tested together: each
-// byte's high half must be 3 and its low half at most 9 (adding 6 to a low
-// half of 10 or more carries into the high half, never past its byte).
-bool huit_chiffres(const char* date) {
-  static_assert(LONGUEUR_DATE == sizeof(std::uint64_t));
-  std::uint64_t octets = 0;
-  std::memcpy(&octets, date, sizeof octets);
-  constexpr std::uint64_t HAUTS = 0xF0F0F0F0F0F0F0F0ULL;
-  constexpr std::uint64_t BAS = 0x0F0F0F0F0F0F0F0FULL;
-  constexpr std::uint64_t TROIS = 0x3030303030303030ULL;
-  constexpr std::uint64_t SIX = 0x0606060606060606ULL;
-  return (octets & HAUTS) == TROIS && (((octets & BAS) + SIX) & HAUTS) == 0;
-}
-
-int annee_en_chiffres(const char* date) {
-  const char* a = date + champ_rpss::annee_de_date.position;
-  return ((a[0] - '0') * 10 + (a[1] - '0')) * 100 + (a[2] - '0') * 10 + (a[3] - '0');
-}
-
-}  // namespace
-
-Age calcule_age(const char* date_entree, const char* date_naissance) {
-  if (huit_chiffres(date_entree) && huit_chiffres(date_naissance)) {
-    // Two dates of eight digits more than a year apart, the usual case: the
-    // month and day compare as the MMDD texts do, the low half of the
-    // chronological keys.
-    const int annees = annee_en_chiffres(date_entree) - annee_en_chiffres(date_naissance);
-    if (annees > 1) {
-      const auto mmjj = [](const char* date) {
-        return static_cast<std::uint32_t>(detail::cle_chronologique(date));
-      };
-      return {mmjj(date_entree) < mmjj(date_naissance) ? annees - 1 : annees, 0};
-    }
-  }
-  return calcule_age_par_decoupage(date_entree, date_naissance);
 }
 
 namespace {

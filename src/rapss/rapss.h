@@ -18,6 +18,7 @@
 #include "plateforme/plateforme.h"
 #include "rapss/comparaison.h"
 #include "rapss/trace.h"
+#include "rpss/dates.h"
 #include "rpss/enreg_rpss.h"
 #include "rpss/erreurs.h"
 
@@ -245,16 +246,17 @@ static_assert(LONGUEUR_FIXE_RAPSS == 164 && LONGUEUR_QUEUE_RAPSS == 10 && LONGUE
 static_assert(champ_nomme(CHAMPS_RAPSS, "groupage_origine").longueur ==
               champ_groupage::entete.longueur);
 
-// Age at entry: whole years and days.
+// Age at entry: whole years and days. Above one year apart, whole years
+// corrected by the month and day; otherwise days, up to 365 (366 days gives
+// one year).
 struct Age {
   int annees = 0;
   int jours = 0;
 };
-Age calcule_age(const char* date_entree, const char* date_naissance);
-// The same age from the dates split into numbers, whatever their characters:
-// what `calcule_age` gives, by the longer way it takes but for two dates of
-// eight digits more than a year apart.
-Age calcule_age_par_decoupage(const char* date_entree, const char* date_naissance);
+Age calcule_age(const DateDecodee& entree, const DateDecodee& naissance);
+inline Age calcule_age(const char* date_entree, const char* date_naissance) {
+  return calcule_age(decode_date(date_entree), decode_date(date_naissance));
+}
 
 // What the writer reads and writes for one record.
 struct ContexteRapss {
@@ -262,6 +264,7 @@ struct ContexteRapss {
   FluxTexteSortie& fic_diff;
   FichierTable* fic_codegeog;  // null when codegeog.tab is not there
   const char* enreg_courant;   // the record's first 229 characters
+  const DatesRpss& dates;      // its dates, decoded
   const ResultatGroupage& resultat;
   const char* groupage_origine;  // the carried grouping (199 characters)
   CompteursComparaison& compteurs;

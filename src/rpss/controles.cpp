@@ -45,45 +45,12 @@ static_assert(champ_rpss::LONGUEUR_DIAGNOSTIC == mot::OCTETS);
   return (mot::mot_de(diagnostic.data(), mot::OCTETS, 0) ^ mot::BLANCS) & MASQUE_DIAGNOSTIC;
 }
 
-// The year of a date: in place for eight digits, else as decoupe_date reads it.
-[[gnu::always_inline]] inline int annee_de(const char* date) {
-  if (que_des_chiffres({date, LONGUEUR_DATE})) {
-    auto v = [date](std::size_t i) { return date[i] - '0'; };
-    return ((v(4) * 10 + v(5)) * 10 + v(6)) * 10 + v(7);
-  }
-  int j = 0, m = 0, annee = 0;
-  return decoupe_date(date, &j, &m, &annee);
-}
-
-// The controls below, compiled where controle_rpss calls them; the exported
-// ones call the same. The age control is given the ordering numbers of the
-// two dates (date_posterieure compares them).
-int age(const char* enreg, std::uint64_t cle_naissance, std::uint64_t cle_entree) {
-  const VueRpss r(enreg);
-  if (cle_naissance > cle_entree) return code_erreur::AGE_INCOHERENT;
-  if (annee_de(r.date_entree().data()) - annee_de(r.date_naissance().data()) > ECART_MAX_ANNEES) {
-    return code_erreur::AGE_INCOHERENT;
-  }
-  return 0;
-}
-
-// The year of a well-formed date: the pattern asks for digits in its last
-// four characters (its range starts at the first or second character, at
-// least 7 being controlled), and decoupe_date reads them as they stand.
-int annee_date_valide(const char* date) {
-  auto v = [date](std::size_t i) { return date[i] - '0'; };
-  return ((v(4) * 10 + v(5)) * 10 + v(6)) * 10 + v(7);
-}
-static_assert(MOTIF_DATE.substr(champ_rpss::annee_de_date.position) == "9999");
-
-// `age` for two dates that passed date_bien_formee_et_valide.
-[[gnu::always_inline]] inline int age_dates_valides(const char* enreg, std::uint64_t cle_naissance,
-                                                    std::uint64_t cle_entree) {
-  const VueRpss r(enreg);
-  if (cle_naissance > cle_entree) return code_erreur::AGE_INCOHERENT;
-  const int ecart =
-      annee_date_valide(r.date_entree().data()) - annee_date_valide(r.date_naissance().data());
-  return ecart > ECART_MAX_ANNEES ? code_erreur::AGE_INCOHERENT : 0;
+// The age control, for a birth date and an entry date both well formed and
+// valid: the birth must not come after the entry, nor more than 120 years
+// before it.
+int age(const DateDecodee& naissance, const DateDecodee& entree) {
+  if (naissance.cle > entree.cle) return code_erreur::AGE_INCOHERENT;
+  return entree.annee - naissance.annee > ECART_MAX_ANNEES ? code_erreur::AGE_INCOHERENT : 0;
 }
 
 // A digit (pattern "9" over the whole field) that is 1 or 2.
@@ -186,35 +153,14 @@ void dependances(const char* enreg, ListesErreurs& listes, TraceControles* trace
 
 }  // namespace
 
-int controle_age(const char* enreg, bool date_entree_invalide) {
-  if (date_entree_invalide) return 0;
-  const VueRpss r(enreg);
-  return age(enreg, detail::cle_chronologique(r.date_naissance().data()),
-             detail::cle_chronologique(r.date_entree().data()));
-}
 int controle_sexe(const char* enreg) {
   return sexe(enreg);
 }
 int controle_indicateur(const char* enreg) {
   return indicateur(enreg);
 }
-int controle_mode_entree(const char* enreg) {
-  return mode_entree(enreg);
-}
-int controle_mode_sortie(const char* enreg) {
-  return mode_sortie(enreg);
-}
-int controle_dp(const char* enreg, ReferentielControle& referentiel) {
-  return dp(enreg, referentiel);
-}
 int controle_das(const char* enreg, ReferentielControle& referentiel) {
   return aucun_das(enreg) ? 0 : das(enreg, referentiel);
-}
-int controle_codes_complementaires(const char* enreg, ReferentielControle& referentiel) {
-  return codes_complementaires(enreg, referentiel);
-}
-void controle_dependances(const char* enreg, ListesErreurs& listes, TraceControles* trace) {
-  dependances(enreg, listes, trace);
 }
 
 namespace {
@@ -365,12 +311,6 @@ void note(ListesErreurs& listes, TraceControles* trace, std::string_view nom, in
   if (code != 0) ajoute_erreur(listes, ERREUR_CONTROLE, code);
 }
 
-// date_controlee_valide, called: the date controls below are unrolled, and
-// only a date that differs from the one before asks.
-[[gnu::noinline]] bool date_valide_hors_ligne(const char* date) {
-  return date_controlee_valide(date);
-}
-
 // Calls `f` with each rank 0 to N - 1 as a constant, in order: the entries of
 // the table of controls that `f` reads then fold into the code, and the
 // dates' numbers stay in registers.
@@ -382,11 +322,12 @@ void pour_chaque_rang(F&& f) {
   (std::make_index_sequence<N>{});
 }
 
-// The controls of the fields other than the dates, in order.
-template <bool OBSERVE>
+// The controls of the fields other than the dates, in order. With an
+// observer, the six dependence scores are each told even when all of them
+// are admitted; without one, scores tested together and admitted have
+// nothing to record.
 void controle_champs(const char* enreg, ReferentielControle& referentiel, ListesErreurs& listes,
                      TraceControles* trace) {
-  if constexpr (!OBSERVE) trace = nullptr;
   const VueRpss r(enreg);
   auto note = [&listes, trace](std::string_view nom, int code) {
     korvane::note(listes, trace, nom, code);
@@ -427,12 +368,58 @@ void controle_champs(const char* enreg, ReferentielControle& referentiel, Listes
        que_des_blancs(r.codes_complementaires()) ? 0 : codes_complementaires(enreg, referentiel));
 }
 
-// Every control, in order. Compiled twice: for an observer, and without one,
-// where every test of the observer folds away.
-template <bool OBSERVE>
-void controles(const char* enreg, ReferentielControle& referentiel, ListesErreurs& listes,
-               TraceControles* trace) {
-  if constexpr (!OBSERVE) trace = nullptr;
+// The controls of the dates: each record date's own, the age, then the order
+// controls. `cles` and `valides` are filled for the record's dates; today and
+// the end of 1984 are there already.
+void controle_dates(const DatesRpss& dates, Cles& cles, Validites& valides, ListesErreurs& listes,
+                    TraceControles* trace) {
+  bool toutes_valides = true;
+  pour_chaque_rang<std::size(CONTROLES_DATES)>([&](auto k) {
+    constexpr ControleDate c = CONTROLES_DATES[k];
+    const DateDecodee& date = dates[date_du_champ(c.champ)];
+    const bool valide = date.bien_formee_et_valide;
+    toutes_valides = toutes_valides && valide;
+    cles[rang(c.date)] = date.cle;
+    valides[rang(c.date)] = valide;
+    // A date without a code of its own has no verdict: its validity shows in
+    // the order controls that it takes part in.
+    if constexpr (c.code != 0) {
+      const bool en_faute = !valide && !(c.absente_admise && date.blanche);
+      note(listes, trace, NOMS_DATES[rang(c.date)], en_faute ? c.code : 0);
+    }
+  });
+
+  if (valides[rang(DateControlee::naissance)]) {
+    note(listes, trace, "controle_age",
+         valides[rang(DateControlee::entree)]
+             ? age(dates[DateRpss::naissance], dates[DateRpss::entree])
+             : 0);
+  } else if (trace != nullptr) {
+    trace->controle_non_fait("controle_age");
+  }
+
+  // Every date valid and the chain in order: no order control raises
+  // anything. An observer is told every order control, so it takes the
+  // controls one by one whatever the chain.
+  bool en_ordre = trace == nullptr && toutes_valides;
+  pour_chaque_rang<std::size(CHAINE_DATES) - 1>(
+      [&](auto i) { en_ordre &= cles[rang(CHAINE_DATES[i])] <= cles[rang(CHAINE_DATES[i + 1])]; });
+  if (en_ordre) return;
+  for (const ControleOrdre& c : CONTROLES_ORDRE) {
+    const bool fait = valides[rang(c.anterieure)] && valides[rang(c.posterieure)];
+    const bool en_faute = fait && cles[rang(c.anterieure)] > cles[rang(c.posterieure)];
+    if (trace != nullptr) {
+      trace->ordre_dates(NOMS_DATES[rang(c.anterieure)], NOMS_DATES[rang(c.posterieure)],
+                         en_faute ? c.code : 0, fait);
+    }
+    if (en_faute) ajoute_erreur(listes, ERREUR_CONTROLE, c.code);
+  }
+}
+
+}  // namespace
+
+void controle_rpss(const char* enreg, const DatesRpss& dates, ReferentielControle& referentiel,
+                   ListesErreurs& listes, TraceControles* trace) {
   const VueRpss r(enreg);
   // Absent when blank (the pattern of digits is not what this control asks).
   note(listes, trace, "num_sejour",
@@ -442,73 +429,17 @@ void controles(const char* enreg, ReferentielControle& referentiel, ListesErreur
   aujourdhui_jjmmaaaa(aujourdhui);
   Cles cles;
   Validites valides;
-  cles[rang(DateControlee::aujourdhui)] = detail::cle_chronologique(aujourdhui);
-  cles[rang(DateControlee::apres_1984)] = detail::cle_chronologique(DATE_APRES_1984.data());
+  cles[rang(DateControlee::aujourdhui)] = cle_chronologique(aujourdhui);
+  cles[rang(DateControlee::apres_1984)] = cle_chronologique(DATE_APRES_1984.data());
   valides[rang(DateControlee::aujourdhui)] = valides[rang(DateControlee::apres_1984)] = true;
-  // Dates often repeat the one before in the table (a sequence starts on the
-  // entry day, a stay ends with its last sub-sequence): the same characters
-  // have the same validity.
-  std::uint64_t precedente = 0;
-  bool precedente_valide = false;
-  bool toutes_valides = true;
-  pour_chaque_rang<std::size(CONTROLES_DATES)>([&](auto k) {
-    constexpr ControleDate c = CONTROLES_DATES[k];
-    const char* date = r.debut(c.champ);
-    const std::uint64_t octets = mot::mot_de(date, LONGUEUR_DATE, 0);
-    const bool valide =
-        k > 0 && octets == precedente ? precedente_valide : date_valide_hors_ligne(date);
-    precedente = octets;
-    precedente_valide = valide;
-    toutes_valides = toutes_valides && valide;
-    cles[rang(c.date)] = detail::cle_chronologique(date);
-    valides[rang(c.date)] = valide;
-    // A date without a code of its own has no verdict: its validity shows in
-    // the order controls that it takes part in.
-    if constexpr (c.code != 0) {
-      const bool en_faute = !valide && !(c.absente_admise && que_des_blancs({date, LONGUEUR_DATE}));
-      note(listes, trace, NOMS_DATES[rang(c.date)], en_faute ? c.code : 0);
-    }
-  });
-
-  if (valides[rang(DateControlee::naissance)]) {
-    note(listes, trace, "controle_age",
-         valides[rang(DateControlee::entree)]
-             ? age_dates_valides(enreg, cles[rang(DateControlee::naissance)],
-                                 cles[rang(DateControlee::entree)])
-             : 0);
-  } else if (trace != nullptr) {
-    trace->controle_non_fait("controle_age");
-  }
-
-  // Without an observer, the chain in order says that no order control
-  // raises anything.
-  bool en_ordre = trace == nullptr && toutes_valides;
-  pour_chaque_rang<std::size(CHAINE_DATES) - 1>(
-      [&](auto i) { en_ordre &= cles[rang(CHAINE_DATES[i])] <= cles[rang(CHAINE_DATES[i + 1])]; });
-  if (!en_ordre) {
-    for (const ControleOrdre& c : CONTROLES_ORDRE) {
-      const bool fait = valides[rang(c.anterieure)] && valides[rang(c.posterieure)];
-      const bool en_faute = fait && cles[rang(c.anterieure)] > cles[rang(c.posterieure)];
-      if (trace != nullptr) {
-        trace->ordre_dates(NOMS_DATES[rang(c.anterieure)], NOMS_DATES[rang(c.posterieure)],
-                           en_faute ? c.code : 0, fait);
-      }
-      if (en_faute) ajoute_erreur(listes, ERREUR_CONTROLE, c.code);
-    }
-  }
-  controle_champs<OBSERVE>(enreg, referentiel, listes, trace);
+  controle_dates(dates, cles, valides, listes, trace);
+  controle_champs(enreg, referentiel, listes, trace);
 }
-
-}  // namespace
 
 void controle_rpss(const char* enreg, ReferentielControle& referentiel, ListesErreurs& listes,
                    TraceControles* trace) {
   if (enreg == nullptr) return;
-  if (trace != nullptr) {
-    controles<true>(enreg, referentiel, listes, trace);
-  } else {
-    controles<false>(enreg, referentiel, listes, nullptr);
-  }
+  controle_rpss(enreg, DatesRpss(enreg), referentiel, listes, trace);
 }
 
 }  // namespace korvane

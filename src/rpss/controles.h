@@ -27,25 +27,21 @@ class ReferentielControle {
   virtual int diagnostic_connu(const char* diagnostic) = 0;
 };
 
-// Runs every control on the first 229 characters of `enreg`, in the fixed
-// order, and records the codes in `listes`. Today's date is taken anew for
-// each record. A null record does nothing. `trace`, when given, is told each
-// control and its verdict.
+// Runs every control on the first 229 characters of `enreg`, whose dates
+// `dates` holds decoded, in the fixed order, and records the codes in
+// `listes`. Today's date is taken anew for each record. `trace`, when given,
+// is told each control and its verdict.
+void controle_rpss(const char* enreg, const DatesRpss& dates, ReferentielControle& referentiel,
+                   ListesErreurs& listes, TraceControles* trace = nullptr);
+// The same for a record whose dates are not yet decoded; a null record does
+// nothing.
 void controle_rpss(const char* enreg, ReferentielControle& referentiel, ListesErreurs& listes,
                    TraceControles* trace = nullptr);
 
-// The individual controls; each returns 0 or its code.
-int controle_age(const char* enreg, bool date_entree_invalide);
+// Three of the controls on their own; each returns 0 or its code.
 int controle_sexe(const char* enreg);
 int controle_indicateur(const char* enreg);
-int controle_mode_entree(const char* enreg);
-int controle_mode_sortie(const char* enreg);
-int controle_dp(const char* enreg, ReferentielControle& referentiel);
 int controle_das(const char* enreg, ReferentielControle& referentiel);
-int controle_codes_complementaires(const char* enreg, ReferentielControle& referentiel);
-// Records 518 to 523 itself, one per bad score.
-void controle_dependances(const char* enreg, ListesErreurs& listes,
-                          TraceControles* trace = nullptr);
 
 // Fast forms of the field tests that the controls make on every record. Each
 // gives the answer of the general test that it stands for, on every input.
@@ -66,21 +62,6 @@ inline bool diagnostic_bien_forme(const char* diagnostic) {
   return est_lettre(diagnostic[0]) && est_chiffre(diagnostic[1]) && est_chiffre(diagnostic[2]) &&
          CHIFFRE_BLANC_PLUS.contient(diagnostic[3]) && CHIFFRE_BLANC_PLUS.contient(diagnostic[4]) &&
          CHIFFRE_BLANC.contient(diagnostic[5]);
-}
-
-// date_bien_formee_et_valide(date). The usual date, eight digits, matches the
-// pattern whatever they are: only the calendar decides, and it is read here in
-// place; any other date goes to the general test.
-[[gnu::always_inline]] inline bool date_controlee_valide(const char* date) {
-  if (!que_des_chiffres({date, LONGUEUR_DATE})) return date_bien_formee_et_valide(date);
-  auto v = [date](std::size_t i) { return date[i] - '0'; };
-  const int jour = v(0) * 10 + v(1);
-  const int mois = v(2) * 10 + v(3);
-  constexpr int JOURS_DANS_TOUT_MOIS = 28;
-  if (mois < 1 || mois > 12 || jour < 1) return false;
-  if (jour <= JOURS_DANS_TOUT_MOIS) return true;
-  const int annee = ((v(4) * 10 + v(5)) * 10 + v(6)) * 10 + v(7);
-  return jour <= jours_dans_mois(mois, annee);
 }
 
 }  // namespace korvane

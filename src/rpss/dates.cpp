@@ -12,11 +12,6 @@
 namespace korvane {
 namespace {
 
-// Leap years from year 1 to `annee` included (annee >= 0).
-long long bissextiles_jusqua(long long annee) {
-  return annee / 4 - annee / 100 + annee / 400;
-}
-
 // Day number of the first of month `mois` (1 to 12) of `annee`, in the
 // proleptic Gregorian calendar whose leap years are those of `est_bissextile`
 // for every year, 0 and negative ones included; 0 is 1 January 1970.
@@ -44,119 +39,45 @@ void date_civile(long long n, int* jour, int* mois, int* annee) {
   *annee = static_cast<int>(static_cast<long long>(annee_ere) + ere * 400 + (*mois <= 2 ? 1 : 0));
 }
 
-// The last answers of a function of a date, by the 8 characters of the date:
-// a record asks about the same few dates again and again (its controls, the
-// day counts of the RAPSS line, the tariff zones), and these answers depend on
-// those characters alone.
-class ReponsesParDate {
- public:
-  int reponse(const char* date, int (*calcule)(const char*)) {
-    std::uint64_t cle = 0;
-    std::memcpy(&cle, date, sizeof cle);
-    Reponse& r = reponses_[(cle * 0x9E3779B97F4A7C15ULL) >> 60];
-    if (!r.connue || r.date != cle) {
-      r.date = cle;
-      r.valeur = calcule(date);
-      r.connue = true;
-    }
-    return r.valeur;
-  }
-
- private:
-  struct Reponse {
-    std::uint64_t date = 0;
-    int valeur = 0;
-    bool connue = false;
-  };
-  std::array<Reponse, 16> reponses_{};
-};
-
 std::string_view partie(const char* date, Champ c) {
   return {date + c.position, c.longueur};
 }
 
 }  // namespace
 
-namespace detail {
-
-int decoupe_date_autre(const char* date, int* jour, int* mois, int* annee) {
-  *jour = static_cast<int>(lit_entier(partie(date, champ_rpss::jour_de_date)));
-  *mois = static_cast<int>(lit_entier(partie(date, champ_rpss::mois_de_date)));
-  *annee = static_cast<int>(lit_entier(partie(date, champ_rpss::annee_de_date)));
-  return *annee;
+DateDecodee interne::decode_date_autre(const char* date) {
+  DateDecodee d;  // every member set below
+  d.cle = cle_des_octets(octets_date(date));
+  d.jour = static_cast<int>(lit_entier(partie(date, champ_rpss::jour_de_date)));
+  d.mois = static_cast<int>(lit_entier(partie(date, champ_rpss::mois_de_date)));
+  d.annee = static_cast<int>(lit_entier(partie(date, champ_rpss::annee_de_date)));
+  d.jours = jours_depuis_1980_de(d.jour, d.mois, d.annee);
+  d.valide = est_date_du_calendrier(d.jour, d.mois, d.annee);
+  d.bien_formee_et_valide = d.valide && controle_format(date, MOTIF_DATE, MODE_SANS_BLANCS_GAUCHE,
+                                                        LONGUEUR_MIN_DATE) == FORMAT_CONFORME;
+  d.blanche = que_des_blancs({date, LONGUEUR_DATE});
+  return d;
 }
 
-namespace {
-
-// 1 for a calendar date, else 0 (kept as the number that the answers per date
-// hold).
-int calcule_date_valide(const char* date) {
-  int jour = 0, mois = 0, annee = 0;
-  decoupe_date_autre(date, &jour, &mois, &annee);
-  return est_date_du_calendrier(jour, mois, annee) ? 1 : 0;
-}
-
-}  // namespace
-
-bool date_valide_autre(const char* date) {
-  static ReponsesParDate valides;
-  return valides.reponse(date, calcule_date_valide) == 1;
-}
-
-bool date_bien_formee_et_valide_autre(const char* date) {
-  return controle_format(date, MOTIF_DATE, MODE_SANS_BLANCS_GAUCHE, LONGUEUR_MIN_DATE) ==
-             FORMAT_CONFORME &&
-         date_valide(date);
-}
-
-}  // namespace detail
-
-namespace {
-
-int calcule_jours_depuis_1980(const char* date) {
-  int jour = 0, mois = 0, annee = 0;
-  detail::decoupe_date_autre(date, &jour, &mois, &annee);
-  long long jours = 0;
-  if (annee > detail::ANNEE_ORIGINE) {
-    jours = 365LL * (annee - detail::ANNEE_ORIGINE) + bissextiles_jusqua(annee - 1) -
-            bissextiles_jusqua(detail::ANNEE_ORIGINE - 1);
+DatesRpss::DatesRpss(const char* enreg) {
+  // Dates often repeat another one (a sequence starts on the entry day, a
+  // stay ends with its last sub-sequence): the same characters decode alike.
+  std::array<std::uint64_t, CHAMPS_DATES_RPSS.size()> octets;
+  for (std::size_t k = 0; k < CHAMPS_DATES_RPSS.size(); ++k) {
+    const char* date = enreg + CHAMPS_DATES_RPSS[k].position;
+    octets[k] = mot::mot_de(date, LONGUEUR_DATE, 0);
+    std::size_t meme = 0;
+    while (meme < k && octets[meme] != octets[k]) ++meme;
+    dates_[k] = meme < k ? dates_[meme] : decode_date(date);
   }
-  if (mois >= 1 && mois <= 12) {
-    jours +=
-        detail::JOURS_AVANT_MOIS[est_bissextile(annee) ? 1 : 0][static_cast<std::size_t>(mois)];
-  }
-  jours += jour;
-  return static_cast<int>(jours);
-}
-
-}  // namespace
-
-int detail::jours_depuis_1980_autre(const char* date) {
-  return calcule_jours_depuis_1980(date);
-}
-
-int detail::retient_jours_depuis_1980(const char* date, JourConnu& place) {
-  const std::uint64_t octets = octets_date(date);
-  int valeur = 0;
-  if (huit_chiffres(octets)) {
-    int jour = 0, mois = 0, annee = 0;
-    nombres_de_huit_chiffres(octets, &jour, &mois, &annee);
-    valeur = jours_depuis_1980_de(jour, mois, annee);
-  } else {
-    valeur = calcule_jours_depuis_1980(date);
-  }
-  std::memcpy(&place.date, date, sizeof place.date);
-  place.valeur = valeur;
-  place.connu = true;
-  return valeur;
 }
 
 void date_plus_jours(const char* date, int nb_jours, int* jour, int* mois, int* annee) {
   DateDeplacable(date).deplace(nb_jours, jour, mois, annee);
 }
 
-DateDeplacable::DateDeplacable(const char* date) {
-  decoupe_date(date, &jour_, &mois_, &annee_);
+DateDeplacable::DateDeplacable(const DateDecodee& date)
+    : jour_(date.jour), mois_(date.mois), annee_(date.annee) {
   deplacable_ = mois_ >= 1 && mois_ <= 12 && jour_ >= 1;
   if (deplacable_) premier_du_mois_ = jours_civils(annee_, mois_);
 }
@@ -183,23 +104,18 @@ bool remplit_jjmmaaaa(int jour, int mois, int annee) {
          annee <= ANNEE_MAX_JJMMAAAA;
 }
 
-void ecrit_deux_chiffres(char* texte, int valeur) {
-  ecrit_chiffres(texte, 2, static_cast<unsigned>(valeur));
-}
-
-// The month and year of a date that fills its widths, MMYYYY.
-void ecrit_mois_annee(char* texte, int mois, int annee) {
-  ecrit_deux_chiffres(texte, mois);
-  ecrit_deux_chiffres(texte + 2, annee / 100);
-  ecrit_deux_chiffres(texte + 4, annee % 100);
+// A day or a month of 0 to 99, or a year of 0 to 9999, at its width.
+void ecrit_partie(char* texte, Champ partie, int valeur) {
+  ecrit_chiffres(texte + partie.position, partie.longueur, static_cast<unsigned>(valeur));
 }
 
 }  // namespace
 
 void ecrit_date_jjmmaaaa(int jour, int mois, int annee, char* date) {
   if (remplit_jjmmaaaa(jour, mois, annee)) {
-    ecrit_deux_chiffres(date, jour);
-    ecrit_mois_annee(date + 2, mois, annee);
+    ecrit_partie(date, champ_rpss::jour_de_date, jour);
+    ecrit_partie(date, champ_rpss::mois_de_date, mois);
+    ecrit_partie(date, champ_rpss::annee_de_date, annee);
     return;
   }
   // The three texts one after the other, of which the first 8 characters.
@@ -213,8 +129,8 @@ void ecrit_date_jjmmaaaa(int jour, int mois, int annee, char* date) {
   std::memcpy(date, texte.data(), LONGUEUR_DATE);
 }
 
-SuiteDeDates::SuiteDeDates(const char* debut) {
-  decoupe_date(debut, &jour_debut_, &mois_debut_, &annee_debut_);
+SuiteDeDates::SuiteDeDates(const DateDecodee& debut)
+    : jour_debut_(debut.jour), mois_debut_(debut.mois), annee_debut_(debut.annee) {
   jour_ = jour_debut_;
   mois_ = mois_debut_;
   annee_ = annee_debut_;
@@ -238,14 +154,12 @@ void SuiteDeDates::prend_l_annee() {
   texte_mois_annee_ = annee_ >= 0 && annee_ <= ANNEE_MAX_JJMMAAAA;
   texte_entier_ = texte_mois_annee_;
   if (!texte_mois_annee_) return;
-  const auto a = static_cast<std::size_t>(annee_);
-  std::memcpy(texte_.data() + 4, &CHIFFRES_PAR_DEUX[2 * (a / 100)], 2);
-  std::memcpy(texte_.data() + 6, &CHIFFRES_PAR_DEUX[2 * (a % 100)], 2);
+  ecrit_partie(texte_.data(), champ_rpss::annee_de_date, annee_);
 }
 
 void SuiteDeDates::prend_le_mois() {
   if (texte_mois_annee_) {
-    std::memcpy(texte_.data() + 2, &CHIFFRES_PAR_DEUX[2 * static_cast<std::size_t>(mois_)], 2);
+    ecrit_partie(texte_.data(), champ_rpss::mois_de_date, mois_);
   }
 }
 
@@ -266,7 +180,7 @@ void SuiteDeDates::passe_les_mois() {
 void SuiteDeDates::ecrit_autrement(int decalage, char* date) {
   if (!fixe_) place(decalage);
   if (texte_mois_annee_) {
-    std::memcpy(texte_.data(), &CHIFFRES_PAR_DEUX[2 * static_cast<std::size_t>(jour_)], 2);
+    ecrit_partie(texte_.data(), champ_rpss::jour_de_date, jour_);
   }
   if (texte_entier_) {
     std::memcpy(date, texte_.data(), LONGUEUR_DATE);

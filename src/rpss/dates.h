@@ -27,190 +27,211 @@ constexpr bool est_bissextile(int annee) {
   return (annee & 3) == 0 && (annee % 25 != 0 || (annee & 15) == 0);
 }
 
-namespace detail {
-// At namespace scope, so that a call does not build the table anew.
+namespace interne {
+// At namespace scope, so that a call does not build the tables anew.
 inline constexpr std::array<int, 13> JOURS_PAR_MOIS = {0,  31, 28, 31, 30, 31, 30,
                                                        31, 31, 30, 31, 30, 31};
-}  // namespace detail
+inline constexpr std::array<std::array<int, 13>, 2> JOURS_AVANT_MOIS = {{
+    {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
+    {0, 0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335},
+}};
+}  // namespace interne
 
 // 28 to 31; 0 for a month outside 1 to 12.
 constexpr int jours_dans_mois(int mois, int annee) {
   if (mois < 1 || mois > 12) return 0;
-  return mois == 2 && est_bissextile(annee) ? 29 : detail::JOURS_PAR_MOIS[mois];
+  return mois == 2 && est_bissextile(annee) ? 29 : interne::JOURS_PAR_MOIS[mois];
 }
-
-namespace detail {
-
-// The 8 bytes of a date, the first one lowest whatever the byte order.
-inline std::uint64_t octets_date(const char* date) {
-  static_assert(LONGUEUR_DATE == sizeof(std::uint64_t));
-  std::uint64_t octets = 0;
-  std::memcpy(&octets, date, sizeof octets);
-  if constexpr (std::endian::native == std::endian::big) octets = __builtin_bswap64(octets);
-  return octets;
-}
-
-// True when the 8 bytes are all digits, tested together: each byte's high
-// half must be 3 and its low half at most 9 (adding 6 to a low half of 10 or
-// more carries into the high half, never past its byte).
-inline bool huit_chiffres(std::uint64_t octets) {
-  constexpr std::uint64_t HAUTS = 0xF0F0F0F0F0F0F0F0ULL;
-  constexpr std::uint64_t BAS = 0x0F0F0F0F0F0F0F0FULL;
-  constexpr std::uint64_t TROIS = 0x3030303030303030ULL;
-  constexpr std::uint64_t SIX = 0x0606060606060606ULL;
-  return (octets & HAUTS) == TROIS && (((octets & BAS) + SIX) & HAUTS) == 0;
-}
-
-// The numbers of a date of eight digits, the four pairs of digits formed
-// together: in each 16-bit lane, ten times its first digit plus its second
-// (at most 99, so no lane spills into the next).
-inline void nombres_de_huit_chiffres(std::uint64_t octets, int* jour, int* mois, int* annee) {
-  constexpr std::uint64_t BAS = 0x0F0F0F0F0F0F0F0FULL;
-  constexpr std::uint64_t PAIRES = 0x00FF00FF00FF00FFULL;
-  const std::uint64_t chiffres = octets & BAS;
-  const std::uint64_t paires = (chiffres * 10 + (chiffres >> 8)) & PAIRES;
-  *jour = static_cast<int>(paires & 0xFF);
-  *mois = static_cast<int>((paires >> 16) & 0xFF);
-  *annee = static_cast<int>((paires >> 32) & 0xFF) * 100 + static_cast<int>(paires >> 48);
-}
-
-int decoupe_date_autre(const char* date, int* jour, int* mois, int* annee);
-bool date_valide_autre(const char* date);
-bool date_bien_formee_et_valide_autre(const char* date);
 
 constexpr bool est_date_du_calendrier(int jour, int mois, int annee) {
   return mois >= 1 && mois <= 12 && jour >= 1 && jour <= jours_dans_mois(mois, annee);
 }
 
-}  // namespace detail
-
-// Splits a date into its three numbers, each read within its own characters
-// (2, 2 and 4) as a decimal conversion would read them (" 5" is 5, two blanks
-// are 0). Returns the year.
-inline int decoupe_date(const char* date, int* jour, int* mois, int* annee) {
-  const std::uint64_t octets = detail::octets_date(date);
-  if (detail::huit_chiffres(octets)) {
-    // The usual date, inline; the others through the field conversion.
-    detail::nombres_de_huit_chiffres(octets, jour, mois, annee);
-    return *annee;
+// Day number, 1 for 1 January 1980, of the three numbers of a date. A year of
+// 1980 or earlier gives the day of its year; a month outside 1 to 12 adds no
+// days before the month: only the years and the day are counted.
+constexpr int jours_depuis_1980_de(int jour, int mois, int annee) {
+  constexpr int ANNEE_ORIGINE = 1980;
+  // Every year counted is above 1980 and at most 9999, every result far from
+  // the bounds of an int.
+  const auto bissextiles_jusqua = [](unsigned a) { return a / 4 - a / 100 + a / 400; };
+  int jours = 0;
+  if (annee > ANNEE_ORIGINE) {
+    const auto a = static_cast<unsigned>(annee);
+    jours = static_cast<int>(365 * (a - ANNEE_ORIGINE) + bissextiles_jusqua(a - 1) -
+                             bissextiles_jusqua(ANNEE_ORIGINE - 1));
   }
-  return detail::decoupe_date_autre(date, jour, mois, annee);
+  if (mois >= 1 && mois <= 12) {
+    jours +=
+        interne::JOURS_AVANT_MOIS[est_bissextile(annee) ? 1 : 0][static_cast<std::size_t>(mois)];
+  }
+  return jours + jour;
+}
+
+// One date of 8 characters decoded: everything that the controls, the tariff
+// zones and the RAPSS line ask of it. Made by `decode_date`.
+struct DateDecodee {
+  // The 8 bytes in YYYYMMDD order as one number, the first byte most
+  // significant: numbers compare as the rearranged texts do, byte by byte (a
+  // blank sorts before every digit).
+  std::uint64_t cle;
+  // The three numbers, each read within its own characters (2, 2 and 4) as a
+  // decimal conversion reads them: " 5" is 5, two blanks are 0.
+  int jour, mois, annee;
+  int jours;    // the day number of the three (jours_depuis_1980_de)
+  bool valide;  // a calendar date, whatever its characters
+  // Well formed (pattern MOTIF_DATE, mode 1, minimum 7) and valid.
+  bool bien_formee_et_valide;
+  bool blanche;  // all 8 characters blanks
+};
+
+namespace interne {
+
+// The 8 bytes of a date, the first one lowest whatever the byte order.
+inline std::uint64_t octets_date(const char* date) {
+  static_assert(LONGUEUR_DATE == mot::OCTETS);
+  std::uint64_t octets = mot::mot_de(date, LONGUEUR_DATE, 0);
+  if constexpr (std::endian::native == std::endian::big) octets = __builtin_bswap64(octets);
+  return octets;
+}
+
+// The YYYYMMDD number of the 8 bytes of a date (see `DateDecodee::cle`).
+inline std::uint64_t cle_des_octets(std::uint64_t octets) {
+  static_assert(champ_rpss::annee_de_date.position == 4 && champ_rpss::mois_de_date.position == 2 &&
+                champ_rpss::jour_de_date.position == 0);
+  // DDMMYYYY read most significant first, then turned YYYY MM DD.
+  const std::uint64_t jjmmaaaa = __builtin_bswap64(octets);
+  const std::uint64_t aaaajjmm = std::rotl(jjmmaaaa, 32);
+  const auto jjmm = static_cast<std::uint32_t>(aaaajjmm);
+  return (aaaajjmm & 0xFFFFFFFF00000000ULL) | std::rotl(jjmm, 16);
+}
+
+// `decode_date` of 8 blanks: its numbers are 0 and so is its day number.
+inline constexpr DateDecodee DATE_BLANCHE = {.cle = mot::BLANCS,
+                                             .jour = 0,
+                                             .mois = 0,
+                                             .annee = 0,
+                                             .jours = 0,
+                                             .valide = false,
+                                             .bien_formee_et_valide = false,
+                                             .blanche = true};
+
+// `decode_date` of a date that is not eight digits: the numbers through the
+// field conversion, the form through the pattern test.
+DateDecodee decode_date_autre(const char* date);
+
+}  // namespace interne
+
+// Decodes the 8 characters at `date`. The usual date, eight digits, inline:
+// its four pairs of digits formed together (in each 16-bit lane ten times
+// its first digit plus its second, at most 99, so that no lane spills into
+// the next), and the pattern matched whatever the digits; any other through
+// `interne::decode_date_autre`.
+[[gnu::always_inline]] inline DateDecodee decode_date(const char* date) {
+  const std::uint64_t octets = interne::octets_date(date);
+  if (!mot::chiffres(octets)) [[unlikely]] {
+    // An absent date, all blanks, is the other usual one.
+    if (octets == mot::BLANCS) return interne::DATE_BLANCHE;
+    return interne::decode_date_autre(date);
+  }
+  constexpr std::uint64_t BAS = 0x0F0F0F0F0F0F0F0FULL;
+  constexpr std::uint64_t PAIRES = 0x00FF00FF00FF00FFULL;
+  const std::uint64_t chiffres = octets & BAS;
+  const std::uint64_t paires = (chiffres * 10 + (chiffres >> 8)) & PAIRES;
+  DateDecodee d;
+  d.blanche = false;
+  d.cle = interne::cle_des_octets(octets);
+  d.jour = static_cast<int>(paires & 0xFF);
+  d.mois = static_cast<int>((paires >> 16) & 0xFF);
+  d.annee = static_cast<int>((paires >> 32) & 0xFF) * 100 + static_cast<int>(paires >> 48);
+  d.jours = jours_depuis_1980_de(d.jour, d.mois, d.annee);
+  d.valide = est_date_du_calendrier(d.jour, d.mois, d.annee);
+  d.bien_formee_et_valide = d.valide;
+  return d;
+}
+
+// The dates of a record, in the order of `CHAMPS_DATES_RPSS`.
+enum class DateRpss : unsigned char {
+  naissance,
+  entree,
+  sortie,
+  debut_sequence,
+  fin_sequence,
+  debut_sous_sequence,
+  fin_sous_sequence,
+};
+inline constexpr std::array<Champ, 7> CHAMPS_DATES_RPSS = {
+    champ_rpss::date_naissance,
+    champ_rpss::date_entree,
+    champ_rpss::date_sortie,
+    champ_rpss::date_debut_sequence,
+    champ_rpss::date_fin_sequence,
+    champ_rpss::date_debut_sous_sequence,
+    champ_rpss::date_fin_sous_sequence,
+};
+
+// The date of a record that lies in field `champ` (one of CHAMPS_DATES_RPSS).
+constexpr DateRpss date_du_champ(Champ champ) {
+  for (std::size_t i = 0; i < CHAMPS_DATES_RPSS.size(); ++i) {
+    if (CHAMPS_DATES_RPSS[i].position == champ.position &&
+        CHAMPS_DATES_RPSS[i].longueur == champ.longueur) {
+      return static_cast<DateRpss>(i);
+    }
+  }
+  throw "not a date field of the record";
+}
+
+// A record's dates, each decoded once when the record is grouped, and read
+// by its controls, its tariff zones and its RAPSS line.
+class DatesRpss {
+ public:
+  DatesRpss() : dates_{} {}
+  // Decodes the dates of the record `enreg` (its first 229 characters).
+  explicit DatesRpss(const char* enreg);
+
+  const DateDecodee& operator[](DateRpss d) const { return dates_[static_cast<std::size_t>(d)]; }
+
+ private:
+  std::array<DateDecodee, CHAMPS_DATES_RPSS.size()> dates_;
+};
+
+// The single-date questions, for the dates that are not a record's (the
+// period bounds, a slice's dates, the tests): each the field of `decode_date`.
+
+// Splits a date into its three numbers (see `DateDecodee`). Returns the year.
+inline int decoupe_date(const char* date, int* jour, int* mois, int* annee) {
+  const DateDecodee d = decode_date(date);
+  *jour = d.jour;
+  *mois = d.mois;
+  *annee = d.annee;
+  return d.annee;
 }
 
 // True when the date is a calendar date. The characters are not examined:
 // the well-formed test comes first.
 inline bool date_valide(const char* date) {
-  const std::uint64_t octets = detail::octets_date(date);
-  if (detail::huit_chiffres(octets)) {
-    int jour = 0, mois = 0, annee = 0;
-    detail::nombres_de_huit_chiffres(octets, &jour, &mois, &annee);
-    return detail::est_date_du_calendrier(jour, mois, annee);
-  }
-  return detail::date_valide_autre(date);
+  return decode_date(date).valide;
 }
 
 // True when the date field is well formed and valid.
 inline bool date_bien_formee_et_valide(const char* date) {
-  const std::uint64_t octets = detail::octets_date(date);
-  if (detail::huit_chiffres(octets)) {
-    // Eight digits match the pattern: only the calendar decides.
-    int jour = 0, mois = 0, annee = 0;
-    detail::nombres_de_huit_chiffres(octets, &jour, &mois, &annee);
-    return detail::est_date_du_calendrier(jour, mois, annee);
-  }
-  return detail::date_bien_formee_et_valide_autre(date);
+  return decode_date(date).bien_formee_et_valide;
 }
 
-namespace detail {
-// The 8 bytes of a date in YYYYMMDD order as one number, the first byte
-// most significant: numbers compare as the texts do, byte by byte.
+// The ordering number of a date (see `DateDecodee::cle`).
 inline std::uint64_t cle_chronologique(const char* date) {
-  static_assert(champ_rpss::annee_de_date.position == 4 && champ_rpss::mois_de_date.position == 2 &&
-                champ_rpss::jour_de_date.position == 0);
-  std::uint64_t octets = 0;
-  std::memcpy(&octets, date, sizeof octets);
-  if constexpr (std::endian::native == std::endian::little) {
-    // DDMMYYYY read most significant first, then turned YYYY MM DD.
-    const std::uint64_t jjmmaaaa = __builtin_bswap64(octets);
-    const std::uint64_t aaaajjmm = std::rotl(jjmmaaaa, 32);
-    const auto jjmm = static_cast<std::uint32_t>(aaaajjmm);
-    return (aaaajjmm & 0xFFFFFFFF00000000ULL) | std::rotl(jjmm, 16);
-  } else {
-    auto octet = [date](std::size_t i) {
-      return std::uint64_t{static_cast<unsigned char>(date[i])};
-    };
-    return octet(4) << 56 | octet(5) << 48 | octet(6) << 40 | octet(7) << 32 | octet(2) << 24 |
-           octet(3) << 16 | octet(0) << 8 | octet(1);
-  }
+  return interne::cle_des_octets(interne::octets_date(date));
 }
-}  // namespace detail
 
 // True when `premiere` is strictly after `seconde`, comparing YYYYMMDD texts
 // byte by byte (a blank sorts before every digit).
 inline bool date_posterieure(const char* premiere, const char* seconde) {
-  return detail::cle_chronologique(premiere) > detail::cle_chronologique(seconde);
+  return cle_chronologique(premiere) > cle_chronologique(seconde);
 }
 
-namespace detail {
-
-inline constexpr int ANNEE_ORIGINE = 1980;
-inline constexpr std::array<std::array<int, 13>, 2> JOURS_AVANT_MOIS = {{
-    {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
-    {0, 0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335},
-}};
-
-// jours_depuis_1980 of a date of eight digits (a year of 0 to 9999, a month
-// and a day of 0 to 99), in unsigned arithmetic: every quantity is
-// positive and far from the bounds.
-constexpr int jours_depuis_1980_de(int jour, int mois, int annee) {
-  const auto bissextiles_jusqua = [](unsigned a) { return a / 4 - a / 100 + a / 400; };
-  unsigned jours = 0;
-  if (annee > ANNEE_ORIGINE) {
-    const auto a = static_cast<unsigned>(annee);
-    jours = 365 * (a - ANNEE_ORIGINE) + bissextiles_jusqua(a - 1) -
-            bissextiles_jusqua(ANNEE_ORIGINE - 1);
-  }
-  if (mois >= 1 && mois <= 12) {
-    jours += static_cast<unsigned>(
-        JOURS_AVANT_MOIS[est_bissextile(annee) ? 1 : 0][static_cast<std::size_t>(mois)]);
-  }
-  return static_cast<int>(jours + static_cast<unsigned>(jour));
-}
-
-// jours_depuis_1980 of any 8 characters, through the field conversion.
-int jours_depuis_1980_autre(const char* date);
-
-// The day numbers of the last dates asked, by their 8 characters: a record
-// asks about the same few dates again and again (its controls, the day
-// counts of the RAPSS line, the tariff zones), and the answer depends on
-// those characters alone. The lookup is inline, the computation apart.
-struct JourConnu {
-  std::uint64_t date = 0;
-  int valeur = 0;
-  bool connu = false;
-};
-inline constexpr std::size_t NB_JOURS_CONNUS = 64;
-inline std::array<JourConnu, NB_JOURS_CONNUS> jours_connus{};
-inline std::size_t place_du_jour(std::uint64_t date) {
-  constexpr std::uint64_t MELANGE = 0x9E3779B97F4A7C15ULL;
-  constexpr int DECALAGE = 58;  // 64 places
-  static_assert(NB_JOURS_CONNUS == std::size_t{1} << (64 - DECALAGE));
-  return static_cast<std::size_t>((date * MELANGE) >> DECALAGE);
-}
-// Computes the day number of `date` into `place` and returns it.
-int retient_jours_depuis_1980(const char* date, JourConnu& place);
-
-}  // namespace detail
-
-// Day number, 1 for 1 January 1980. A date of 1980 or earlier gives its day of
-// the year. A month outside 1 to 12 adds no days before the month: only the
-// years and the day are counted.
+// Day number, 1 for 1 January 1980 (see `jours_depuis_1980_de`).
 inline int jours_depuis_1980(const char* date) {
-  std::uint64_t cle = 0;
-  std::memcpy(&cle, date, sizeof cle);
-  detail::JourConnu& place = detail::jours_connus[detail::place_du_jour(cle)];
-  if (place.connu && place.date == cle) return place.valeur;
-  return detail::retient_jours_depuis_1980(date, place);
+  return decode_date(date).jours;
 }
 
 // jours_depuis_1980(seconde) - jours_depuis_1980(premiere).
@@ -228,7 +249,8 @@ void date_plus_jours(const char* date, int nb_jours, int* jour, int* mois, int* 
 // gives for the date.
 class DateDeplacable {
  public:
-  explicit DateDeplacable(const char* date);
+  explicit DateDeplacable(const char* date) : DateDeplacable(decode_date(date)) {}
+  explicit DateDeplacable(const DateDecodee& date);
   void deplace(int nb_jours, int* jour, int* mois, int* annee) const;
   // False for a date that `deplace` gives back as it stands.
   bool deplacable() const { return deplacable_; }
@@ -251,7 +273,8 @@ void ecrit_date_jjmmaaaa(int jour, int mois, int annee, char* date);
 // arithmetic of `DateDeplacable`.
 class SuiteDeDates {
  public:
-  explicit SuiteDeDates(const char* debut);
+  explicit SuiteDeDates(const char* debut) : SuiteDeDates(decode_date(debut)) {}
+  explicit SuiteDeDates(const DateDecodee& debut);
 
   // Writes the date `decalage` days after the start into the 8 characters at
   // `date`.
@@ -264,7 +287,8 @@ class SuiteDeDates {
       jour_ += static_cast<int>(ecart);
       if (jour_ > longueur_mois_) passe_les_mois();
       if (texte_mois_annee_) {
-        std::memcpy(texte_.data(), &CHIFFRES_PAR_DEUX[2 * static_cast<std::size_t>(jour_)], 2);
+        ecrit_chiffres(texte_.data() + champ_rpss::jour_de_date.position,
+                       champ_rpss::jour_de_date.longueur, static_cast<unsigned>(jour_));
         std::memcpy(date, texte_.data(), LONGUEUR_DATE);
         return;
       }

@@ -379,8 +379,8 @@ TEST_F(Index, IntervallesCommeLeParcours) {
             .met(champ_rpss::date_fin_sous_sequence, texte_date("01012007", premier + longueur));
         std::array<ZoneTarifaire, NB_MAX_ZONES> zm{}, zf{};
         std::int32_t nm = -1, nf = -1;
-        calcule_zones(memoire_, e.c_str(), &nm, zm.data(), 1, 1, 1);
-        calcule_zones(fichier_, e.c_str(), &nf, zf.data(), 1, 1, 1);
+        calcule_zones(memoire_, DatesRpss(e.c_str()), &nm, zm.data(), 1, 1, 1);
+        calcule_zones(fichier_, DatesRpss(e.c_str()), &nf, zf.data(), 1, 1, 1);
         ASSERT_EQ(nm, nf) << essai;
         for (std::size_t k = 0; k < static_cast<std::size_t>(nm); ++k) {
           ASSERT_EQ(zm[k].date_debut, zf[k].date_debut) << essai << " " << k;

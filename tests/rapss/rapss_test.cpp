@@ -53,7 +53,9 @@ class LigneRapss : public ::testing::Test {
     std::memcpy(origine_, g.data(), g.size());
   }
   std::string ligne(const EnregTest& e) {
-    ContexteRapss ctx{rapss_, diff_, nullptr, e.c_str(), resultat_, origine_, compteurs_, ecrits_};
+    const DatesRpss dates(e.c_str());
+    ContexteRapss ctx{rapss_,    diff_,    nullptr,    e.c_str(), dates,
+                      resultat_, origine_, compteurs_, ecrits_};
     return construit_ligne_rapss(ctx, e.c_str(), 1);
   }
 
@@ -191,10 +193,31 @@ TEST(CalculeAge, AnneesOuJours) {
   }
 }
 
-// The age read in place from two dates of eight digits equals the age from
-// the dates split into numbers, over dates of every kind: valid or not,
-// years apart or not, birth after entry, blanks and other characters.
-TEST(CalculeAge, EnPlaceCommeParDecoupage) {
+// The age taken the plain way: each date split into its numbers on its own,
+// the years corrected by the month and day, else the days between them.
+Age age_par_decoupage(const char* date_entree, const char* date_naissance) {
+  int jour_e = 0, mois_e = 0, annee_e = 0, jour_n = 0, mois_n = 0, annee_n = 0;
+  decoupe_date(date_entree, &jour_e, &mois_e, &annee_e);
+  decoupe_date(date_naissance, &jour_n, &mois_n, &annee_n);
+  Age age;
+  age.annees = annee_e - annee_n;
+  if (age.annees > 1) {
+    if (mois_e < mois_n || (mois_e == mois_n && jour_e < jour_n)) --age.annees;
+    return age;
+  }
+  age.jours = ecart_jours(date_naissance, date_entree);
+  if (age.jours > 365) {
+    age.jours = 0;
+  } else {
+    age.annees = 0;
+  }
+  return age;
+}
+
+// The age from the record's decoded dates equals the plain one, over dates of
+// every kind: valid or not, years apart or not, birth after entry, blanks and
+// other characters.
+TEST(CalculeAge, CommeParDecoupage) {
   std::mt19937 alea(1950);
   auto tire = [&alea](int n) { return static_cast<int>(alea() % static_cast<unsigned>(n)); };
   auto date = [&](int annee) {
@@ -211,7 +234,7 @@ TEST(CalculeAge, EnPlaceCommeParDecoupage) {
     const std::string naissance =
         date(std::clamp(annee_entree - (tire(4) == 0 ? tire(4) - 1 : tire(110)), 0, 9999));
     const Age rapide = calcule_age(entree.c_str(), naissance.c_str());
-    const Age simple = calcule_age_par_decoupage(entree.c_str(), naissance.c_str());
+    const Age simple = age_par_decoupage(entree.c_str(), naissance.c_str());
     ASSERT_EQ(rapide.annees, simple.annees) << entree << " " << naissance;
     ASSERT_EQ(rapide.jours, simple.jours) << entree << " " << naissance;
   }
@@ -219,7 +242,9 @@ TEST(CalculeAge, EnPlaceCommeParDecoupage) {
 
 TEST_F(LigneRapss, EcritureCompteEtComparaison) {
   EnregTest e;
-  ContexteRapss ctx{rapss_, diff_, nullptr, e.c_str(), resultat_, origine_, compteurs_, ecrits_};
+  const DatesRpss dates(e.c_str());
+  ContexteRapss ctx{rapss_,    diff_,    nullptr,    e.c_str(), dates,
+                    resultat_, origine_, compteurs_, ecrits_};
   ecrit_rapss(ctx, e.c_str(), 1);
   EXPECT_EQ(ecrits_, 1);
   EXPECT_EQ(rapss_.nb_vidages, 1) << "flushed line by line";
@@ -297,7 +322,9 @@ TEST_F(LigneRapss, ComparaisonDesZonesSurLaLargeurDesChamps) {
     diff_.contenu.clear();
     EnregTest e;
     e.met(c::format, "H12");
-    ContexteRapss ctx{rapss_, diff_, nullptr, e.c_str(), resultat_, origine_, compteurs_, ecrits_};
+    const DatesRpss dates(e.c_str());
+    ContexteRapss ctx{rapss_,    diff_,    nullptr,    e.c_str(), dates,
+                      resultat_, origine_, compteurs_, ecrits_};
     ecrit_rapss(ctx, e.c_str(), 1);
     if (k.difference == nullptr) {
       EXPECT_EQ(compteurs_.nb_groupage_identique, 1) << detail;
@@ -331,7 +358,9 @@ TEST_F(LigneRapss, GroupageRecopieDUneLigneRapssIdentique) {
          {zones.substr(5, 2), zones.substr(7, 3)},
          {zones.substr(10, 2), zones.substr(12, 3)}});
   e.met(c::format, "H12");
-  ContexteRapss ctx{rapss_, diff_, nullptr, e.c_str(), resultat_, origine_, compteurs_, ecrits_};
+  const DatesRpss dates(e.c_str());
+  ContexteRapss ctx{rapss_,    diff_,    nullptr,    e.c_str(), dates,
+                    resultat_, origine_, compteurs_, ecrits_};
   ecrit_rapss(ctx, e.c_str(), 1);
   EXPECT_EQ(compteurs_.nb_groupage_identique, 1);
   EXPECT_EQ(diff_.contenu, "");
@@ -359,7 +388,9 @@ TEST_F(LigneRapss, ComparaisonSansObservateurCommeAvec) {
     std::memcpy(resultat_.code_retour.data(), tire(2) == 0 ? "000" : "524", 3);
     std::memcpy(resultat_.ghpc.data(), tire(2) == 0 ? "0054" : "9999", 5);
     // The computed line, then a carried grouping made from it or at random.
-    ContexteRapss ctx{rapss_, diff_, nullptr, e.c_str(), resultat_, origine_, compteurs_, ecrits_};
+    const DatesRpss dates(e.c_str());
+    ContexteRapss ctx{rapss_,    diff_,    nullptr,    e.c_str(), dates,
+                      resultat_, origine_, compteurs_, ecrits_};
     std::memset(origine_, ' ', sizeof origine_);
     const std::string calculee = construit_ligne_rapss(ctx, e.c_str(), 1 + tire(200000));
     std::string g =

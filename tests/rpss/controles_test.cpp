@@ -408,7 +408,32 @@ TEST(ControlesRapides, NombreEcritCommeSonTexte) {
   }
 }
 
-TEST(ControlesRapides, DateCommeLeTestGeneral) {
+// The decoded date against its plain reading: the three numbers through the
+// field conversion, the calendar, and the pattern test of a date field.
+void verifie_date_decodee(const std::vector<char>& date) {
+  const std::string texte(date.begin(), date.end());
+  const DateDecodee d = decode_date(date.data());
+  const auto nombre = [&texte](std::size_t debut, std::size_t n) {
+    return static_cast<int>(lit_entier(std::string_view(texte).substr(debut, n)));
+  };
+  const int jour = nombre(0, 2), mois = nombre(2, 2), annee = nombre(4, 4);
+  const bool calendrier =
+      mois >= 1 && mois <= 12 && jour >= 1 && jour <= jours_dans_mois(mois, annee);
+  EXPECT_EQ(std::vector<int>({d.jour, d.mois, d.annee}), std::vector<int>({jour, mois, annee}))
+      << texte;
+  EXPECT_EQ(d.valide, calendrier) << texte;
+  EXPECT_EQ(d.bien_formee_et_valide,
+            calendrier && controle_format(date.data(), "Z9Z99999", MODE_SANS_BLANCS_GAUCHE, 7) ==
+                              FORMAT_CONFORME)
+      << texte;
+  EXPECT_EQ(d.blanche, texte == "        ") << texte;
+  // Ordered as the YYYYMMDD texts.
+  EXPECT_EQ(d.cle > decode_date("31121984").cle,
+            texte.substr(4) + texte.substr(2, 2) + texte.substr(0, 2) > "19841231")
+      << texte;
+}
+
+TEST(ControlesRapides, DateDecodeeCommeSaLectureSimple) {
   // Every day and month from 00 to 39 in years around the leap rules, then
   // dates with odd characters.
   for (const char* annee : {"0000", "1900", "1984", "2000", "2004", "2007", "2100", "9999"}) {
@@ -416,8 +441,7 @@ TEST(ControlesRapides, DateCommeLeTestGeneral) {
       for (int mois = 0; mois < 40; ++mois) {
         const std::string d = std::to_string(jour / 10) + std::to_string(jour % 10) +
                               std::to_string(mois / 10) + std::to_string(mois % 10) + annee;
-        const std::vector<char> date(d.begin(), d.end());
-        EXPECT_EQ(date_controlee_valide(date.data()), date_bien_formee_et_valide(date.data())) << d;
+        verifie_date_decodee(std::vector<char>(d.begin(), d.end()));
       }
     }
   }
@@ -425,9 +449,7 @@ TEST(ControlesRapides, DateCommeLeTestGeneral) {
   for (int n = 0; n < NB_TIRAGES; ++n) {
     static constexpr const char* MODELES[] = {"29022000", "29021900", " 1 12007", "31122007",
                                               "        "};
-    const std::vector<char> date = champs.depuis(MODELES[n % 5]);
-    EXPECT_EQ(date_controlee_valide(date.data()), date_bien_formee_et_valide(date.data()))
-        << std::string(date.begin(), date.end());
+    verifie_date_decodee(champs.depuis(MODELES[n % 5]));
   }
 }
 

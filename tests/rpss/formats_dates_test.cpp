@@ -279,10 +279,10 @@ TEST(Dates, EcritureJjmmaaaa) {
 }
 
 TEST(Dates, HuitChiffresCommeLaConversionDesChamps) {
-  // The inline reading of eight digits (the numbers, the calendar test, the
-  // day number) against the conversion field by field and the pattern test, on every kind of 8
-  // characters: digits, blanks, signs, the bytes on either side of the digits (':' and '/'), and
-  // others.
+  // The inline decoding of eight digits (the numbers, the calendar test, the
+  // day number, the key) against the conversion field by field and the pattern test, on every kind
+  // of 8 characters: digits, blanks, signs, the bytes on either side of the digits (':' and '/'),
+  // and others.
   const std::string autour = "0123456789 /:-+.\x7f\xb0\xff";
   std::mt19937 hasard(8);
   std::uniform_int_distribution<std::size_t> chiffre(0, 9), caractere(0, autour.size() - 1);
@@ -291,15 +291,14 @@ TEST(Dates, HuitChiffresCommeLaConversionDesChamps) {
     std::string date(LONGUEUR_DATE, '0');
     for (char& c : date)
       c = autour[i % 2 == 0 || de(hasard) < 8 ? chiffre(hasard) : caractere(hasard)];
-    int j1 = 0, m1 = 0, a1 = 0, j2 = 0, m2 = 0, a2 = 0;
-    const int r1 = decoupe_date(date.c_str(), &j1, &m1, &a1);
-    const int r2 = detail::decoupe_date_autre(date.c_str(), &j2, &m2, &a2);
-    ASSERT_EQ(std::vector<int>({r1, j1, m1, a1}), std::vector<int>({r2, j2, m2, a2})) << date;
-    ASSERT_EQ(date_valide(date.c_str()), detail::date_valide_autre(date.c_str())) << date;
-    ASSERT_EQ(jours_depuis_1980(date.c_str()), detail::jours_depuis_1980_autre(date.c_str()))
-        << date;
-    ASSERT_EQ(date_bien_formee_et_valide(date.c_str()),
-              detail::date_bien_formee_et_valide_autre(date.c_str()))
+    const DateDecodee rapide = decode_date(date.c_str());
+    const DateDecodee autre = interne::decode_date_autre(date.c_str());
+    ASSERT_EQ(std::vector<long long>({static_cast<long long>(rapide.cle), rapide.jour, rapide.mois,
+                                      rapide.annee, rapide.jours, rapide.valide,
+                                      rapide.bien_formee_et_valide, rapide.blanche}),
+              std::vector<long long>({static_cast<long long>(autre.cle), autre.jour, autre.mois,
+                                      autre.annee, autre.jours, autre.valide,
+                                      autre.bien_formee_et_valide, autre.blanche}))
         << date;
   }
 }
