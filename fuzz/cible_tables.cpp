@@ -322,7 +322,7 @@ void cherche_diagnostics(TablesGroupage& t, const Cles& cles) {
   diagnostics.push_back(cles.diagnostic);
   for (const std::string& d : diagnostics) {
     ListesErreurs listes;
-    const int connu = diagnostic_connu(*t.diagctrl, t.debut_diagctrl, d.c_str(), listes);
+    const int connu = diagnostic_connu(t.diagctrl->lecture(), t.debut_diagctrl, d.c_str(), listes);
     if (connu != 0 && connu != 1) echec("a diagnosis is listed or not", lisible(d));
     verifie_egal(0, listes.nb_erreurs_fatales, "a diagnosis lookup records no fatal error");
   }

@@ -28,14 +28,10 @@ class ReferentielTables final : public ReferentielControle {
     return korvane::transcode(tables_, table, champ, trace_);
   }
   int diagnostic_connu(const char* diagnostic) override {
-    int connu = 0;
-    if (tables_.diagctrl && tables_.diagctrl->en_memoire()) {
-      connu =
-          korvane::diagnostic_connu(tables_.diagctrl->image(), tables_.debut_diagctrl, diagnostic);
-    } else if (tables_.diagctrl) {
-      connu =
-          korvane::diagnostic_connu(*tables_.diagctrl, tables_.debut_diagctrl, diagnostic, listes_);
-    }
+    const int connu = tables_.diagctrl
+                          ? korvane::diagnostic_connu(tables_.diagctrl->lecture(),
+                                                      tables_.debut_diagctrl, diagnostic, listes_)
+                          : 0;
     if (trace_ != nullptr) trace_->diagnostic(std::string_view(diagnostic, 8), connu);
     return connu;
   }

@@ -325,7 +325,7 @@ int ouvre_reffghad(TablesGroupage& tables, std::string_view repertoire, RaisonEc
   if (tables.reffghad->en_memoire()) {
     for (std::size_t s = 0; s < NB_SECTIONS_COEFFICIENTS; ++s) {
       for (int numero = 1; numero <= NB_COEFFICIENTS_INDEXES; ++numero) {
-        const std::optional<double> c = coefficient_de_image(tables, s, numero);
+        const std::optional<double> c = coefficient_lu(tables, s, numero);
         const auto k = static_cast<std::size_t>(numero - 1);
         tables.coefficients.lisibles[s][k] = c.has_value();
         tables.coefficients.valeurs[s][k] = c.value_or(0.0);
@@ -336,12 +336,13 @@ int ouvre_reffghad(TablesGroupage& tables, std::string_view repertoire, RaisonEc
   return OUVERTURE_REUSSIE;
 }
 
-std::optional<double> coefficient_de_image(const TablesGroupage& tables, std::size_t section,
-                                           int numero) {
+std::optional<double> coefficient_lu(TablesGroupage& tables, std::size_t section, int numero) {
   const std::int64_t position =
       tables.debuts_reffghad[section] + (std::int64_t{numero} - 1) * tables.long_enreg_reffghad;
-  // Read in place: the 4 bytes must all lie inside the file.
-  const unsigned char* octets = dans_image(tables.reffghad->image(), position, TAILLE_COEFFICIENT);
+  std::array<unsigned char, TAILLE_COEFFICIENT> place;
+  Brouillon brouillon(place);
+  const unsigned char* octets =
+      tables.reffghad->lecture().lit_exactement(position, TAILLE_COEFFICIENT, brouillon);
   if (octets == nullptr) return std::nullopt;
   const auto n = static_cast<std::int32_t>(lit_be32(octets));
   return n * DIX_MILLIEME;
@@ -358,35 +359,20 @@ int ouvre_diagctrl(TablesGroupage& tables, std::string_view repertoire, RaisonEc
   return OUVERTURE_REUSSIE;
 }
 
-ParcoursSection::ParcoursSection(FichierTable& table, const Section& section,
-                                 std::size_t taille_enreg)
-    : ParcoursSection(static_cast<FichierBinaire&>(table), section, taille_enreg) {
-  if (!table.en_memoire()) return;
-  // A record longer than a block is never given, from memory or from a file.
-  if (taille_enreg > TAILLE_BLOC) taille_enreg = 0;
-  const std::span<const unsigned char> enregs =
-      enregistrements(table.image(), section, taille_enreg);
-  en_memoire_ = true;
-  memoire_ = enregs.data();
-  remplis_ = enregs.size();
-}
-
-const unsigned char* ParcoursSection::suivant_du_fichier() {
+const unsigned char* ParcoursSection::bloc_suivant() {
   if (restants_ <= 0 || taille_enreg_ == 0 || taille_enreg_ > bloc_.size()) return nullptr;
-  if (remplis_ - lu_ < taille_enreg_) {
-    if (fin_de_fichier_ || prochain_ < 0) return nullptr;
-    const std::int64_t par_bloc = static_cast<std::int64_t>(bloc_.size() / taille_enreg_);
-    const auto demandes = static_cast<std::size_t>(std::min(restants_, par_bloc)) * taille_enreg_;
-    remplis_ = fichier_->positionne(prochain_) ? fichier_->lit(bloc_.data(), demandes) : 0;
-    lu_ = 0;
-    fin_de_fichier_ = remplis_ < demandes;
-    prochain_ += static_cast<std::int64_t>(remplis_);
-    if (remplis_ < taille_enreg_) return nullptr;
-  }
-  const unsigned char* enreg = bloc_.data() + lu_;
-  lu_ += taille_enreg_;
+  if (fin_de_table_ || prochain_ < 0) return nullptr;
+  const std::int64_t par_bloc = static_cast<std::int64_t>(bloc_.size() / taille_enreg_);
+  const auto demandes = static_cast<std::size_t>(std::min(restants_, par_bloc)) * taille_enreg_;
+  Brouillon brouillon(bloc_);
+  table_.lit(prochain_, demandes, &lus_, brouillon);  // the block is its own scratch
+  lu_ = 0;
+  fin_de_table_ = lus_.size() < demandes;
+  prochain_ += static_cast<std::int64_t>(lus_.size());
+  if (lus_.size() < taille_enreg_) return nullptr;
+  lu_ = taille_enreg_;
   --restants_;
-  return enreg;
+  return lus_.data();
 }
 
 void ferme_tables(TablesGroupage& tables) {

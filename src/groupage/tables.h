@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "groupage/echec_table.h"
+#include "plateforme/binaire.h"
 #include "plateforme/plateforme.h"
 #include "rpss/erreurs.h"
 
@@ -95,6 +96,8 @@ class FichierTable final : public FichierBinaire {
   bool en_memoire() const { return image_ != nullptr; }
   // The whole file when it is in memory, else empty.
   std::span<const unsigned char> image() const { return {image_.get(), taille_image_}; }
+  // How the lookups read it: its image, or the file.
+  LectureTable lecture() { return en_memoire() ? LectureTable(image()) : LectureTable(*fichier_); }
 
  private:
   std::unique_ptr<FichierBinaire> fichier_;  // null once the image is taken
@@ -229,11 +232,10 @@ struct TablesGroupage {
   std::int64_t taille_max_image = TAILLE_MAX_IMAGE;
 };
 
-// The coefficient numbered `numero` (from 1) of section `section` of
-// reffghad.tab held in memory: the 4 bytes at its place, big-endian and
-// signed, in ten-thousandths. Empty when they do not all lie inside the file.
-std::optional<double> coefficient_de_image(const TablesGroupage& tables, std::size_t section,
-                                           int numero);
+// The coefficient numbered `numero` (from 1) of section `section` of the open
+// reffghad.tab: the 4 bytes at its place, big-endian and signed, in
+// ten-thousandths. Empty when they do not all lie inside the file.
+std::optional<double> coefficient_lu(TablesGroupage& tables, std::size_t section, int numero);
 
 // Reads the next 32 bytes of `fichier` as a descriptor. False when they cannot
 // all be read.
@@ -262,46 +264,45 @@ int ouvre_diagctrl(TablesGroupage& tables, std::string_view repertoire,
 // files again.
 void ferme_tables(TablesGroupage& tables);
 
-// The records of a section, one after another. From a table in memory they
-// are taken in place; from a file they are read a block at a time so that a
-// scan of thousands of records makes few reads. Nothing outlives the scan. The
-// scan ends with the section's record count, or at the first record that the
-// file cannot give in full.
+// The records of a section, one after another, read through the table's
+// `LectureTable` a block at a time: in place from a table in memory, into the
+// scan's own block from a file, so that a scan of thousands of records makes
+// few reads. Nothing outlives the scan. The scan ends with the section's
+// record count, or at the first record that the table cannot give in full; a
+// record longer than a block is never given.
 class ParcoursSection {
  public:
   static constexpr std::size_t TAILLE_BLOC = 4096;
 
-  ParcoursSection(FichierBinaire& fichier, const Section& section, std::size_t taille_enreg)
-      : fichier_(&fichier),
+  ParcoursSection(LectureTable table, const Section& section, std::size_t taille_enreg)
+      : table_(table),
         prochain_(section.debut),
         restants_(section.nb_enreg),
         taille_enreg_(taille_enreg) {}
-  ParcoursSection(FichierTable& table, const Section& section, std::size_t taille_enreg);
+  ParcoursSection(FichierTable& table, const Section& section, std::size_t taille_enreg)
+      : ParcoursSection(table.lecture(), section, taille_enreg) {}
 
   // The next record (`taille_enreg` bytes), or null when there is none.
   const unsigned char* suivant() {
-    if (en_memoire_) {
-      if (taille_enreg_ == 0 || remplis_ - lu_ < taille_enreg_) return nullptr;
-      const unsigned char* enreg = memoire_ + lu_;
-      lu_ += taille_enreg_;
-      return enreg;
-    }
-    return suivant_du_fichier();
+    if (lus_.size() - lu_ < taille_enreg_ || taille_enreg_ == 0) return bloc_suivant();
+    const unsigned char* enreg = lus_.data() + lu_;
+    lu_ += taille_enreg_;
+    --restants_;
+    return enreg;
   }
 
  private:
-  const unsigned char* suivant_du_fichier();
+  // Reads the next block, then gives its first record.
+  const unsigned char* bloc_suivant();
 
-  FichierBinaire* fichier_ = nullptr;
-  const unsigned char* memoire_ = nullptr;  // the section's records, in memory
-  bool en_memoire_ = false;
-  std::int64_t prochain_ = 0;  // file offset of the next block
+  LectureTable table_;
+  std::int64_t prochain_ = 0;  // table offset of the next block
   std::int64_t restants_ = 0;  // records not yet given
   std::size_t taille_enreg_ = 0;
   std::array<unsigned char, TAILLE_BLOC> bloc_;  // filled before it is read
-  std::size_t remplis_ = 0;
+  std::span<const unsigned char> lus_;           // the block read
   std::size_t lu_ = 0;
-  bool fin_de_fichier_ = false;
+  bool fin_de_table_ = false;
 };
 
 }  // namespace korvane

@@ -17,19 +17,8 @@ constexpr std::size_t SECTION_COEF_MPA = 1;
 constexpr std::size_t SECTION_COEF_IK = 2;
 constexpr std::size_t SECTION_COEF_PONDERATION = 3;
 
-// A coefficient beyond those decoded at opening, or of a table read from its
-// file.
-[[gnu::noinline]] std::optional<double> coefficient_lu(TablesGroupage& tables, std::size_t section,
-                                                       int numero) {
-  if (tables.reffghad->en_memoire()) return coefficient_de_image(tables, section, numero);
-  const std::int64_t position =
-      tables.debuts_reffghad[section] + (std::int64_t{numero} - 1) * tables.long_enreg_reffghad;
-  unsigned char octets[TAILLE_COEFFICIENT];
-  if (!lit_exactement(*tables.reffghad, position, octets, sizeof octets)) return std::nullopt;
-  const auto n = static_cast<std::int32_t>(lit_be32(octets));
-  return n * DIX_MILLIEME;
-}
-
+// A coefficient: decoded at opening when it is one of the first numbers of a
+// table in memory, else read (coefficient_lu, from the same bytes).
 inline std::optional<double> coefficient(TablesGroupage& tables, std::size_t section, int numero) {
   if (!tables.reffghad || numero < 1) return std::nullopt;
   if (tables.coefficients.prets && numero <= NB_COEFFICIENTS_INDEXES) {

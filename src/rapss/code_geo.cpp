@@ -1,7 +1,7 @@
 // Geographic coding of postal codes. Foreign codes are checked against a
 // built-in list; the others are looked up in codegeog.tab, reading the two
-// index entries of the prefix and then the prefix's records for every lookup,
-// in place in the table's image when it is in memory, else from the file.
+// index entries of the prefix and then the prefix's records for every lookup
+// through the table's LectureTable.
 // A table that is damaged (index entries that are negative or decrease,
 // records cut short by the end of the file) or memory that cannot be had never
 // stops the line: the code then falls back to the first two characters of the
@@ -194,56 +194,24 @@ bool cherche_suffixe(const unsigned char* octets, std::size_t taille, std::strin
   return false;
 }
 
-// Looks the postal code up in the table file; false when it cannot be placed
-// there.
-bool cherche_dans_table(FichierBinaire& fichier, std::string_view code, char* resultat) {
+// Looks the postal code up in the table; false when it cannot be placed there.
+bool cherche_dans_table(const LectureTable& table, std::string_view code, char* resultat) {
   const int prefixe = numero_prefixe(code);
   if (prefixe < 0 || prefixe > PREFIXE_MAXIMAL) return false;
-
-  std::array<unsigned char, 2 * TAILLE_ENTREE_INDEX> bornes{};
-  if (!lit_exactement(fichier, position_bornes(prefixe), bornes.data(), bornes.size())) {
-    return false;
-  }
-  std::int64_t debut = 0;
-  std::int64_t fin = 0;
-  if (!bornes_prefixe(bornes.data(), &debut, &fin)) return false;
-
-  const std::size_t taille = static_cast<std::size_t>(fin - debut) * TAILLE_ENREGISTREMENT;
-  std::unique_ptr<char[]> tampon = alloue_caracteres(taille);
-  if (!tampon) return false;
-  auto* octets = reinterpret_cast<unsigned char*>(tampon.get());
-  if (!lit_exactement(fichier, position_enregistrements(debut), octets, taille)) return false;
-  return cherche_suffixe(octets, taille, code, resultat);
-}
-
-// The same lookup in the image of the table: the same answer, read in place.
-bool cherche_dans_image(std::span<const unsigned char> image, std::string_view code,
-                        char* resultat) {
-  const int prefixe = numero_prefixe(code);
-  if (prefixe < 0 || prefixe > PREFIXE_MAXIMAL) return false;
+  std::array<unsigned char, 2 * TAILLE_ENTREE_INDEX> place_bornes;
+  Brouillon brouillon_bornes(place_bornes);
   const unsigned char* bornes =
-      dans_image(image, position_bornes(prefixe), 2 * TAILLE_ENTREE_INDEX);
+      table.lit_exactement(position_bornes(prefixe), place_bornes.size(), brouillon_bornes);
   std::int64_t debut = 0;
   std::int64_t fin = 0;
   if (bornes == nullptr || !bornes_prefixe(bornes, &debut, &fin)) return false;
+  // The prefix's records: in place from the image, else read into memory
+  // obtained here (none to be had: the code falls back).
   const std::size_t taille = static_cast<std::size_t>(fin - debut) * TAILLE_ENREGISTREMENT;
-  const unsigned char* octets = dans_image(image, position_enregistrements(debut), taille);
+  Brouillon brouillon;
+  const unsigned char* octets =
+      table.lit_exactement(position_enregistrements(debut), taille, brouillon);
   return octets != nullptr && cherche_suffixe(octets, taille, code, resultat);
-}
-
-// The geographic code of the postal code, the table being looked up through
-// `cherche`.
-template <typename Recherche>
-void code_geographique_par(std::string_view code, char* resultat, Recherche cherche) {
-  if (!code_postal_valide(code) || code.starts_with(DEBUT_NON_CODE)) {
-    ecrit_code(CODE_INCONNU, resultat);
-    return;
-  }
-  if (code.starts_with(DEBUT_ETRANGER)) {
-    ecrit_code(position_dans_liste(LISTE_CODES_PAYS, code, 1) >= 0 ? code : CODE_INCONNU, resultat);
-    return;
-  }
-  if (!cherche(code)) ecrit_repli(code, resultat);
 }
 
 }  // namespace
@@ -252,21 +220,17 @@ std::unique_ptr<FichierTable> ouvre_codegeog(std::string_view repertoire_tables)
   return ouvre_table(repertoire_tables, NOM_CODEGEOG);
 }
 
-void code_geographique(FichierBinaire& fic_codegeog, const char* code_postal, char* resultat) {
-  code_geographique_par(
-      std::string_view(code_postal, LONGUEUR_CODE_GEO), resultat,
-      [&](std::string_view code) { return cherche_dans_table(fic_codegeog, code, resultat); });
-}
-
-void code_geographique(FichierTable& fic_codegeog, const char* code_postal, char* resultat) {
-  if (!fic_codegeog.en_memoire()) {
-    code_geographique(static_cast<FichierBinaire&>(fic_codegeog), code_postal, resultat);
+void code_geographique(const LectureTable& codegeog, const char* code_postal, char* resultat) {
+  const std::string_view code(code_postal, LONGUEUR_CODE_GEO);
+  if (!code_postal_valide(code) || code.starts_with(DEBUT_NON_CODE)) {
+    ecrit_code(CODE_INCONNU, resultat);
     return;
   }
-  code_geographique_par(std::string_view(code_postal, LONGUEUR_CODE_GEO), resultat,
-                        [&](std::string_view code) {
-                          return cherche_dans_image(fic_codegeog.image(), code, resultat);
-                        });
+  if (code.starts_with(DEBUT_ETRANGER)) {
+    ecrit_code(position_dans_liste(LISTE_CODES_PAYS, code, 1) >= 0 ? code : CODE_INCONNU, resultat);
+    return;
+  }
+  if (!cherche_dans_table(codegeog, code, resultat)) ecrit_repli(code, resultat);
 }
 
 bool code_postal_valide(std::string_view code_postal) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "groupage/tables.h"
+#include "plateforme/binaire.h"
 #include "plateforme/plateforme.h"
 #include "rpss/formats.h"
 
@@ -27,10 +28,9 @@ extern const std::string_view LISTE_CODES_PAYS;
 std::unique_ptr<FichierTable> ouvre_codegeog(std::string_view repertoire_tables);
 
 // Writes into `resultat` (5 characters, no terminator) the geographic code of
-// the 5 characters at `code_postal`, looked up in the open `fic_codegeog`:
-// from its image when it is in memory, else from the file.
-void code_geographique(FichierTable& fic_codegeog, const char* code_postal, char* resultat);
-void code_geographique(FichierBinaire& fic_codegeog, const char* code_postal, char* resultat);
+// the 5 characters at `code_postal`, looked up in the open codegeog.tab read
+// through `codegeog`.
+void code_geographique(const LectureTable& codegeog, const char* code_postal, char* resultat);
 
 // All five digits, or '2', 'A'/'B' in either case, then three digits.
 bool code_postal_valide(std::string_view code_postal);

@@ -166,7 +166,7 @@ template <const auto& champs, std::size_t I>
 void ecrit_code_geo(char* vers, const Sources& s) {
   const std::string_view code_postal = s.enreg.code_postal();
   if (s.contexte.fic_codegeog != nullptr) {
-    code_geographique(*s.contexte.fic_codegeog, code_postal.data(), vers);
+    code_geographique(s.contexte.fic_codegeog->lecture(), code_postal.data(), vers);
   } else {
     constexpr std::size_t GARDES = LONGUEUR_CODE_GEO - SUFFIXE_INCONNU.size();
     copie<GARDES>(vers, code_postal.data());

@@ -89,46 +89,15 @@ bool cle_parmi(const unsigned char* octets, std::size_t taille, int cle) {
 
 }  // namespace
 
-int diagnostic_connu(FichierBinaire& fichier, std::int64_t debut_section, const char* diagnostic,
+int diagnostic_connu(const LectureTable& table, std::int64_t debut_section, const char* diagnostic,
                      ListesErreurs& listes) {
   const int categorie = numero_categorie(diagnostic);
   if (categorie < 0) return 0;
 
-  std::uint32_t debut = 0;
-  std::uint32_t fin = 0;
-  unsigned char bornes[2 * TAILLE_CLE];
-  if (!lit_exactement(fichier, position_bornes(debut_section, categorie), bornes,
-                      taille_bornes(categorie))) {
-    return 0;
-  }
-  lit_bornes(bornes, categorie, &debut, &fin);
-  if (fin <= debut) return 0;
-
-  int cle = 0;
-  if (cle_extension(diagnostic + 3, &cle) != 0) return 0;
-
-  const std::size_t taille = std::size_t{TAILLE_CLE} * (fin - debut);
-  std::unique_ptr<char[]> cles = alloue_caracteres(taille);
-  if (!cles) {
-    ajoute_erreur(listes, ERREUR_FATALE, code_erreur::FATALE_MEMOIRE);
-    return -1;
-  }
-  auto* octets = reinterpret_cast<unsigned char*>(cles.get());
-  if (!lit_exactement(fichier,
-                      debut_section + TAILLE_INDEX_CATEGORIES + TAILLE_CLE * std::int64_t{debut},
-                      octets, taille)) {
-    return 0;
-  }
-  return cle_parmi(octets, taille, cle) ? 1 : 0;
-}
-
-int diagnostic_connu(std::span<const unsigned char> image, std::int64_t debut_section,
-                     const char* diagnostic) {
-  const int categorie = numero_categorie(diagnostic);
-  if (categorie < 0) return 0;
-
-  const unsigned char* bornes =
-      dans_image(image, position_bornes(debut_section, categorie), taille_bornes(categorie));
+  std::array<unsigned char, 2 * TAILLE_CLE> place_bornes;
+  Brouillon brouillon_bornes(place_bornes);
+  const unsigned char* bornes = table.lit_exactement(position_bornes(debut_section, categorie),
+                                                     taille_bornes(categorie), brouillon_bornes);
   if (bornes == nullptr) return 0;
   std::uint32_t debut = 0;
   std::uint32_t fin = 0;
@@ -138,9 +107,17 @@ int diagnostic_connu(std::span<const unsigned char> image, std::int64_t debut_se
   int cle = 0;
   if (cle_extension(diagnostic + 3, &cle) != 0) return 0;
 
+  // The keys: in place from the image, else read into memory obtained here.
   const std::size_t taille = std::size_t{TAILLE_CLE} * (fin - debut);
-  const unsigned char* octets = dans_image(
-      image, debut_section + TAILLE_INDEX_CATEGORIES + TAILLE_CLE * std::int64_t{debut}, taille);
+  Brouillon brouillon_cles;
+  bool sans_memoire = false;
+  const unsigned char* octets = table.lit_exactement(
+      debut_section + TAILLE_INDEX_CATEGORIES + TAILLE_CLE * std::int64_t{debut}, taille,
+      brouillon_cles, &sans_memoire);
+  if (sans_memoire) {
+    ajoute_erreur(listes, ERREUR_FATALE, code_erreur::FATALE_MEMOIRE);
+    return -1;
+  }
   if (octets == nullptr) return 0;
   return cle_parmi(octets, taille, cle) ? 1 : 0;
 }

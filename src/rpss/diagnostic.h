@@ -9,9 +9,8 @@
 #define KORVANE_RPSS_DIAGNOSTIC_H_
 
 #include <cstdint>
-#include <span>
 
-#include "plateforme/plateforme.h"
+#include "plateforme/binaire.h"
 #include "rpss/erreurs.h"
 
 namespace korvane {
@@ -24,18 +23,13 @@ inline constexpr std::int64_t TAILLE_INDEX_CATEGORIES = 2 * NB_CATEGORIES_DIAGNO
 // and the key, or -1 for another character or a '+' in third position.
 int cle_diagnostic(const char* extension, int* cle);
 
-// 1 when the diagnosis (at least 6 characters) is listed in the open
-// diagctrl.tab whose section starts at `debut_section`, 0 when it is not,
-// -1 when memory for the keys cannot be obtained (fatal error 3 recorded).
-// An index or key that cannot be read, and an index that decreases, count as
-// "not listed".
-int diagnostic_connu(FichierBinaire& fichier, std::int64_t debut_section, const char* diagnostic,
+// 1 when the diagnosis (at least 6 characters) is listed in diagctrl.tab,
+// read through `table`, whose section starts at `debut_section`; 0 when it is
+// not; -1 when the table is read from its file and memory for the keys cannot
+// be obtained (fatal error 3 recorded). An index or key that cannot be read,
+// and an index that decreases, count as "not listed".
+int diagnostic_connu(const LectureTable& table, std::int64_t debut_section, const char* diagnostic,
                      ListesErreurs& listes);
-
-// The same lookup in `image`, the whole of diagctrl.tab held in memory: the
-// same answer as from the file, and no memory to obtain, so 1 or 0 only.
-int diagnostic_connu(std::span<const unsigned char> image, std::int64_t debut_section,
-                     const char* diagnostic);
 
 }  // namespace korvane
 

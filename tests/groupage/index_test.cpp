@@ -437,7 +437,7 @@ TEST(IndexDiagnostic, CommeLaLectureDuFichier) {
       d[4] = extensions[ext(hasard)];
       d[5] = extensions[ext(hasard) % 11];  // no '+' in the last place
       ListesErreurs l;
-      ASSERT_EQ(diagnostic_connu(table.image(), 64, d.c_str()),
+      ASSERT_EQ(diagnostic_connu(table.lecture(), 64, d.c_str(), l),
                 diagnostic_connu(fichier, 64, d.c_str(), l))
           << essai << " '" << d << "'";
     }
@@ -481,7 +481,7 @@ TEST(IndexCodeGeo, CommeLaLectureDuFichier) {
       code[3] = static_cast<char>('0' + de(hasard));
       code[4] = static_cast<char>('0' + de(hasard));
       char en_memoire[5], lu[5];
-      code_geographique(table, code, en_memoire);
+      code_geographique(table.lecture(), code, en_memoire);
       code_geographique(fichier, code, lu);
       ASSERT_EQ(std::string(en_memoire, 5), std::string(lu, 5))
           << essai << " '" << std::string(code, 5) << "'";
@@ -505,6 +505,38 @@ TEST(FichierTable, AuDelaDeLaBorneLuDansLeFichier) {
     EXPECT_FALSE(lit_exactement(*t, 3, lus, 3)) << "cut short by the end";
     EXPECT_FALSE(t->positionne(-1));
   }
+  // The lookups' reads: the same bytes from the image and from the file,
+  // fewer where the table ends, none before its start or past its end.
+  struct Cas {
+    std::int64_t position;
+    std::size_t n;
+    std::vector<unsigned char> attendus;
+  };
+  const Cas cas[] = {
+      {0, 5, {1, 2, 3, 4, 5}}, {3, 4, {4, 5}}, {5, 2, {}}, {6, 1, {}}, {-1, 2, {}}, {1, 1, {2}}};
+  for (FichierTable* t : {&petite, &grande}) {
+    for (const Cas& c : cas) {
+      std::array<unsigned char, 8> place{};
+      Brouillon brouillon(place);
+      std::span<const unsigned char> lus;
+      ASSERT_EQ(t->lecture().lit(c.position, c.n, &lus, brouillon), IssueLecture::lue);
+      EXPECT_EQ(std::vector<unsigned char>(lus.begin(), lus.end()), c.attendus)
+          << t->en_memoire() << " " << c.position << " " << c.n;
+      EXPECT_EQ(t->lecture().lit_exactement(c.position, c.n, brouillon) != nullptr,
+                c.attendus.size() == c.n)
+          << t->en_memoire() << " " << c.position << " " << c.n;
+    }
+  }
+  // From the file, a read beyond the caller's buffer takes memory that can
+  // fail; from the image it takes none.
+  Brouillon sans_place;
+  bool sans_memoire = false;
+  fait_echouer_allocation(1);
+  EXPECT_NE(petite.lecture().lit_exactement(0, 5, sans_place, &sans_memoire), nullptr);
+  EXPECT_FALSE(sans_memoire);
+  EXPECT_EQ(grande.lecture().lit_exactement(0, 5, sans_place, &sans_memoire), nullptr);
+  EXPECT_TRUE(sans_memoire);
+  fait_echouer_allocation(0);
 }
 
 // The coefficients of reffghad.tab decoded at opening against those read from
