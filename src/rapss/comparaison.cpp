@@ -62,14 +62,6 @@ std::string_view dans(const char* groupage, Champ c) {
   return {groupage + c.position, c.longueur};
 }
 
-// A computed number against its carried field: the first characters of its
-// text, as many as the field holds, as the RAPSS line keeps them. A zone of
-// 100 or more, or a day count of -100 or less, is wider than its field; its
-// carried copy can only hold that beginning.
-bool debut_egal(std::string_view texte, std::string_view champ) {
-  return texte.substr(0, champ.size()) == champ;
-}
-
 bool egal(std::string_view texte, std::string_view champ) {
   return texte == champ;
 }
@@ -80,67 +72,55 @@ struct Accords {
   bool ghpc = false;
 };
 
-// The comparison, each text compared told to `trace`.
-Accords compare_avec_trace(char compte_calcule, const char* groupage_origine,
-                           const ResultatGroupage& resultat, int nb_calculees, TraceRapss& trace) {
-  // A comparison of a carried text with a computed one, by `accord`, told to
-  // the observer.
-  auto compare = [&trace](std::string_view champ, std::string_view fourni, std::string_view calcule,
-                          auto accord) {
-    const bool identique = accord(calcule, fourni);
-    trace.comparaison(champ, fourni, calcule, identique);
-    return identique;
-  };
+// A computed number against its carried field of LARGEUR characters: the
+// number written at that width, which is the beginning of its text (a zone of
+// 100 or more, or a day count of -100 or less, is wider than its field; its
+// carried copy can only hold that beginning). The observer, if any, is told
+// the whole text.
+template <std::size_t LARGEUR>
+bool nombre_egal(std::string_view nom, const char* fourni, long long valeur, TraceRapss* trace) {
+  char calcule[LARGEUR];
+  ecrit_nombre_fixe<LARGEUR>(calcule, valeur);
+  const bool identique = std::memcmp(calcule, fourni, LARGEUR) == 0;
+  if (trace != nullptr) {
+    trace->comparaison(nom, std::string_view(fourni, LARGEUR),
+                       texte_nombre_court(LARGEUR, valeur).vue(), identique);
+  }
+  return identique;
+}
+
+// The comparison of the computed count, zones and GHPC with the carried
+// ones, each text compared told to `trace` when there is one.
+Accords compare_zones_et_ghpc(char compte_calcule, const char* groupage_origine,
+                              const ResultatGroupage& resultat, int nb_calculees,
+                              TraceRapss* trace) {
+  static_assert(ZONE.longueur == champ_groupage::zone.longueur &&
+                NB_JOURS.longueur == champ_groupage::zone_nb_jours.longueur);
   const char compte_fourni = groupage_origine[champ_groupage::nb_zones.position];
   const int nb_fournies = nb_zones_fournies(compte_fourni);
   Accords a;
-  a.zones = compare("nb_zones", std::string_view(&compte_fourni, 1),
-                    std::string_view(&compte_calcule, 1), egal);
+  a.zones = compte_fourni == compte_calcule;
+  if (trace != nullptr) {
+    trace->comparaison("nb_zones", std::string_view(&compte_fourni, 1),
+                       std::string_view(&compte_calcule, 1), a.zones);
+  }
   for (int i = 0; a.zones && i < nb_calculees; ++i) {
-    const auto k = static_cast<std::size_t>(i);
     if (i >= nb_fournies) {
       a.zones = false;
       break;
     }
+    const auto k = static_cast<std::size_t>(i);
     const ZoneTarifaire& z = resultat.zones[k];
     const Champ zone = champ_groupage::dans_zone(k, champ_groupage::zone);
     const Champ jours = champ_groupage::dans_zone(k, champ_groupage::zone_nb_jours);
-    a.zones = compare("zone", dans(groupage_origine, zone),
-                      texte_nombre_court(ZONE.longueur, z.zone).vue(), debut_egal) &&
-              compare("zone_nb_jours", dans(groupage_origine, jours),
-                      texte_nombre_court(NB_JOURS.longueur, z.nb_jours).vue(), debut_egal);
+    a.zones = nombre_egal<ZONE.longueur>("zone", groupage_origine + zone.position, z.zone, trace) &&
+              nombre_egal<NB_JOURS.longueur>("zone_nb_jours", groupage_origine + jours.position,
+                                             z.nb_jours, trace);
   }
-  a.ghpc = compare("ghpc", dans(groupage_origine, champ_groupage::ghpc),
-                   std::string_view(resultat.ghpc.data(), champ_groupage::ghpc.longueur), egal);
-  return a;
-}
-
-// The same comparison when nobody listens: each computed number written at
-// the width of its carried field, which is its text's beginning, and the
-// fields compared in place.
-Accords compare_sans_trace(char compte_calcule, const char* groupage_origine,
-                           const ResultatGroupage& resultat, int nb_calculees) {
-  static_assert(ZONE.longueur == champ_groupage::zone.longueur &&
-                NB_JOURS.longueur == champ_groupage::zone_nb_jours.longueur);
-  const char compte_fourni = groupage_origine[champ_groupage::nb_zones.position];
-  Accords a;
-  a.zones = compte_fourni == compte_calcule && nb_calculees <= nb_zones_fournies(compte_fourni);
-  for (int i = 0; a.zones && i < nb_calculees; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    const ZoneTarifaire& z = resultat.zones[k];
-    const char* zone =
-        groupage_origine + champ_groupage::dans_zone(k, champ_groupage::zone).position;
-    const char* jours =
-        groupage_origine + champ_groupage::dans_zone(k, champ_groupage::zone_nb_jours).position;
-    char texte_zone[ZONE.longueur];
-    char texte_jours[NB_JOURS.longueur];
-    ecrit_nombre_fixe<ZONE.longueur>(texte_zone, z.zone);
-    ecrit_nombre_fixe<NB_JOURS.longueur>(texte_jours, z.nb_jours);
-    a.zones = std::memcmp(texte_zone, zone, ZONE.longueur) == 0 &&
-              std::memcmp(texte_jours, jours, NB_JOURS.longueur) == 0;
-  }
-  a.ghpc = std::memcmp(groupage_origine + champ_groupage::ghpc.position, resultat.ghpc.data(),
-                       champ_groupage::ghpc.longueur) == 0;
+  const std::string_view ghpc_fourni = dans(groupage_origine, champ_groupage::ghpc);
+  const std::string_view ghpc_calcule(resultat.ghpc.data(), champ_groupage::ghpc.longueur);
+  a.ghpc = egal(ghpc_calcule, ghpc_fourni);
+  if (trace != nullptr) trace->comparaison("ghpc", ghpc_fourni, ghpc_calcule, a.ghpc);
   return a;
 }
 
@@ -160,9 +140,7 @@ Accords compare_sans_trace(char compte_calcule, const char* groupage_origine,
                                   LONGUEUR_ZONE_RAPSS * static_cast<std::size_t>(nb_calculees);
   const char compte_calcule = ligne_rapss[debut_queue + NB_ZONES_CALCULEES.position];
   const Accords accords =
-      trace != nullptr
-          ? compare_avec_trace(compte_calcule, groupage_origine, resultat, nb_calculees, *trace)
-          : compare_sans_trace(compte_calcule, groupage_origine, resultat, nb_calculees);
+      compare_zones_et_ghpc(compte_calcule, groupage_origine, resultat, nb_calculees, trace);
 
   if (accords.zones && accords.ghpc) {
     ++compteurs.nb_groupage_identique;
