@@ -94,6 +94,14 @@ class LectureTable {
   FichierBinaire* fichier_ = nullptr;
 };
 
+// Records of 4 bytes: the offset (a multiple of 4) from which a scan for one
+// whose first byte is `octet` must start, no record before it beginning
+// with that byte. Where the processor has SSE2 (every x86-64 and the 32-bit
+// Windows build) the records are screened eight at a time; elsewhere the
+// answer is 0, the scan then starting from the first record.
+std::size_t debut_recherche_premier_octet(const unsigned char* enregs, std::size_t taille,
+                                          unsigned char octet);
+
 // Big-endian numbers of the binary files, assembled in unsigned types.
 inline std::uint32_t lit_be16(const unsigned char* p) {
   return (std::uint32_t{p[0]} << 8) | std::uint32_t{p[1]};

@@ -16,10 +16,6 @@
 #include <span>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "plateforme/binaire.h"
 #include "rpss/formats.h"
 
@@ -169,25 +165,9 @@ bool cherche_suffixe(const unsigned char* octets, std::size_t taille, std::strin
   auto suffixe_en = [octets, suffixe](std::size_t k) {
     return octets[k + POSITION_SUFFIXE] == suffixe;
   };
-  std::size_t k = 0;
-#if defined(__SSE2__)
-  // Where SSE2 is there (every x86-64), the suffix bytes of eight records are
-  // compared at once, and the plain scan below starts from the first eight
-  // that hold the suffix.
   static_assert(TAILLE_ENREGISTREMENT == 4 && POSITION_SUFFIXE == 0);
-  constexpr std::size_t BLOC = sizeof(__m128i);
-  constexpr int OCTETS_SUFFIXE = 0x1111;  // byte 0 of each record of a block
-  const __m128i cherche = _mm_set1_epi8(static_cast<char>(suffixe));
-  for (; taille - k >= 2 * BLOC; k += 2 * BLOC) {
-    __m128i premiers;
-    __m128i seconds;
-    std::memcpy(&premiers, octets + k, BLOC);
-    std::memcpy(&seconds, octets + k + BLOC, BLOC);
-    const __m128i egaux =
-        _mm_or_si128(_mm_cmpeq_epi8(premiers, cherche), _mm_cmpeq_epi8(seconds, cherche));
-    if ((_mm_movemask_epi8(egaux) & OCTETS_SUFFIXE) != 0) break;
-  }
-#endif
+  std::size_t k =
+      debut_recherche_premier_octet(octets, taille, static_cast<unsigned char>(suffixe));
   for (; k + TAILLE_ENREGISTREMENT <= taille; k += TAILLE_ENREGISTREMENT) {
     if (suffixe_en(k)) return decode_code_geo(lit_valeur(octets + k + POSITION_VALEUR), resultat);
   }

@@ -1,11 +1,14 @@
-// Binary table files (opening, case of the name, seeking, reading), the
-// identities of files and the lock of an output file.
+// Binary table files (opening, case of the name, seeking, reading, the screen
+// of their records), the identities of files and the lock of an output file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "outils_test.h"
+#include "plateforme/binaire.h"
 #include "plateforme/plateforme.h"
 
 namespace korvane {
@@ -222,6 +225,28 @@ TEST_F(MemeFichier, UneSortieOuverteEstVerrouillee) {
   auto a = ouvre_texte_ecriture(peripherique);
   auto b = ouvre_texte_ecriture(peripherique);
   EXPECT_TRUE(a && b) << "a device is shared";
+}
+
+TEST(EnregistrementsBinaires, DebutDeRechercheAvantLePremierTrouve) {
+  // Records of 4 bytes in which the byte sought begins none, one or several,
+  // at every place of a block and in the last records, and stands elsewhere
+  // than in first place.
+  std::mt19937 hasard(4);
+  for (int essai = 0; essai < 2000; ++essai) {
+    const std::size_t nb = std::uniform_int_distribution<std::size_t>(0, 40)(hasard);
+    std::vector<unsigned char> enregs(4 * nb);
+    for (unsigned char& o : enregs) o = static_cast<unsigned char>(hasard() % 4);
+    const unsigned char octet = static_cast<unsigned char>(4 + essai % 3);
+    for (int n = essai % 4; n > 0 && nb > 0; --n) {
+      enregs[4 * std::uniform_int_distribution<std::size_t>(0, nb - 1)(hasard)] = octet;
+    }
+    if (nb > 0 && essai % 5 == 0) enregs[4 * (nb - 1) + 1] = octet;
+    std::size_t premier = 0;
+    while (premier < nb && enregs[4 * premier] != octet) ++premier;
+    const std::size_t debut = debut_recherche_premier_octet(enregs.data(), enregs.size(), octet);
+    EXPECT_EQ(debut % 4, 0U);
+    EXPECT_LE(debut, 4 * premier) << essai;
+  }
 }
 
 }  // namespace
