@@ -124,6 +124,39 @@ Accords compare_zones_et_ghpc(char compte_calcule, const char* groupage_origine,
   return a;
 }
 
+// The differences line of a record whose GHPC or zones differ from the
+// carried ones: its numbers, the carried grouping, the computed one.
+void ecrit_difference(std::string_view ligne_rapss, const char* groupage_origine,
+                      const ResultatGroupage& resultat, int nb_calculees,
+                      FluxTexteSortie& fic_diff) {
+  LigneDifference ligne;
+  for (const Champ c : {NUM_SEQUENTIEL, NUM_SEQUENCE, NUM_SOUS_SEQUENCE}) {
+    ligne.ajoute_borne(ligne_rapss.data() + c.position, c.longueur);
+  }
+  for (const Champ c : {champ_groupage::code_retour, champ_groupage::ghpc}) {
+    ligne.ajoute_borne(groupage_origine + c.position, c.longueur);
+  }
+  const char compte_fourni = groupage_origine[champ_groupage::nb_zones.position];
+  ligne.ajoute(compte_fourni);
+  const int nb_fournies = nb_zones_fournies(compte_fourni);
+  for (int i = 0; i < nb_fournies; ++i) {
+    for (const Champ c : {champ_groupage::zone, champ_groupage::zone_nb_jours}) {
+      const Champ champ = champ_groupage::dans_zone(static_cast<std::size_t>(i), c);
+      ligne.ajoute_borne(groupage_origine + champ.position, champ.longueur);
+    }
+  }
+  ligne.ajoute_borne(resultat.code_retour.data(), CODE_RETOUR.longueur);
+  ligne.ajoute_borne(resultat.ghpc.data(), GHPC.longueur);
+  ligne.ajoute(static_cast<char>('0' + nb_calculees));
+  for (int i = 0; i < nb_calculees; ++i) {
+    const ZoneTarifaire& z = resultat.zones[static_cast<std::size_t>(i)];
+    ligne.ajoute(texte_nombre_court(ZONE.longueur, z.zone).vue());
+    ligne.ajoute(texte_nombre_court(NB_JOURS.longueur, z.nb_jours).vue());
+  }
+  ligne.ajoute('\n');
+  fic_diff.ecrit(ligne.vue());
+}
+
 // Counts the outcome and writes the differences line when the GHPC or the
 // zones differ.
 [[gnu::noinline]] void compare_groupage_fourni(std::string_view ligne_rapss,
@@ -167,32 +200,7 @@ Accords compare_zones_et_ghpc(char compte_calcule, const char* groupage_origine,
   }
   if (trace != nullptr) trace->issue_comparaison(compteur, false);
 
-  LigneDifference ligne;
-  for (const Champ c : {NUM_SEQUENTIEL, NUM_SEQUENCE, NUM_SOUS_SEQUENCE}) {
-    ligne.ajoute_borne(ligne_rapss.data() + c.position, c.longueur);
-  }
-  for (const Champ c : {champ_groupage::code_retour, champ_groupage::ghpc}) {
-    ligne.ajoute_borne(groupage_origine + c.position, c.longueur);
-  }
-  const char compte_fourni = groupage_origine[champ_groupage::nb_zones.position];
-  ligne.ajoute(compte_fourni);
-  const int nb_fournies = nb_zones_fournies(compte_fourni);
-  for (int i = 0; i < nb_fournies; ++i) {
-    for (const Champ c : {champ_groupage::zone, champ_groupage::zone_nb_jours}) {
-      const Champ champ = champ_groupage::dans_zone(static_cast<std::size_t>(i), c);
-      ligne.ajoute_borne(groupage_origine + champ.position, champ.longueur);
-    }
-  }
-  ligne.ajoute_borne(resultat.code_retour.data(), CODE_RETOUR.longueur);
-  ligne.ajoute_borne(resultat.ghpc.data(), GHPC.longueur);
-  ligne.ajoute(static_cast<char>('0' + nb_calculees));
-  for (int i = 0; i < nb_calculees; ++i) {
-    const ZoneTarifaire& z = resultat.zones[static_cast<std::size_t>(i)];
-    ligne.ajoute(texte_nombre_court(ZONE.longueur, z.zone).vue());
-    ligne.ajoute(texte_nombre_court(NB_JOURS.longueur, z.nb_jours).vue());
-  }
-  ligne.ajoute('\n');
-  fic_diff.ecrit(ligne.vue());
+  ecrit_difference(ligne_rapss, groupage_origine, resultat, nb_calculees, fic_diff);
 }
 
 }  // namespace

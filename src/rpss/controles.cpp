@@ -165,47 +165,34 @@ int controle_das(const char* enreg, ReferentielControle& referentiel) {
 
 namespace {
 
-// The dates of a record that the controls compare, and two fixed ones.
-enum class DateControlee {
-  naissance,
-  entree,
-  sortie,
-  debut_sequence,
-  fin_sequence,
-  debut_sous_sequence,
-  fin_sous_sequence,
-  aujourdhui,
-  apres_1984,  // after every date of 1984, before every date of 1985
-  nombre
-};
-// The dates as the numbers that compare as their texts do (date_posterieure).
-using Cles = std::array<std::uint64_t, static_cast<std::size_t>(DateControlee::nombre)>;
-using Validites = std::array<bool, static_cast<std::size_t>(DateControlee::nombre)>;
-
-constexpr std::size_t rang(DateControlee d) {
+// The dates that the controls compare, by rank: the record's (DateRpss),
+// then two fixed ones.
+constexpr std::size_t rang(DateRpss d) {
   return static_cast<std::size_t>(d);
 }
+constexpr std::size_t AUJOURDHUI = CHAMPS_DATES_RPSS.size();
+constexpr std::size_t APRES_1984 = AUJOURDHUI + 1;  // after every date of 1984, before 1985
+constexpr std::size_t NB_DATES_CONTROLEES = APRES_1984 + 1;
+// The dates as the numbers that compare as their texts do (date_posterieure).
+using Cles = std::array<std::uint64_t, NB_DATES_CONTROLEES>;
+using Validites = std::array<bool, NB_DATES_CONTROLEES>;
 
 // The control of each record date, in order: the code of a date that is not
 // well formed and valid, 0 for a date without a code of its own; an absent
 // date raises nothing when `absente_admise`.
 struct ControleDate {
-  DateControlee date;
   Champ champ;
   int code;
   bool absente_admise;
 };
 constexpr ControleDate CONTROLES_DATES[] = {
-    {DateControlee::naissance, champ_rpss::date_naissance, code_erreur::DATE_NAISSANCE, false},
-    {DateControlee::entree, champ_rpss::date_entree, code_erreur::DATE_ENTREE, false},
-    {DateControlee::debut_sequence, champ_rpss::date_debut_sequence,
-     code_erreur::DATE_DEBUT_SEQUENCE, false},
-    {DateControlee::debut_sous_sequence, champ_rpss::date_debut_sous_sequence,
-     code_erreur::DATE_DEBUT_SOUS_SEQUENCE, false},
-    {DateControlee::fin_sous_sequence, champ_rpss::date_fin_sous_sequence,
-     code_erreur::DATE_FIN_SOUS_SEQUENCE, false},
-    {DateControlee::sortie, champ_rpss::date_sortie, code_erreur::DATE_SORTIE, true},
-    {DateControlee::fin_sequence, champ_rpss::date_fin_sequence, 0, true},
+    {champ_rpss::date_naissance, code_erreur::DATE_NAISSANCE, false},
+    {champ_rpss::date_entree, code_erreur::DATE_ENTREE, false},
+    {champ_rpss::date_debut_sequence, code_erreur::DATE_DEBUT_SEQUENCE, false},
+    {champ_rpss::date_debut_sous_sequence, code_erreur::DATE_DEBUT_SOUS_SEQUENCE, false},
+    {champ_rpss::date_fin_sous_sequence, code_erreur::DATE_FIN_SOUS_SEQUENCE, false},
+    {champ_rpss::date_sortie, code_erreur::DATE_SORTIE, true},
+    {champ_rpss::date_fin_sequence, 0, true},
 };
 
 // The names of the dates, as the trace tells them.
@@ -214,16 +201,16 @@ constexpr std::string_view NOMS_DATES[] = {
     "date_debut_sequence",    "date_fin_sequence", "date_debut_sous_sequence",
     "date_fin_sous_sequence", "aujourd'hui",       "fin de 1984",
 };
-static_assert(std::size(NOMS_DATES) == static_cast<std::size_t>(DateControlee::nombre));
+static_assert(std::size(NOMS_DATES) == NB_DATES_CONTROLEES);
 
 // Every record date has its control, once.
 constexpr bool dates_toutes_controlees() {
-  for (std::size_t d = 0; d < rang(DateControlee::aujourdhui); ++d) {
+  for (std::size_t d = 0; d < AUJOURDHUI; ++d) {
     int n = 0;
-    for (const ControleDate& c : CONTROLES_DATES) n += rang(c.date) == d ? 1 : 0;
+    for (const ControleDate& c : CONTROLES_DATES) n += rang(date_du_champ(c.champ)) == d ? 1 : 0;
     if (n != 1) return false;
   }
-  return std::size(CONTROLES_DATES) == rang(DateControlee::aujourdhui);
+  return std::size(CONTROLES_DATES) == AUJOURDHUI;
 }
 static_assert(dates_toutes_controlees());
 
@@ -231,38 +218,38 @@ static_assert(dates_toutes_controlees());
 // must not come after `posterieure`, and `code` is raised when it does, both
 // dates being valid. Dates compare as text, YYYYMMDD (date_posterieure).
 struct ControleOrdre {
-  DateControlee anterieure;
-  DateControlee posterieure;
+  std::size_t anterieure;
+  std::size_t posterieure;
   int code;
 };
 constexpr ControleOrdre CONTROLES_ORDRE[] = {
-    {DateControlee::entree, DateControlee::debut_sequence,
+    {rang(DateRpss::entree), rang(DateRpss::debut_sequence),
      code_erreur::ENTREE_APRES_DEBUT_SEQUENCE},
-    {DateControlee::entree, DateControlee::debut_sous_sequence,
+    {rang(DateRpss::entree), rang(DateRpss::debut_sous_sequence),
      code_erreur::ENTREE_APRES_DEBUT_SOUS_SEQUENCE},
-    {DateControlee::entree, DateControlee::aujourdhui, code_erreur::ENTREE_FUTURE},
+    {rang(DateRpss::entree), AUJOURDHUI, code_erreur::ENTREE_FUTURE},
     // An entry in 1984 or before is one that the end of 1984 comes after.
-    {DateControlee::apres_1984, DateControlee::entree, code_erreur::ENTREE_AVANT_1985},
-    {DateControlee::debut_sequence, DateControlee::debut_sous_sequence,
+    {APRES_1984, rang(DateRpss::entree), code_erreur::ENTREE_AVANT_1985},
+    {rang(DateRpss::debut_sequence), rang(DateRpss::debut_sous_sequence),
      code_erreur::DEBUT_SEQUENCE_APRES_DEBUT_SOUS_SEQUENCE},
-    {DateControlee::debut_sequence, DateControlee::sortie,
+    {rang(DateRpss::debut_sequence), rang(DateRpss::sortie),
      code_erreur::DEBUT_SEQUENCE_APRES_SORTIE},
-    {DateControlee::debut_sequence, DateControlee::fin_sequence,
+    {rang(DateRpss::debut_sequence), rang(DateRpss::fin_sequence),
      code_erreur::DEBUT_SEQUENCE_APRES_FIN_SEQUENCE},
-    {DateControlee::debut_sequence, DateControlee::fin_sous_sequence,
+    {rang(DateRpss::debut_sequence), rang(DateRpss::fin_sous_sequence),
      code_erreur::DEBUT_SEQUENCE_APRES_FIN_SOUS_SEQUENCE},
-    {DateControlee::debut_sous_sequence, DateControlee::sortie,
+    {rang(DateRpss::debut_sous_sequence), rang(DateRpss::sortie),
      code_erreur::DEBUT_SOUS_SEQUENCE_APRES_SORTIE},
-    {DateControlee::debut_sous_sequence, DateControlee::fin_sequence,
+    {rang(DateRpss::debut_sous_sequence), rang(DateRpss::fin_sequence),
      code_erreur::DEBUT_SOUS_SEQUENCE_APRES_FIN_SEQUENCE},
-    {DateControlee::debut_sous_sequence, DateControlee::fin_sous_sequence,
+    {rang(DateRpss::debut_sous_sequence), rang(DateRpss::fin_sous_sequence),
      code_erreur::DEBUT_SOUS_SEQUENCE_APRES_FIN_SOUS_SEQUENCE},
-    {DateControlee::fin_sous_sequence, DateControlee::sortie,
+    {rang(DateRpss::fin_sous_sequence), rang(DateRpss::sortie),
      code_erreur::FIN_SOUS_SEQUENCE_APRES_SORTIE},
-    {DateControlee::fin_sous_sequence, DateControlee::fin_sequence,
+    {rang(DateRpss::fin_sous_sequence), rang(DateRpss::fin_sequence),
      code_erreur::FIN_SOUS_SEQUENCE_APRES_FIN_SEQUENCE},
-    {DateControlee::sortie, DateControlee::aujourdhui, code_erreur::SORTIE_FUTURE},
-    {DateControlee::fin_sequence, DateControlee::sortie, code_erreur::FIN_SEQUENCE_APRES_SORTIE},
+    {rang(DateRpss::sortie), AUJOURDHUI, code_erreur::SORTIE_FUTURE},
+    {rang(DateRpss::fin_sequence), rang(DateRpss::sortie), code_erreur::FIN_SEQUENCE_APRES_SORTIE},
 };
 
 // Today's YYYYMMDD as a date text DDMMYYYY, so that it compares like the
@@ -278,18 +265,18 @@ void aujourdhui_jjmmaaaa(char* date) {
 // The dates in an order such that each order control compares two of them,
 // the one that must not come after first: when every date is valid and none
 // comes after the next one, no order control raises its code.
-constexpr DateControlee CHAINE_DATES[] = {
-    DateControlee::apres_1984,
-    DateControlee::entree,
-    DateControlee::debut_sequence,
-    DateControlee::debut_sous_sequence,
-    DateControlee::fin_sous_sequence,
-    DateControlee::fin_sequence,
-    DateControlee::sortie,
-    DateControlee::aujourdhui,
+constexpr std::size_t CHAINE_DATES[] = {
+    APRES_1984,
+    rang(DateRpss::entree),
+    rang(DateRpss::debut_sequence),
+    rang(DateRpss::debut_sous_sequence),
+    rang(DateRpss::fin_sous_sequence),
+    rang(DateRpss::fin_sequence),
+    rang(DateRpss::sortie),
+    AUJOURDHUI,
 };
 constexpr bool chaine_couvre_les_ordres() {
-  auto place = [](DateControlee d) {
+  auto place = [](std::size_t d) {
     for (std::size_t i = 0; i < std::size(CHAINE_DATES); ++i) {
       if (CHAINE_DATES[i] == d) return static_cast<int>(i);
     }
@@ -302,7 +289,7 @@ constexpr bool chaine_couvre_les_ordres() {
 }
 static_assert(chaine_couvre_les_ordres());
 // The chain leaves out the birth date only, which no order control reads.
-static_assert(std::size(CHAINE_DATES) + 1 == static_cast<std::size_t>(DateControlee::nombre));
+static_assert(std::size(CHAINE_DATES) + 1 == NB_DATES_CONTROLEES);
 
 // Records a code that a control returned (0 is no code), after telling the
 // observer, if any, the control's verdict.
@@ -376,24 +363,24 @@ void controle_dates(const DatesRpss& dates, Cles& cles, Validites& valides, List
   bool toutes_valides = true;
   pour_chaque_rang<std::size(CONTROLES_DATES)>([&](auto k) {
     constexpr ControleDate c = CONTROLES_DATES[k];
+    constexpr std::size_t r = rang(date_du_champ(c.champ));
     const DateDecodee& date = dates[date_du_champ(c.champ)];
     const bool valide = date.bien_formee_et_valide;
     toutes_valides = toutes_valides && valide;
-    cles[rang(c.date)] = date.cle;
-    valides[rang(c.date)] = valide;
+    cles[r] = date.cle;
+    valides[r] = valide;
     // A date without a code of its own has no verdict: its validity shows in
     // the order controls that it takes part in.
     if constexpr (c.code != 0) {
       const bool en_faute = !valide && !(c.absente_admise && date.blanche);
-      note(listes, trace, NOMS_DATES[rang(c.date)], en_faute ? c.code : 0);
+      note(listes, trace, NOMS_DATES[r], en_faute ? c.code : 0);
     }
   });
 
-  if (valides[rang(DateControlee::naissance)]) {
+  if (valides[rang(DateRpss::naissance)]) {
     note(listes, trace, "controle_age",
-         valides[rang(DateControlee::entree)]
-             ? age(dates[DateRpss::naissance], dates[DateRpss::entree])
-             : 0);
+         valides[rang(DateRpss::entree)] ? age(dates[DateRpss::naissance], dates[DateRpss::entree])
+                                         : 0);
   } else if (trace != nullptr) {
     trace->controle_non_fait("controle_age");
   }
@@ -403,14 +390,14 @@ void controle_dates(const DatesRpss& dates, Cles& cles, Validites& valides, List
   // controls one by one whatever the chain.
   bool en_ordre = trace == nullptr && toutes_valides;
   pour_chaque_rang<std::size(CHAINE_DATES) - 1>(
-      [&](auto i) { en_ordre &= cles[rang(CHAINE_DATES[i])] <= cles[rang(CHAINE_DATES[i + 1])]; });
+      [&](auto i) { en_ordre &= cles[CHAINE_DATES[i]] <= cles[CHAINE_DATES[i + 1]]; });
   if (en_ordre) return;
   for (const ControleOrdre& c : CONTROLES_ORDRE) {
-    const bool fait = valides[rang(c.anterieure)] && valides[rang(c.posterieure)];
-    const bool en_faute = fait && cles[rang(c.anterieure)] > cles[rang(c.posterieure)];
+    const bool fait = valides[c.anterieure] && valides[c.posterieure];
+    const bool en_faute = fait && cles[c.anterieure] > cles[c.posterieure];
     if (trace != nullptr) {
-      trace->ordre_dates(NOMS_DATES[rang(c.anterieure)], NOMS_DATES[rang(c.posterieure)],
-                         en_faute ? c.code : 0, fait);
+      trace->ordre_dates(NOMS_DATES[c.anterieure], NOMS_DATES[c.posterieure], en_faute ? c.code : 0,
+                         fait);
     }
     if (en_faute) ajoute_erreur(listes, ERREUR_CONTROLE, c.code);
   }
@@ -429,9 +416,9 @@ void controle_rpss(const char* enreg, const DatesRpss& dates, ReferentielControl
   aujourdhui_jjmmaaaa(aujourdhui);
   Cles cles;
   Validites valides;
-  cles[rang(DateControlee::aujourdhui)] = cle_chronologique(aujourdhui);
-  cles[rang(DateControlee::apres_1984)] = cle_chronologique(DATE_APRES_1984.data());
-  valides[rang(DateControlee::aujourdhui)] = valides[rang(DateControlee::apres_1984)] = true;
+  cles[AUJOURDHUI] = cle_chronologique(aujourdhui);
+  cles[APRES_1984] = cle_chronologique(DATE_APRES_1984.data());
+  valides[AUJOURDHUI] = valides[APRES_1984] = true;
   controle_dates(dates, cles, valides, listes, trace);
   controle_champs(enreg, referentiel, listes, trace);
 }
