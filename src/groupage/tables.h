@@ -3,8 +3,9 @@
 // records whose numbers are big-endian. Tables are opened when a record of
 // the run first needs them (and tried again by the next record after a failed
 // opening) and closed at the end of the run. At opening each file is read
-// whole into an immutable image that every lookup of the run reads (see
-// `FichierTable`), and the lookups that scan a section in key order are
+// whole into an immutable image (see `FichierTable`); every lookup reads the
+// table through its `LectureTable` (plateforme/binaire.h), from the image or
+// from the file alike, and the lookups that scan a section in key order are
 // answered through an index built from the image when the section's keys are
 // in that order.
 #ifndef KORVANE_GROUPAGE_TABLES_H_

@@ -1,5 +1,8 @@
 // Dates are 8-character texts DDMMYYYY, read in place without terminator.
-// They are compared as rearranged text (YYYYMMDD) and counted in days.
+// They are compared as rearranged text (YYYYMMDD) and counted in days. Each
+// date is decoded once into a `DateDecodee` (`decode_date`); a record's dates
+// are decoded together into a `DatesRpss`, which its controls, its tariff
+// zones and its RAPSS line read.
 #ifndef KORVANE_RPSS_DATES_H_
 #define KORVANE_RPSS_DATES_H_
 

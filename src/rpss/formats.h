@@ -1,6 +1,8 @@
-// Pattern test of a fixed-width field, and membership of a code in a list of
-// fixed-width codes. Letters and digits are ASCII only: an accented letter or
-// any byte above 127 is neither.
+// Pattern test of a fixed-width field, membership of a code in a list of
+// fixed-width codes, the digit and blank tests of a field, and the one
+// writer of numbers (`ecrit_chiffres`) with its fixed-width forms. Letters
+// and digits are ASCII only: an accented letter or any byte above 127 is
+// neither.
 #ifndef KORVANE_RPSS_FORMATS_H_
 #define KORVANE_RPSS_FORMATS_H_
 
