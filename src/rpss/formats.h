@@ -95,7 +95,8 @@ inline constexpr std::uint64_t UNS = 0x0101010101010101ULL;  // byte c repeated:
 
 [[gnu::always_inline]] inline std::uint64_t mot_de(const char* champ, std::size_t n,
                                                    std::uint64_t fond) {
-  std::memcpy(&fond, champ, n < OCTETS ? n : OCTETS);
+  // An empty field may have no bytes at all: nothing is copied from it.
+  if (n != 0) std::memcpy(&fond, champ, n < OCTETS ? n : OCTETS);
   return fond;
 }
 
