@@ -103,19 +103,17 @@ std::int64_t lit_entier(std::string_view texte) {
 }
 
 bool que_des_chiffres_long(std::string_view texte) {
-  std::size_t i = 0;
-  for (; i + mot::OCTETS <= texte.size(); i += mot::OCTETS) {
-    if (!mot::chiffres(mot::mot_de(texte.data() + i, mot::OCTETS, mot::ZEROS))) return false;
+  for (; texte.size() > LONGUEUR_TEST_EN_LIGNE; texte.remove_prefix(LONGUEUR_TEST_EN_LIGNE)) {
+    if (!que_des_chiffres(texte.substr(0, LONGUEUR_TEST_EN_LIGNE))) return false;
   }
-  return mot::chiffres(mot::mot_de(texte.data() + i, texte.size() - i, mot::ZEROS));
+  return que_des_chiffres(texte);
 }
 
 bool que_des_blancs_long(std::string_view texte) {
-  std::size_t i = 0;
-  for (; i + mot::OCTETS <= texte.size(); i += mot::OCTETS) {
-    if (mot::mot_de(texte.data() + i, mot::OCTETS, mot::BLANCS) != mot::BLANCS) return false;
+  for (; texte.size() > LONGUEUR_TEST_EN_LIGNE; texte.remove_prefix(LONGUEUR_TEST_EN_LIGNE)) {
+    if (!que_des_blancs(texte.substr(0, LONGUEUR_TEST_EN_LIGNE))) return false;
   }
-  return mot::mot_de(texte.data() + i, texte.size() - i, mot::BLANCS) == mot::BLANCS;
+  return que_des_blancs(texte);
 }
 
 TexteNombre texte_nombre_general(std::size_t largeur, long long valeur) {

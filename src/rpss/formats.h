@@ -123,25 +123,35 @@ constexpr bool entre(std::uint64_t octets, unsigned char bas, unsigned char haut
 }
 }  // namespace mot
 
+// Texts up to this length are tested inline, a word at a time (the loop
+// unrolled where the length is a constant: every field of a record is at
+// most 20 characters); longer ones by the named fallbacks below.
+inline constexpr std::size_t LONGUEUR_TEST_EN_LIGNE = 3 * mot::OCTETS;
+
 // True when every character of `texte` is a digit (an empty text included).
-// Inline for a text of at most 8 characters, tested as one word, the usual
-// field (a date, a code, a postal code); a longer one goes to
-// `que_des_chiffres_long`, a word at a time. controle_format with a pattern
-// of as many '9' gives FORMAT_CONFORME exactly then over the whole field
-// (MODE_CHAMP_ENTIER) whatever the minimum up to the width, and in any mode
-// with the width as minimum.
+// controle_format with a pattern of as many '9' gives FORMAT_CONFORME
+// exactly then over the whole field (MODE_CHAMP_ENTIER) whatever the minimum
+// up to the width, and in any mode with the width as minimum.
 bool que_des_chiffres_long(std::string_view texte);
 [[gnu::always_inline]] inline bool que_des_chiffres(std::string_view texte) {
-  if (texte.size() > mot::OCTETS) return que_des_chiffres_long(texte);
-  return mot::chiffres(mot::mot_de(texte.data(), texte.size(), mot::ZEROS));
+  if (texte.size() > LONGUEUR_TEST_EN_LIGNE) return que_des_chiffres_long(texte);
+  std::size_t i = 0;
+  for (; i + mot::OCTETS <= texte.size(); i += mot::OCTETS) {
+    if (!mot::chiffres(mot::mot_de(texte.data() + i, mot::OCTETS, mot::ZEROS))) return false;
+  }
+  return mot::chiffres(mot::mot_de(texte.data() + i, texte.size() - i, mot::ZEROS));
 }
 
 // True when every character of `texte` is a blank (an empty text included),
 // in the same two forms.
 bool que_des_blancs_long(std::string_view texte);
 [[gnu::always_inline]] inline bool que_des_blancs(std::string_view texte) {
-  if (texte.size() > mot::OCTETS) return que_des_blancs_long(texte);
-  return mot::mot_de(texte.data(), texte.size(), mot::BLANCS) == mot::BLANCS;
+  if (texte.size() > LONGUEUR_TEST_EN_LIGNE) return que_des_blancs_long(texte);
+  std::size_t i = 0;
+  for (; i + mot::OCTETS <= texte.size(); i += mot::OCTETS) {
+    if (mot::mot_de(texte.data() + i, mot::OCTETS, mot::BLANCS) != mot::BLANCS) return false;
+  }
+  return mot::mot_de(texte.data() + i, texte.size() - i, mot::BLANCS) == mot::BLANCS;
 }
 
 // Value of a text read as the C library's decimal conversion reads it, but

@@ -310,7 +310,8 @@ TEST(ControlesRapides, EnsembleDeCaracteresCommeLaRecherche) {
 TEST(ControlesRapides, ChiffresEtBlancsCommeLeMotif) {
   Champs champs;
   for (int n = 0; n < NB_TIRAGES; ++n) {
-    const std::size_t largeur = std::uniform_int_distribution<std::size_t>(0, 20)(champs.hasard());
+    // Up to past twice the inline length, so that the fallback runs too.
+    const std::size_t largeur = std::uniform_int_distribution<std::size_t>(0, 60)(champs.hasard());
     const bool blanc = n % 2 == 0;
     const std::vector<char> champ =
         champs.depuis(std::string(largeur, blanc ? ' ' : static_cast<char>('0' + n % 10)));
