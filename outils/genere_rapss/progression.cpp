@@ -93,10 +93,10 @@ void AffichageAvancement::montre(std::int64_t nb_lus, std::int64_t octets_lus,
   std::string ligne = ligne_avancement({nb_lus, octets_lus, taille, ecoule.count()});
   if (colonnes_ > 0) coupe(ligne, colonnes_ - 1);
   const std::size_t largeur = largeur_affichee(ligne);
-  std::string trace = "\r" + ligne;
-  if (largeur < largeur_) trace.append(largeur_ - largeur, ' ');
+  std::string dessin = "\r" + ligne;
+  if (largeur < largeur_) dessin.append(largeur_ - largeur, ' ');
   largeur_ = std::max(largeur, largeur_);
-  ecrit_(trace);
+  ecrit_(dessin);
 }
 
 void AffichageAvancement::efface() {

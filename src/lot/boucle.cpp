@@ -145,15 +145,15 @@ class FinDeLigne {
 
 }  // namespace
 
-void trace_enregistrement(ContexteTraitement& contexte, std::int64_t numero,
-                          std::string_view message) {
+void ecrit_ligne_journal(ContexteTraitement& contexte, std::int64_t numero,
+                         std::string_view message) {
   std::array<char, std::numeric_limits<std::int64_t>::digits10 + 2> chiffres;
   const auto fin = std::to_chars(chiffres.data(), chiffres.data() + chiffres.size(), numero).ptr;
   ecrit_morceaux(
       *contexte.fic_log,
-      {DEBUT_TRACE,
+      {DEBUT_LIGNE_JOURNAL,
        std::string_view(chiffres.data(), static_cast<std::size_t>(fin - chiffres.data())),
-       MILIEU_TRACE, message, FIN_TRACE});
+       MILIEU_LIGNE_JOURNAL, message, FIN_LIGNE_JOURNAL});
 }
 
 void compte_type(ContexteTraitement& contexte, int code) {
@@ -211,14 +211,14 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
     const FinDeLigne fin_de_ligne(trace);
 
     if (longueur == 0) {
-      trace_enregistrement(c, numero, MESSAGE_LONGUEUR_NULLE);
+      ecrit_ligne_journal(c, numero, MESSAGE_LONGUEUR_NULLE);
       c.constats.ligne_rejetee(numero, ligne, longueur, Rejet::longueur_nulle);
       ++c.nb_ignores;
       if (trace != nullptr) trace->ligne_rejetee(MESSAGE_LONGUEUR_NULLE);
       continue;
     }
     if (longueur < LONGUEUR_MIN_LIGNE) {
-      trace_enregistrement(c, numero, MESSAGE_TROP_COURT);
+      ecrit_ligne_journal(c, numero, MESSAGE_TROP_COURT);
       c.constats.ligne_rejetee(numero, ligne, longueur, Rejet::trop_court);
       ++c.nb_ignores;
       if (trace != nullptr) trace->ligne_rejetee(MESSAGE_TROP_COURT);
@@ -229,7 +229,7 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
 
     const int type = type_enregistrement(c, ligne, longueur);
     if (type == TYPE_NON_RECONNU) {
-      trace_enregistrement(c, numero, MESSAGE_FORMAT);
+      ecrit_ligne_journal(c, numero, MESSAGE_FORMAT);
       c.constats.ligne_rejetee(numero, ligne, longueur, Rejet::format);
       ++c.nb_ignores;
       if (trace != nullptr) trace->ligne_rejetee(MESSAGE_FORMAT);
@@ -242,7 +242,7 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
 
     std::unique_ptr<char[]> copie = alloue_caracteres(longueur + 1);
     if (!copie) {
-      trace_enregistrement(c, numero, MESSAGE_ALLOCATION);
+      ecrit_ligne_journal(c, numero, MESSAGE_ALLOCATION);
       c.constats.ligne_rejetee(numero, ligne, longueur, Rejet::allocation);
       ++c.nb_ignores;
       if (trace != nullptr) trace->ligne_rejetee(MESSAGE_ALLOCATION);
@@ -257,7 +257,7 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
     if (code < 0) {
       if (trace != nullptr) trace->groupage_impossible(etat.groupage.erreurs.erreurs_fatales[0]);
       if (etat.groupage.echec_table) nomme_table(c, *etat.groupage.echec_table);
-      trace_enregistrement(c, numero, MESSAGE_GROUPAGE);
+      ecrit_ligne_journal(c, numero, MESSAGE_GROUPAGE);
       c.constats.groupage_refuse(numero, ligne, longueur, etat.groupage.erreurs,
                                  etat.groupage.echec_table ? &*etat.groupage.echec_table : nullptr);
       ++c.nb_ignores;
@@ -274,7 +274,7 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
       std::memcpy(resultat.ghpc.data(), GHPC_HORS_PERIODE.data(), GHPC_HORS_PERIODE.size());
       std::memcpy(resultat.code_retour.data(), CODE_RETOUR_HORS_PERIODE.data(),
                   CODE_RETOUR_HORS_PERIODE.size());
-      trace_enregistrement(c, numero, MESSAGE_HORS_PERIODE);
+      ecrit_ligne_journal(c, numero, MESSAGE_HORS_PERIODE);
       ++c.nb_hors_periode;
       code = code_erreur::HORS_PERIODE;
     }

@@ -9,10 +9,11 @@
 
 namespace korvane {
 
-// A line about input line N: DEBUT_TRACE, N, MILIEU_TRACE, the message, FIN_TRACE.
-inline constexpr std::string_view DEBUT_TRACE = "        Enregistrement N° "_cp1252;
-inline constexpr std::string_view MILIEU_TRACE = " du fichier d'entrée : "_cp1252;
-inline constexpr std::string_view FIN_TRACE = " \n";
+// The log line about input line N: DEBUT_LIGNE_JOURNAL, N, MILIEU_LIGNE_JOURNAL,
+// the message, FIN_LIGNE_JOURNAL.
+inline constexpr std::string_view DEBUT_LIGNE_JOURNAL = "        Enregistrement N° "_cp1252;
+inline constexpr std::string_view MILIEU_LIGNE_JOURNAL = " du fichier d'entrée : "_cp1252;
+inline constexpr std::string_view FIN_LIGNE_JOURNAL = " \n";
 
 inline constexpr std::string_view MESSAGE_LONGUEUR_NULLE = "RPSS de longueur nulle";
 inline constexpr std::string_view MESSAGE_TROP_COURT =

@@ -52,8 +52,8 @@ void boucle_enregistrements(EtatBibliotheque& etat);
 void rapport_execution(const EtatBibliotheque& etat);
 
 // Writes the log line about input line `numero`.
-void trace_enregistrement(ContexteTraitement& contexte, std::int64_t numero,
-                          std::string_view message);
+void ecrit_ligne_journal(ContexteTraitement& contexte, std::int64_t numero,
+                         std::string_view message);
 
 // Kind code of a line of length `longueur`: 0 not recognised, 2 ungrouped,
 // 12 grouped. Resets the first 10 characters of `groupage_origine`, copies the

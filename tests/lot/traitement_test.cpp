@@ -613,7 +613,7 @@ TEST_F(Traitement, LesCompteursDepassent2Puissance31) {
   c.nb_h12 = 4'294'967'296;
   c.nb_rapss_ecrits = 2'999'999'999;
   c.comparaison.nb_groupage_identique = 1'500'000'000;
-  trace_enregistrement(c, 2'147'483'649, "x");
+  ecrit_ligne_journal(c, 2'147'483'649, "x");
   rapport_execution(etat);
   ASSERT_TRUE(c.fic_log->ferme());
   const std::string l = log();
