@@ -185,19 +185,130 @@ int type_enregistrement(ContexteTraitement& contexte, const char* ligne, std::si
   return code;
 }
 
-void boucle_enregistrements(EtatBibliotheque& etat) {
+namespace {
+
+// One line of the input as the loop holds it: its number (1 for the first)
+// and its text once the last character is dropped.
+struct LigneLue {
+  std::int64_t numero;
+  const char* texte;
+  std::size_t longueur;
+};
+
+// A line that the loop ignores: its log line, its findings (a record that the
+// grouping refused has its fatal codes), the count, and the observer told.
+void rejette_ligne(EtatBibliotheque& etat, const LigneLue& l, Rejet rejet, TraceLot* trace) {
+  ContexteTraitement& c = etat.contexte;
+  const std::string_view message = message_rejet(rejet);
+  ecrit_ligne_journal(c, l.numero, message);
+  if (rejet == Rejet::groupage) {
+    const EtatGroupage& g = etat.groupage;
+    c.constats.groupage_refuse(l.numero, l.texte, l.longueur, g.erreurs,
+                               g.echec_table ? &*g.echec_table : nullptr);
+  } else {
+    c.constats.ligne_rejetee(l.numero, l.texte, l.longueur, rejet);
+  }
+  ++c.nb_ignores;
+  if (trace != nullptr) trace->ligne_rejetee(message);
+}
+
+// A record that the grouping gave its return code `code`: the period applied,
+// its error line, its findings, its RAPSS line and the comparison.
+void ecrit_enregistrement(EtatBibliotheque& etat, ContexteRapss& sortie_rapss, const LigneLue& l,
+                          int code, TraceLot* trace) {
   ContexteTraitement& c = etat.contexte;
   ResultatGroupage& resultat = etat.resultat;
+  const VueRpss courant(etat.groupage.enreg_courant.data());
+  const char* fin_ss = courant.date_fin_sous_sequence().data();
+  const bool dans_periode = date_posterieure(fin_ss, c.date_debut_periode.data()) &&
+                            date_posterieure(c.date_fin_periode.data(), fin_ss);
+  if (trace != nullptr) trace->periode(dans_periode);
+  if (!dans_periode) {
+    std::memcpy(resultat.ghpc.data(), GHPC_HORS_PERIODE.data(), GHPC_HORS_PERIODE.size());
+    std::memcpy(resultat.code_retour.data(), CODE_RETOUR_HORS_PERIODE.data(),
+                CODE_RETOUR_HORS_PERIODE.size());
+    ecrit_ligne_journal(c, l.numero, MESSAGE_HORS_PERIODE);
+    ++c.nb_hors_periode;
+    code = code_erreur::HORS_PERIODE;
+  }
+  if (trace != nullptr) trace->code_retour(code);
+
+  if (code >= PREMIER_CODE_NON_BLOQUANT) {
+    ecrit_erreur(*c.fic_err_non_bloq, courant, resultat);
+    ++c.nb_err_non_bloquantes;
+  } else if (code >= 1) {
+    ecrit_erreur(*c.fic_err_bloq, courant, resultat);
+    ++c.nb_err_bloquantes;
+  }
+
+  c.constats.enregistrement(l.numero, courant.texte(), etat.groupage.erreurs, dans_periode);
+
+  const CompteursComparaison avant = c.comparaison;
+  ecrit_rapss(sortie_rapss, l.texte, c.num_sequentiel, trace);
+  c.constats.comparaison(l.numero, courant.texte(), avant, c.comparaison, c.groupage_origine.data(),
+                         resultat);
+  if (c.observateur != nullptr) {
+    c.observateur->enregistrement_traite(
+        {l.numero, courant.texte(), &resultat, code, issue_comparaison(avant, c.comparaison)});
+  }
+}
+
+// One line read: false when the loop ends after it.
+bool traite_ligne(EtatBibliotheque& etat, ContexteRapss& sortie_rapss, const LigneLue& l,
+                  TraceLot* trace) {
+  ContexteTraitement& c = etat.contexte;
+  if (l.longueur == 0) {
+    rejette_ligne(etat, l, Rejet::longueur_nulle, trace);
+    return true;
+  }
+  if (l.longueur < LONGUEUR_MIN_LIGNE) {
+    rejette_ligne(etat, l, Rejet::trop_court, trace);
+    return true;
+  }
+  capture_finess(c.finess_juridique_lu, l.texte, champ_rpss::finess_juridique);
+  capture_finess(c.finess_etablissement_lu, l.texte, champ_rpss::finess_etablissement);
+
+  const int type = type_enregistrement(c, l.texte, l.longueur);
+  if (type == TYPE_NON_RECONNU) {
+    rejette_ligne(etat, l, Rejet::format, trace);
+    return true;
+  }
+  c.constats.finess(l.numero, l.texte, c.finess_juridique_lu.data(),
+                    c.finess_etablissement_lu.data());
+  const bool nouveau_sejour = numerote_sejour(c, l.texte);
+  if (trace != nullptr) trace->enregistrement(type, c.num_sequentiel, nouveau_sejour);
+
+  std::unique_ptr<char[]> copie = alloue_caracteres(l.longueur + 1);
+  if (!copie) {
+    rejette_ligne(etat, l, Rejet::allocation, trace);
+    return false;
+  }
+  std::memcpy(copie.get(), l.texte, l.longueur + 1);
+  // The grouping takes every record as kind "H02".
+  copie[POSITION_VARIANTE_FORMAT] = FORMAT_H02[POSITION_VARIANTE_FORMAT];
+  c.entree.enreg = copie.get();
+
+  const int code = groupe_rpss(etat.groupage, c.entree, &etat.resultat, trace);
+  if (code < 0) {
+    if (trace != nullptr) trace->groupage_impossible(etat.groupage.erreurs.erreurs_fatales[0]);
+    if (etat.groupage.echec_table) nomme_table(c, *etat.groupage.echec_table);
+    rejette_ligne(etat, l, Rejet::groupage, trace);
+    return true;
+  }
+  ecrit_enregistrement(etat, sortie_rapss, l, code, trace);
+  return true;
+}
+
+}  // namespace
+
+void boucle_enregistrements(EtatBibliotheque& etat) {
+  ContexteTraitement& c = etat.contexte;
   char* ligne = c.ligne.data();
 
-  ContexteRapss sortie_rapss{*c.fic_rapss,
-                             *c.fic_diff,
-                             c.fic_codegeog.get(),
-                             etat.groupage.enreg_courant.data(),
-                             resultat,
-                             c.groupage_origine.data(),
-                             c.comparaison,
-                             c.nb_rapss_ecrits};
+  ContexteRapss sortie_rapss{*c.fic_rapss,         *c.fic_diff,
+                             c.fic_codegeog.get(), etat.groupage.enreg_courant.data(),
+                             etat.resultat,        c.groupage_origine.data(),
+                             c.comparaison,        c.nb_rapss_ecrits};
 
   while (c.fic_entree->lit_ligne(ligne, TAILLE_LIGNE)) {
     const std::int64_t numero = ++c.nb_lus;
@@ -209,95 +320,7 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
             ? c.trace
             : nullptr;
     const FinDeLigne fin_de_ligne(trace);
-
-    if (longueur == 0) {
-      ecrit_ligne_journal(c, numero, MESSAGE_LONGUEUR_NULLE);
-      c.constats.ligne_rejetee(numero, ligne, longueur, Rejet::longueur_nulle);
-      ++c.nb_ignores;
-      if (trace != nullptr) trace->ligne_rejetee(MESSAGE_LONGUEUR_NULLE);
-      continue;
-    }
-    if (longueur < LONGUEUR_MIN_LIGNE) {
-      ecrit_ligne_journal(c, numero, MESSAGE_TROP_COURT);
-      c.constats.ligne_rejetee(numero, ligne, longueur, Rejet::trop_court);
-      ++c.nb_ignores;
-      if (trace != nullptr) trace->ligne_rejetee(MESSAGE_TROP_COURT);
-      continue;
-    }
-    capture_finess(c.finess_juridique_lu, ligne, champ_rpss::finess_juridique);
-    capture_finess(c.finess_etablissement_lu, ligne, champ_rpss::finess_etablissement);
-
-    const int type = type_enregistrement(c, ligne, longueur);
-    if (type == TYPE_NON_RECONNU) {
-      ecrit_ligne_journal(c, numero, MESSAGE_FORMAT);
-      c.constats.ligne_rejetee(numero, ligne, longueur, Rejet::format);
-      ++c.nb_ignores;
-      if (trace != nullptr) trace->ligne_rejetee(MESSAGE_FORMAT);
-      continue;
-    }
-    c.constats.finess(numero, ligne, c.finess_juridique_lu.data(),
-                      c.finess_etablissement_lu.data());
-    const bool nouveau_sejour = numerote_sejour(c, ligne);
-    if (trace != nullptr) trace->enregistrement(type, c.num_sequentiel, nouveau_sejour);
-
-    std::unique_ptr<char[]> copie = alloue_caracteres(longueur + 1);
-    if (!copie) {
-      ecrit_ligne_journal(c, numero, MESSAGE_ALLOCATION);
-      c.constats.ligne_rejetee(numero, ligne, longueur, Rejet::allocation);
-      ++c.nb_ignores;
-      if (trace != nullptr) trace->ligne_rejetee(MESSAGE_ALLOCATION);
-      break;
-    }
-    std::memcpy(copie.get(), ligne, longueur + 1);
-    // The grouping takes every record as kind "H02".
-    copie[POSITION_VARIANTE_FORMAT] = FORMAT_H02[POSITION_VARIANTE_FORMAT];
-    c.entree.enreg = copie.get();
-
-    int code = groupe_rpss(etat.groupage, c.entree, &resultat, trace);
-    if (code < 0) {
-      if (trace != nullptr) trace->groupage_impossible(etat.groupage.erreurs.erreurs_fatales[0]);
-      if (etat.groupage.echec_table) nomme_table(c, *etat.groupage.echec_table);
-      ecrit_ligne_journal(c, numero, MESSAGE_GROUPAGE);
-      c.constats.groupage_refuse(numero, ligne, longueur, etat.groupage.erreurs,
-                                 etat.groupage.echec_table ? &*etat.groupage.echec_table : nullptr);
-      ++c.nb_ignores;
-      if (trace != nullptr) trace->ligne_rejetee(MESSAGE_GROUPAGE);
-      continue;
-    }
-
-    const VueRpss courant(etat.groupage.enreg_courant.data());
-    const char* fin_ss = courant.date_fin_sous_sequence().data();
-    const bool dans_periode = date_posterieure(fin_ss, c.date_debut_periode.data()) &&
-                              date_posterieure(c.date_fin_periode.data(), fin_ss);
-    if (trace != nullptr) trace->periode(dans_periode);
-    if (!dans_periode) {
-      std::memcpy(resultat.ghpc.data(), GHPC_HORS_PERIODE.data(), GHPC_HORS_PERIODE.size());
-      std::memcpy(resultat.code_retour.data(), CODE_RETOUR_HORS_PERIODE.data(),
-                  CODE_RETOUR_HORS_PERIODE.size());
-      ecrit_ligne_journal(c, numero, MESSAGE_HORS_PERIODE);
-      ++c.nb_hors_periode;
-      code = code_erreur::HORS_PERIODE;
-    }
-    if (trace != nullptr) trace->code_retour(code);
-
-    if (code >= PREMIER_CODE_NON_BLOQUANT) {
-      ecrit_erreur(*c.fic_err_non_bloq, courant, resultat);
-      ++c.nb_err_non_bloquantes;
-    } else if (code >= 1) {
-      ecrit_erreur(*c.fic_err_bloq, courant, resultat);
-      ++c.nb_err_bloquantes;
-    }
-
-    c.constats.enregistrement(numero, courant.texte(), etat.groupage.erreurs, dans_periode);
-
-    const CompteursComparaison avant = c.comparaison;
-    ecrit_rapss(sortie_rapss, ligne, c.num_sequentiel, trace);
-    c.constats.comparaison(numero, courant.texte(), avant, c.comparaison, c.groupage_origine.data(),
-                           resultat);
-    if (c.observateur != nullptr) {
-      c.observateur->enregistrement_traite(
-          {numero, courant.texte(), &resultat, code, issue_comparaison(avant, c.comparaison)});
-    }
+    if (!traite_ligne(etat, sortie_rapss, {numero, ligne, longueur}, trace)) break;
   }
 }
 
