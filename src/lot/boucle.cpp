@@ -278,15 +278,17 @@ bool traite_ligne(EtatBibliotheque& etat, ContexteRapss& sortie_rapss, const Lig
   const bool nouveau_sejour = numerote_sejour(c, l.texte);
   if (trace != nullptr) trace->enregistrement(type, c.num_sequentiel, nouveau_sejour);
 
-  std::unique_ptr<char[]> copie = alloue_caracteres(l.longueur + 1);
-  if (!copie) {
+  if (echec_memoire_injecte()) {
     rejette_ligne(etat, l, Rejet::allocation, trace);
     return false;
   }
-  std::memcpy(copie.get(), l.texte, l.longueur + 1);
-  // The grouping takes every record as kind "H02".
-  copie[POSITION_VARIANTE_FORMAT] = FORMAT_H02[POSITION_VARIANTE_FORMAT];
-  c.entree.enreg = copie.get();
+  // The working copy, reused for every record: the record's first 229
+  // characters (a recognised line has as many), taken as kind "H02" by the
+  // grouping.
+  assert(l.longueur >= c.enreg_a_grouper.size());
+  std::memcpy(c.enreg_a_grouper.data(), l.texte, c.enreg_a_grouper.size());
+  c.enreg_a_grouper[POSITION_VARIANTE_FORMAT] = FORMAT_H02[POSITION_VARIANTE_FORMAT];
+  c.entree.enreg = c.enreg_a_grouper.data();
 
   const int code = groupe_rpss(etat.groupage, c.entree, &etat.resultat, trace);
   if (code < 0) {

@@ -82,6 +82,8 @@ struct ContexteTraitement {
   // the last line of a grouped kind.
   std::array<char, TAILLE_LIGNE> ligne{};
   std::array<char, champ_groupage::LONGUEUR_MAX> groupage_origine{};
+  // The working copy of the record handed to the grouping (`entree.enreg`).
+  std::array<char, LONGUEUR_ENREG_RPSS> enreg_a_grouper{};
 
   EntreeGroupage entree;
 

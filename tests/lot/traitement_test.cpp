@@ -475,8 +475,9 @@ TEST_F(Traitement, UneTableInutilisableEstNommeeUneFois) {
 }
 
 TEST_F(Traitement, ChaqueAllocationRefuseeUneAUne) {
-  // Every allocation of a run, made to fail one at a time: the run always
-  // ends with its report and every line read is accounted for.
+  // Every point of the fault-injection seam in a run (the two working copies
+  // of each record, the lookup buffers), made to fail one at a time: the run
+  // always ends with its report and every line read is accounted for.
   EnregTest das;
   das.met(champ_rpss::das_numero(0), "C501").met(champ_rpss::code_postal, "69003");
   entree({EnregTest().texte(), das.texte(), EnregTest().met(champ_rpss::num_sejour, "C").texte()});
