@@ -105,34 +105,4 @@ void AffichageAvancement::efface() {
   largeur_ = 0;
 }
 
-void ObservateursCommande::ligne_lue(std::int64_t numero, const FluxTexteEntree& entree) {
-  for (ObservateurTraitement* o : observateurs_) {
-    if (o != nullptr) o->ligne_lue(numero, entree);
-  }
-}
-
-void ObservateursCommande::enregistrement_traite(const EnregistrementTraite& enregistrement) {
-  for (ObservateurTraitement* o : observateurs_) {
-    if (o != nullptr) o->enregistrement_traite(enregistrement);
-  }
-}
-
-RecepteurConstats* ObservateursCommande::recepteur_constats() {
-  recepteurs_.clear();
-  for (ObservateurTraitement* o : observateurs_) {
-    RecepteurConstats* recepteur = o != nullptr ? o->recepteur_constats() : nullptr;
-    if (recepteur != nullptr) recepteurs_.push_back(recepteur);
-  }
-  return recepteurs_.empty() ? nullptr : this;
-}
-
-void ObservateursCommande::recoit(const Constat& constat) {
-  for (RecepteurConstats* r : recepteurs_) r->recoit(constat);
-}
-
-bool ObservateursCommande::veut_constats_des_lignes() const {
-  return std::any_of(recepteurs_.begin(), recepteurs_.end(),
-                     [](const RecepteurConstats* r) { return r->veut_constats_des_lignes(); });
-}
-
 }  // namespace korvane::commande

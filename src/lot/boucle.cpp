@@ -128,8 +128,8 @@ void nomme_table(ContexteTraitement& c, const EchecTable& echec) {
   c.fic_log->ecrit(ligne);
 }
 
-// Tells the observer of a line, if any, that the line is done, on every way
-// out of the loop's body.
+// Tells the listener that follows a line, if any, that the line is done, on
+// every way out of the loop's body.
 class FinDeLigne {
  public:
   explicit FinDeLigne(TraceLot* trace) : trace_(trace) {}
@@ -247,9 +247,10 @@ void ecrit_enregistrement(EtatBibliotheque& etat, ContexteRapss& sortie_rapss, c
   ecrit_rapss(sortie_rapss, l.texte, c.num_sequentiel, trace);
   c.constats.comparaison(l.numero, courant.texte(), avant, c.comparaison, c.groupage_origine.data(),
                          resultat);
-  if (c.observateur != nullptr) {
-    c.observateur->enregistrement_traite(
-        {l.numero, courant.texte(), &resultat, code, issue_comparaison(avant, c.comparaison)});
+  if (!c.observateurs.empty()) {
+    const EnregistrementTraite traite{l.numero, courant.texte(), &resultat, code,
+                                      issue_des_compteurs(avant, c.comparaison)};
+    for (TraceLot* observateur : c.observateurs) observateur->enregistrement_traite(traite);
   }
 }
 
@@ -301,6 +302,17 @@ bool traite_ligne(EtatBibliotheque& etat, ContexteRapss& sortie_rapss, const Lig
   return true;
 }
 
+// Tells every listener of the line read, and asks them in turn whether they
+// follow it: the one that does, or null.
+TraceLot* annonce_ligne(ContexteTraitement& c, std::int64_t numero, std::string_view ligne) {
+  TraceLot* suivie = nullptr;
+  for (TraceLot* observateur : c.observateurs) {
+    observateur->ligne_lue(numero, *c.fic_entree);
+    if (suivie == nullptr && observateur->suit_ligne(numero, ligne)) suivie = observateur;
+  }
+  return suivie;
+}
+
 }  // namespace
 
 void boucle_enregistrements(EtatBibliotheque& etat) {
@@ -314,13 +326,10 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
 
   while (c.fic_entree->lit_ligne(ligne, TAILLE_LIGNE)) {
     const std::int64_t numero = ++c.nb_lus;
-    if (c.observateur != nullptr) c.observateur->ligne_lue(numero, *c.fic_entree);
     std::size_t longueur = strnlen(ligne, TAILLE_LIGNE);
     if (longueur > 0) ligne[--longueur] = '\0';
     TraceLot* const trace =
-        c.trace != nullptr && c.trace->suit_ligne(numero, std::string_view(ligne, longueur))
-            ? c.trace
-            : nullptr;
+        c.observateurs.empty() ? nullptr : annonce_ligne(c, numero, {ligne, longueur});
     const FinDeLigne fin_de_ligne(trace);
     if (!traite_ligne(etat, sortie_rapss, {numero, ligne, longueur}, trace)) break;
   }

@@ -2,6 +2,8 @@
 #ifndef KORVANE_LOT_TRAITEMENT_H_
 #define KORVANE_LOT_TRAITEMENT_H_
 
+#include <vector>
+
 #include "lot/contexte.h"
 #include "lot/trace.h"
 
@@ -28,11 +30,11 @@ inline constexpr int RESULTAT_DETAIL = 10;
 // How a run is made beyond what its INI file says. The default is the
 // ordinary run of `genere_rapss`.
 struct ModeTraitement {
-  // Observer of the run's lines (lot/trace.h); null for none.
-  TraceLot* trace = nullptr;
+  // The listeners of the run (lot/trace.h), told in this order; not owned.
+  std::vector<TraceLot*> observateurs;
   // True: no output file is opened, created or checked. What the run would
-  // write to each goes to the observer's `ecriture` instead (nowhere without
-  // an observer). The input, the INI file and the tables are read as usual.
+  // write to each goes to the listeners' `ecriture` instead (nowhere without
+  // a listener). The input, the INI file and the tables are read as usual.
   bool sans_fichiers = false;
 };
 
