@@ -279,6 +279,8 @@ bool traite_ligne(EtatBibliotheque& etat, ContexteRapss& sortie_rapss, const Lig
   const bool nouveau_sejour = numerote_sejour(c, l.texte);
   if (trace != nullptr) trace->enregistrement(type, c.num_sequentiel, nouveau_sejour);
 
+  // Memory refused for the working copy, which only the fault-injection seam
+  // can make happen (the copy is a buffer of the run), ends the loop.
   if (echec_memoire_injecte()) {
     rejette_ligne(etat, l, Rejet::allocation, trace);
     return false;
