@@ -38,8 +38,8 @@ constexpr char FIN_TEXTE = 26;
 constexpr const char* DEBUT_PERIODE = "01012006";
 constexpr const char* FIN_PERIODE = "01012009";
 
-constexpr std::string_view DEBUT_TRACE = "        Enregistrement N° "_cp1252;
-constexpr std::string_view MILIEU_TRACE = " du fichier d'entrée : "_cp1252;
+constexpr std::string_view DEBUT_LIGNE_JOURNAL = "        Enregistrement N° "_cp1252;
+constexpr std::string_view MILIEU_LIGNE_JOURNAL = " du fichier d'entrée : "_cp1252;
 constexpr std::string_view MESSAGE_LONGUEUR_NULLE = "RPSS de longueur nulle";
 constexpr std::string_view MESSAGE_TROP_COURT =
     "RPSS avec un nombre de caractères incorrect"_cp1252;
@@ -167,32 +167,32 @@ std::vector<std::string> lignes_sortie(const std::string& octets, std::string_vi
   return lignes;
 }
 
-struct Trace {
+struct LigneJournal {
   int numero = 0;
   std::string message;
 };
 
 // The log lines about records, which come before the report, and the report.
-void lit_log(const std::vector<std::string>& lignes, std::vector<Trace>& traces,
+void lit_log(const std::vector<std::string>& lignes, std::vector<LigneJournal>& lignes_journal,
              std::vector<std::string>& rapport) {
   std::size_t i = 0;
   for (; i < lignes.size() && lignes[i] != TIRETS; ++i) {
     const std::string_view l = lignes[i];
-    if (!l.starts_with(DEBUT_TRACE) || !l.ends_with(' ')) {
+    if (!l.starts_with(DEBUT_LIGNE_JOURNAL) || !l.ends_with(' ')) {
       echec("the log holds record lines, then the report", lisible(l));
     }
-    std::string_view reste = l.substr(DEBUT_TRACE.size());
-    const std::size_t milieu = reste.find(MILIEU_TRACE);
+    std::string_view reste = l.substr(DEBUT_LIGNE_JOURNAL.size());
+    const std::size_t milieu = reste.find(MILIEU_LIGNE_JOURNAL);
     if (milieu == std::string_view::npos || milieu == 0)
       echec("record line of the log", lisible(l));
-    Trace t;
+    LigneJournal t;
     for (const char c : reste.substr(0, milieu)) {
       if (!est_chiffre(c)) echec("line number of a record line of the log", lisible(l));
       t.numero = t.numero * 10 + (c - '0');
     }
-    reste.remove_prefix(milieu + MILIEU_TRACE.size());
+    reste.remove_prefix(milieu + MILIEU_LIGNE_JOURNAL.size());
     t.message = std::string(reste.substr(0, reste.size() - 1));
-    traces.push_back(std::move(t));
+    lignes_journal.push_back(std::move(t));
   }
   rapport.assign(lignes.begin() + static_cast<std::ptrdiff_t>(i), lignes.end());
 }
@@ -357,9 +357,9 @@ void verifie_run(std::string_view octets, bool echec_arme) {
   const ContexteTraitement& c = inst.etat.contexte;
   const std::vector<LigneModele> lignes = modele(octets);
 
-  std::vector<Trace> traces;
+  std::vector<LigneJournal> lignes_journal;
   std::vector<std::string> rapport;
-  lit_log(lignes_sortie(lit_fichier(inst.log), "log"), traces, rapport);
+  lit_log(lignes_sortie(lit_fichier(inst.log), "log"), lignes_journal, rapport);
   const std::vector<std::string> rapss = lignes_sortie(lit_fichier(inst.rapss), "RAPSS");
   const std::vector<std::string> diff = lignes_sortie(lit_fichier(inst.diff), "differences");
   const std::vector<std::string> err_bloq =
@@ -371,7 +371,7 @@ void verifie_run(std::string_view octets, bool echec_arme) {
 
   // Lines read: all of them, or up to the one whose working copy failed.
   std::optional<int> arret;
-  for (const Trace& t : traces) {
+  for (const LigneJournal& t : lignes_journal) {
     if (t.message == MESSAGE_ALLOCATION) {
       if (arret) echec("one failed working copy ends the loop");
       arret = t.numero;
@@ -380,7 +380,8 @@ void verifie_run(std::string_view octets, bool echec_arme) {
   if (arret) {
     verifie(echec_arme, "a working copy fails only when an allocation is made to fail");
     verifie_egal(*arret, c.nb_lus, "nb_lus counts the lines read up to the failed working copy");
-    verifie(traces.back().numero == *arret, "nothing is logged after the failed working copy");
+    verifie(lignes_journal.back().numero == *arret,
+            "nothing is logged after the failed working copy");
   } else {
     verifie_egal(static_cast<long long>(lignes.size()), c.nb_lus, "nb_lus equals the lines read");
   }
@@ -393,32 +394,36 @@ void verifie_run(std::string_view octets, bool echec_arme) {
   std::vector<bool> refusee(lignes.size() + 1, false);
   for (int numero = 1; numero <= c.nb_lus; ++numero) {
     const LigneModele& l = lignes[static_cast<std::size_t>(numero - 1)];
-    const Trace* trace = t < traces.size() && traces[t].numero == numero ? &traces[t++] : nullptr;
-    if (t < traces.size() && traces[t].numero <= numero) {
+    const LigneJournal* ligne_journal =
+        t < lignes_journal.size() && lignes_journal[t].numero == numero ? &lignes_journal[t++]
+                                                                        : nullptr;
+    if (t < lignes_journal.size() && lignes_journal[t].numero <= numero) {
       echec("log lines about records: one per line at most, in input order");
     }
     const std::string ligne_detail =
         "input line " + std::to_string(numero) + " " + lisible(l.texte);
     if (!reconnue(l)) {
       ++nb_rejets;
-      if (trace == nullptr || trace->message != message_rejet(l.sort)) {
+      if (ligne_journal == nullptr || ligne_journal->message != message_rejet(l.sort)) {
         echec("a rejected line is logged with the reason of its rejection", ligne_detail);
       }
       continue;
     }
     (l.sort == Sort::groupe ? nb_h12 : nb_h02)++;
-    if (trace == nullptr) continue;
-    if (trace->message == MESSAGE_HORS_PERIODE) {
+    if (ligne_journal == nullptr) continue;
+    if (ligne_journal->message == MESSAGE_HORS_PERIODE) {
       hors_periode[static_cast<std::size_t>(numero)] = true;
       ++nb_hors_periode;
-    } else if (trace->message == MESSAGE_GROUPAGE || trace->message == MESSAGE_ALLOCATION) {
+    } else if (ligne_journal->message == MESSAGE_GROUPAGE ||
+               ligne_journal->message == MESSAGE_ALLOCATION) {
       refusee[static_cast<std::size_t>(numero)] = true;
       ++nb_refus;
     } else {
-      echec("log line of a recognised line", ligne_detail + " logged " + lisible(trace->message));
+      echec("log line of a recognised line",
+            ligne_detail + " logged " + lisible(ligne_journal->message));
     }
   }
-  verifie(t == traces.size(), "no log line about a line that was not read");
+  verifie(t == lignes_journal.size(), "no log line about a line that was not read");
   if (!echec_arme) verifie_egal(0, nb_refus, "with sound tables and memory no record is refused");
 
   verifie_egal(nb_h02, c.nb_h02, "nb_h02 counts the lines of kinds H02 and HA2 of length 229");

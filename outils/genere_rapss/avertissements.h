@@ -9,7 +9,7 @@
 #include <string>
 
 #include "lot/constats.h"
-#include "lot/observateur.h"
+#include "lot/trace.h"
 
 namespace korvane::commande {
 
@@ -17,14 +17,13 @@ namespace korvane::commande {
 // for a finding the command does not show.
 std::string avertissement(const Constat& constat);
 
-// Gathers the warning lines of a run, in the order of its findings.
-class AvertissementsTraitement final : public ObservateurTraitement, public RecepteurConstats {
+// Gathers the warning lines of a run, in the order of its findings: a
+// listener of the run (lot/trace.h). Only what the run finds about itself is
+// shown, so the findings of every record need not be built for it.
+class AvertissementsTraitement final : public TraceLot {
  public:
-  RecepteurConstats* recepteur_constats() override { return this; }
-  void recoit(const Constat& constat) override { texte_ += avertissement(constat); }
-  // Only what the run finds about itself is shown: the findings of every
-  // record need not be built for it.
-  bool veut_constats_des_lignes() const override { return false; }
+  ConstatsVoulus constats_voulus() const override { return ConstatsVoulus::du_traitement; }
+  void constat(const Constat& constat) override { texte_ += avertissement(constat); }
   const std::string& texte() const { return texte_; }
 
  private:

@@ -23,7 +23,7 @@ bool constat_de_comparaison(const Libelle& libelle) {
   return false;
 }
 
-void CollecteRapport::recoit(const Constat& constat) {
+void CollecteRapport::constat(const Constat& constat) {
   if (constat.libelle == nullptr) return;
   if (constat_de_comparaison(*constat.libelle)) {
     ligne_en_mots_ = constat.numero_ligne;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "lot/constats.h"
-#include "lot/observateur.h"
+#include "lot/trace.h"
 
 namespace korvane::commande {
 
@@ -74,11 +74,12 @@ struct DonneesRapport {
   std::int64_t nb_compares = 0;  // records whose carried grouping was compared
 };
 
-class CollecteRapport final : public ObservateurTraitement, public RecepteurConstats {
+// A listener of the run (lot/trace.h): every finding and every record.
+class CollecteRapport final : public TraceLot {
  public:
   void enregistrement_traite(const EnregistrementTraite& enregistrement) override;
-  RecepteurConstats* recepteur_constats() override { return this; }
-  void recoit(const Constat& constat) override;
+  ConstatsVoulus constats_voulus() const override { return ConstatsVoulus::tous; }
+  void constat(const Constat& constat) override;
   const DonneesRapport& donnees() const { return donnees_; }
 
  private:

@@ -668,7 +668,7 @@ std::optional<int> explique(int argc, char** argv, MessageEchec message_echec) {
   // The library state of this run, made for it.
   const auto etat = std::make_unique<EtatBibliotheque>();
   ModeTraitement mode;
-  mode.trace = &explication;
+  mode.observateurs = {&explication};
   mode.sans_fichiers = true;
   const int resultat =
       lance_traitement(*etat, demande->fichier_ini, demande->debut, demande->fin, mode);

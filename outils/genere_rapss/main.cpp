@@ -245,6 +245,32 @@ void montre_fichiers(const char* fichier_ini, const std::string& detail) {
   }
 }
 
+// After a run that went through: the execution report of the log, the
+// warnings of the run, the files used, then the HTML page when one is asked
+// for (`fichier_html` not empty). The command's exit code.
+int montre_traitement_termine(const korvane::commande::SuiviCommande& suivi,
+                              const char* fichier_ini, const std::string& detail,
+                              const std::string& fichier_html) {
+  const std::string chemin_log = korvane::lit_profil(fichier_ini, SECTION, "FicLog");
+  if (log_relisible(chemin_log)) {
+    const LectureLog lu = lit_log(chemin_log);
+    std::cout << lu.rapport;
+    std::cout.flush();
+    std::cerr << lu.tables;
+  }
+  std::cerr << suivi.avertissements();
+  montre_fichiers(fichier_ini, detail);
+  std::cout << "Traitement terminé.\n";
+  if (fichier_html.empty()) return 0;
+  const std::string echec = suivi.ecrit_html(fichier_html, fichier_ini, detail, 0);
+  if (!echec.empty()) {
+    std::cerr << echec << "\n";
+    return korvane::commande::SORTIE_PAGE_HTML;
+  }
+  std::cout << "Rapport HTML : " << chemin_complet(fichier_html) << "\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -304,31 +330,11 @@ int main(int argc, char** argv) {
   korvane::commande::SuiviCommande suivi(!fichier_html.empty());
   if (detail_demande != nullptr) suivi.impose_detail(detail);
   const int resultat = suivi.lance(fichier_ini, debut, fin);
-  if (resultat == 0) {
-    const std::string chemin_log = korvane::lit_profil(fichier_ini, SECTION, "FicLog");
-    if (log_relisible(chemin_log)) {
-      const LectureLog lu = lit_log(chemin_log);
-      std::cout << lu.rapport;
-      std::cout.flush();
-      std::cerr << lu.tables;
-    }
-    std::cerr << suivi.avertissements();
-    montre_fichiers(fichier_ini, detail);
-  }
-  if (resultat == 0) {
-    std::cout << "Traitement terminé.\n";
-  } else {
+  if (resultat != 0) {
     std::cout.flush();
     std::cerr << "genere_rapss : "
               << message_echec(fichier_ini, resultat, detail, detail_demande != nullptr) << "\n";
+    return resultat;
   }
-  if (resultat == 0 && !fichier_html.empty()) {
-    const std::string echec = suivi.ecrit_html(fichier_html, fichier_ini, detail, resultat);
-    if (!echec.empty()) {
-      std::cerr << echec << "\n";
-      return korvane::commande::SORTIE_PAGE_HTML;
-    }
-    std::cout << "Rapport HTML : " << chemin_complet(fichier_html) << "\n";
-  }
-  return resultat;
+  return montre_traitement_termine(suivi, fichier_ini, detail, fichier_html);
 }

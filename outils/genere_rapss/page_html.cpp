@@ -245,24 +245,8 @@ class Page {
     h_ += "</td><td class=\"note\">" + std::string(nom_base) + "</td></tr>\n";
   }
 
-  void chiffres() {
-    const std::int64_t reconnus = std::int64_t{c_.nb_h02} + c_.nb_h12;
-    const std::int64_t sans_erreur = std::max<std::int64_t>(
-        0, std::int64_t{lus_} - c_.nb_ignores - c_.nb_err_bloquantes - c_.nb_err_non_bloquantes);
-    h_ +=
-        "<section id=\"chiffres\">\n<h2>Les chiffres du traitement</h2>\n<div class=\"chiffres\">";
-    auto carte = [&](std::string_view classe, std::int64_t valeur, std::string_view texte) {
-      h_ += "<div class=\"chiffre " + std::string(classe) + "\"><b>" + nombre(valeur) +
-            "</b><span>" + std::string(texte) + "</span></div>";
-    };
-    carte("", lus_, "enregistrements lus");
-    carte("ok", groupes_, "RAPSS écrits");
-    carte("bloq", c_.nb_err_bloquantes, "avec erreurs bloquantes");
-    carte("nonbloq", c_.nb_err_non_bloquantes, "avec erreurs non bloquantes");
-    carte("ign", c_.nb_ignores, "ignorés");
-    h_ += "</div>\n";
-
-    // The lines read, as one bar.
+  // The lines read, as one bar, and its legend.
+  void barre_des_lus(std::int64_t sans_erreur) {
     struct Part {
       std::int64_t valeur;
       std::string_view classe;
@@ -293,6 +277,26 @@ class Page {
             nombre(p.valeur) + "</li>";
     }
     h_ += "</ul>\n";
+  }
+
+  void chiffres() {
+    const std::int64_t reconnus = std::int64_t{c_.nb_h02} + c_.nb_h12;
+    const std::int64_t sans_erreur = std::max<std::int64_t>(
+        0, std::int64_t{lus_} - c_.nb_ignores - c_.nb_err_bloquantes - c_.nb_err_non_bloquantes);
+    h_ +=
+        "<section id=\"chiffres\">\n<h2>Les chiffres du traitement</h2>\n<div class=\"chiffres\">";
+    auto carte = [&](std::string_view classe, std::int64_t valeur, std::string_view texte) {
+      h_ += "<div class=\"chiffre " + std::string(classe) + "\"><b>" + nombre(valeur) +
+            "</b><span>" + std::string(texte) + "</span></div>";
+    };
+    carte("", lus_, "enregistrements lus");
+    carte("ok", groupes_, "RAPSS écrits");
+    carte("bloq", c_.nb_err_bloquantes, "avec erreurs bloquantes");
+    carte("nonbloq", c_.nb_err_non_bloquantes, "avec erreurs non bloquantes");
+    carte("ign", c_.nb_ignores, "ignorés");
+    h_ += "</div>\n";
+
+    barre_des_lus(sans_erreur);
 
     h_ +=
         "<table class=\"chiffres-rapport\">\n<thead><tr><th>Ligne du rapport "

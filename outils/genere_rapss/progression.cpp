@@ -93,46 +93,16 @@ void AffichageAvancement::montre(std::int64_t nb_lus, std::int64_t octets_lus,
   std::string ligne = ligne_avancement({nb_lus, octets_lus, taille, ecoule.count()});
   if (colonnes_ > 0) coupe(ligne, colonnes_ - 1);
   const std::size_t largeur = largeur_affichee(ligne);
-  std::string trace = "\r" + ligne;
-  if (largeur < largeur_) trace.append(largeur_ - largeur, ' ');
+  std::string dessin = "\r" + ligne;
+  if (largeur < largeur_) dessin.append(largeur_ - largeur, ' ');
   largeur_ = std::max(largeur, largeur_);
-  ecrit_(trace);
+  ecrit_(dessin);
 }
 
 void AffichageAvancement::efface() {
   if (!actif_ || largeur_ == 0) return;
   ecrit_("\r" + std::string(largeur_, ' ') + "\r");
   largeur_ = 0;
-}
-
-void ObservateursCommande::ligne_lue(std::int64_t numero, const FluxTexteEntree& entree) {
-  for (ObservateurTraitement* o : observateurs_) {
-    if (o != nullptr) o->ligne_lue(numero, entree);
-  }
-}
-
-void ObservateursCommande::enregistrement_traite(const EnregistrementTraite& enregistrement) {
-  for (ObservateurTraitement* o : observateurs_) {
-    if (o != nullptr) o->enregistrement_traite(enregistrement);
-  }
-}
-
-RecepteurConstats* ObservateursCommande::recepteur_constats() {
-  recepteurs_.clear();
-  for (ObservateurTraitement* o : observateurs_) {
-    RecepteurConstats* recepteur = o != nullptr ? o->recepteur_constats() : nullptr;
-    if (recepteur != nullptr) recepteurs_.push_back(recepteur);
-  }
-  return recepteurs_.empty() ? nullptr : this;
-}
-
-void ObservateursCommande::recoit(const Constat& constat) {
-  for (RecepteurConstats* r : recepteurs_) r->recoit(constat);
-}
-
-bool ObservateursCommande::veut_constats_des_lignes() const {
-  return std::any_of(recepteurs_.begin(), recepteurs_.end(),
-                     [](const RecepteurConstats* r) { return r->veut_constats_des_lignes(); });
 }
 
 }  // namespace korvane::commande

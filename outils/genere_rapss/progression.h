@@ -10,10 +10,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
-#include "lot/observateur.h"
+#include "lot/trace.h"
 
 namespace korvane::commande {
 
@@ -39,8 +37,9 @@ std::size_t largeur_affichee(std::string_view texte);
 // puts the cursor back at its start. The line is cut to stay within
 // `colonnes` - 1 columns (0: no limit), since a line that wraps could no
 // longer be drawn over. An inactive display (standard error is not a
-// terminal) writes nothing at all.
-class AffichageAvancement final : public ObservateurTraitement {
+// terminal) writes nothing at all. A listener of the run (lot/trace.h): it
+// draws as the lines are read.
+class AffichageAvancement final : public TraceLot {
  public:
   using Horloge = std::function<std::chrono::steady_clock::time_point()>;
   using Ecriture = std::function<void(std::string_view)>;
@@ -62,25 +61,6 @@ class AffichageAvancement final : public ObservateurTraitement {
   std::chrono::steady_clock::time_point dernier_;
   std::size_t colonnes_;
   std::size_t largeur_ = 0;  // columns of the line on screen, 0 when none
-};
-
-// Passes every event to each observer, and every finding of the run to each
-// observer that listens to them (null observers are skipped).
-class ObservateursCommande final : public ObservateurTraitement, public RecepteurConstats {
- public:
-  explicit ObservateursCommande(std::vector<ObservateurTraitement*> observateurs)
-      : observateurs_(std::move(observateurs)) {}
-  void ligne_lue(std::int64_t numero, const FluxTexteEntree& entree) override;
-  void enregistrement_traite(const EnregistrementTraite& enregistrement) override;
-  // Itself when an observer at least listens to the findings, else null
-  // (the run then builds none). Asked once at the start of each run.
-  RecepteurConstats* recepteur_constats() override;
-  void recoit(const Constat& constat) override;
-  bool veut_constats_des_lignes() const override;
-
- private:
-  std::vector<ObservateurTraitement*> observateurs_;
-  std::vector<RecepteurConstats*> recepteurs_;
 };
 
 }  // namespace korvane::commande

@@ -48,8 +48,8 @@ SuiviCommande::SuiviCommande(bool rapport_html)
       avancement_(
           erreur_standard_est_terminal(), ecrit_erreur_standard,
           [] { return std::chrono::steady_clock::now(); }, colonnes_erreur_standard()),
-      observateurs_({&avancement_, rapport_html ? &collecte_ : nullptr, &avertissements_}) {
-  etat_->contexte.observateur = &observateurs_;
+      mode_{{&avancement_, &avertissements_}} {
+  if (rapport_html) mode_.observateurs.push_back(&collecte_);
 }
 
 void SuiviCommande::impose_detail(const std::string& chemin) {
@@ -57,7 +57,7 @@ void SuiviCommande::impose_detail(const std::string& chemin) {
 }
 
 int SuiviCommande::lance(const char* fichier_ini, const char* debut, const char* fin) {
-  const int resultat = lance_traitement(*etat_, fichier_ini, debut, fin);
+  const int resultat = lance_traitement(*etat_, fichier_ini, debut, fin, mode_);
   avancement_.efface();
   return resultat;
 }

@@ -13,6 +13,7 @@
 #include "avertissements.h"
 #include "collecte_rapport.h"
 #include "lot/contexte.h"
+#include "lot/traitement.h"
 #include "progression.h"
 
 namespace korvane::commande {
@@ -53,7 +54,8 @@ class SuiviCommande {
   AffichageAvancement avancement_;
   CollecteRapport collecte_;
   AvertissementsTraitement avertissements_;
-  ObservateursCommande observateurs_;
+  // How each run is made: with these listeners (lot/trace.h).
+  ModeTraitement mode_;
 };
 
 }  // namespace korvane::commande

@@ -115,16 +115,17 @@ int groupe_rpss(EtatGroupage& etat, EntreeGroupage entree, ResultatGroupage* res
   etat.echec_table.reset();
   const std::string_view format(entree.enreg, FORMAT_H02.size());
   const bool accepte = format == FORMAT_H02 || format == FORMAT_HA2;
-  std::unique_ptr<char[]> copie;
-  if (accepte) copie = alloue_caracteres(LONGUEUR_ENREG_RPSS);
-  if (!copie) {
+  // The record is grouped from its copy in `enreg_courant`. A kind other
+  // than H02 and HA2 is refused with the fatal code of memory refused, which
+  // the copy meets only through the fault-injection seam.
+  if (!accepte || echec_memoire_injecte()) {
     ajoute_erreur(etat.erreurs, ERREUR_FATALE, code_erreur::FATALE_MEMOIRE);
     return GROUPAGE_IMPOSSIBLE;
   }
-  std::memcpy(copie.get(), entree.enreg, LONGUEUR_ENREG_RPSS);
   std::memcpy(etat.enreg_courant.data(), entree.enreg, LONGUEUR_ENREG_RPSS);
   etat.enreg_courant[LONGUEUR_ENREG_RPSS] = '\0';
-  etat.dates = DatesRpss(copie.get());
+  const char* const enreg = etat.enreg_courant.data();
+  etat.dates = DatesRpss(enreg);
 
   if (!ouvre_tables_absentes(etat, entree, resultat)) {
     return GROUPAGE_IMPOSSIBLE;
@@ -132,11 +133,11 @@ int groupe_rpss(EtatGroupage& etat, EntreeGroupage entree, ResultatGroupage* res
   resultat->code_retour = CODE_RETOUR_NUL;
 
   ReferentielTables referentiel(etat.tables, etat.erreurs, trace);
-  controle_rpss(copie.get(), etat.dates, referentiel, etat.erreurs, trace);
+  controle_rpss(enreg, etat.dates, referentiel, etat.erreurs, trace);
 
   int code_mpp = CODE_INCONNU, code_mpa = CODE_INCONNU, code_ik = CODE_INCONNU;
   const int ghpc =
-      calcule_ghpc(etat.tables, copie.get(), &code_mpp, &code_mpa, &code_ik, etat.erreurs, trace);
+      calcule_ghpc(etat.tables, enreg, &code_mpp, &code_mpa, &code_ik, etat.erreurs, trace);
   ecrit_nombre_fixe<LARGEUR_GHPC>(resultat->ghpc.data(), ghpc);
   resultat->ghpc[LARGEUR_GHPC] = '\0';
 
@@ -160,7 +161,7 @@ int groupe_rpss(EtatGroupage& etat, EntreeGroupage entree, ResultatGroupage* res
   resultat->erreurs_fatales = etat.erreurs.erreurs_fatales;
   resultat->nb_zones = 1;
   ZoneTarifaire& zone = resultat->zones[0];
-  const VueRpss r(copie.get());
+  const VueRpss r(enreg);
   zone.zone = ZONE_BLOQUEE;
   std::memcpy(zone.date_debut.data(), r.date_debut_sous_sequence().data(), zone.date_debut.size());
   std::memcpy(zone.date_fin.data(), r.date_fin_sous_sequence().data(), zone.date_fin.size());

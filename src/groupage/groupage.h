@@ -45,10 +45,11 @@ struct EtatGroupage {
 };
 
 // Groups one record into `resultat`. -1 when it cannot be grouped (kind not
-// accepted, memory for its copy not obtained, a table that does not open: the
-// fatal error is in `etat.erreurs`); 0 without error; 1 to 499 blocked by that
-// code; 500 and above grouped with that non-blocking code. `trace`, when
-// given, is told every step of the grouping of this record.
+// accepted, or memory for its copy refused by the fault-injection seam: fatal
+// error 3; a table that does not open: its fatal error; the code is in
+// `etat.erreurs`); 0 without error; 1 to 499 blocked by that code; 500 and
+// above grouped with that non-blocking code. `trace`, when given, is told
+// every step of the grouping of this record.
 int groupe_rpss(EtatGroupage& etat, EntreeGroupage entree, ResultatGroupage* resultat,
                 TraceGroupage* trace = nullptr);
 

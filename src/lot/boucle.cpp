@@ -127,8 +127,8 @@ void nomme_table(ContexteTraitement& c, const EchecTable& echec) {
   c.fic_log->ecrit(ligne);
 }
 
-// Tells the observer of a line, if any, that the line is done, on every way
-// out of the loop's body.
+// Tells the listener that follows a line, if any, that the line is done, on
+// every way out of the loop's body.
 class FinDeLigne {
  public:
   explicit FinDeLigne(TraceLot* trace) : trace_(trace) {}
@@ -144,15 +144,15 @@ class FinDeLigne {
 
 }  // namespace
 
-void trace_enregistrement(ContexteTraitement& contexte, std::int64_t numero,
-                          std::string_view message) {
+void ecrit_ligne_journal(ContexteTraitement& contexte, std::int64_t numero,
+                         std::string_view message) {
   std::array<char, std::numeric_limits<std::int64_t>::digits10 + 2> chiffres;
   const auto fin = std::to_chars(chiffres.data(), chiffres.data() + chiffres.size(), numero).ptr;
   ecrit_morceaux(
       *contexte.fic_log,
-      {DEBUT_TRACE,
+      {DEBUT_LIGNE_JOURNAL,
        std::string_view(chiffres.data(), static_cast<std::size_t>(fin - chiffres.data())),
-       MILIEU_TRACE, message, FIN_TRACE});
+       MILIEU_LIGNE_JOURNAL, message, FIN_LIGNE_JOURNAL});
 }
 
 void compte_type(ContexteTraitement& contexte, int code) {
@@ -184,9 +184,140 @@ int type_enregistrement(ContexteTraitement& contexte, const char* ligne, std::si
   return code;
 }
 
-void boucle_enregistrements(EtatBibliotheque& etat) {
+namespace {
+
+// One line of the input as the loop holds it: its number (1 for the first)
+// and its text once the last character is dropped.
+struct LigneLue {
+  std::int64_t numero;
+  const char* texte;
+  std::size_t longueur;
+};
+
+// A line that the loop ignores: its log line, its findings (a record that the
+// grouping refused has its fatal codes), the count, and the observer told.
+void rejette_ligne(EtatBibliotheque& etat, const LigneLue& l, Rejet rejet, TraceLot* trace) {
+  ContexteTraitement& c = etat.contexte;
+  const std::string_view message = message_rejet(rejet);
+  ecrit_ligne_journal(c, l.numero, message);
+  if (rejet == Rejet::groupage) {
+    const EtatGroupage& g = etat.groupage;
+    c.constats.groupage_refuse(l.numero, l.texte, l.longueur, g.erreurs,
+                               g.echec_table ? &*g.echec_table : nullptr);
+  } else {
+    c.constats.ligne_rejetee(l.numero, l.texte, l.longueur, rejet);
+  }
+  ++c.nb_ignores;
+  if (trace != nullptr) trace->ligne_rejetee(message);
+}
+
+// A record that the grouping gave its return code `code`: the period applied,
+// its error line, its findings, its RAPSS line and the comparison.
+void ecrit_enregistrement(EtatBibliotheque& etat, ContexteRapss& sortie_rapss, const LigneLue& l,
+                          int code, TraceLot* trace) {
   ContexteTraitement& c = etat.contexte;
   ResultatGroupage& resultat = etat.resultat;
+  const VueRpss courant(etat.groupage.enreg_courant.data());
+  const char* fin_ss = courant.date_fin_sous_sequence().data();
+  const bool dans_periode = date_posterieure(fin_ss, c.date_debut_periode.data()) &&
+                            date_posterieure(c.date_fin_periode.data(), fin_ss);
+  if (trace != nullptr) trace->periode(dans_periode);
+  if (!dans_periode) {
+    std::memcpy(resultat.ghpc.data(), GHPC_HORS_PERIODE.data(), GHPC_HORS_PERIODE.size());
+    std::memcpy(resultat.code_retour.data(), CODE_RETOUR_HORS_PERIODE.data(),
+                CODE_RETOUR_HORS_PERIODE.size());
+    ecrit_ligne_journal(c, l.numero, MESSAGE_HORS_PERIODE);
+    ++c.nb_hors_periode;
+    code = code_erreur::HORS_PERIODE;
+  }
+  if (trace != nullptr) trace->code_retour(code);
+
+  if (code >= PREMIER_CODE_NON_BLOQUANT) {
+    ecrit_erreur(*c.fic_err_non_bloq, courant, resultat);
+    ++c.nb_err_non_bloquantes;
+  } else if (code >= 1) {
+    ecrit_erreur(*c.fic_err_bloq, courant, resultat);
+    ++c.nb_err_bloquantes;
+  }
+
+  c.constats.enregistrement(l.numero, courant.texte(), etat.groupage.erreurs, dans_periode);
+
+  const CompteursComparaison avant = c.comparaison;
+  ecrit_rapss(sortie_rapss, l.texte, c.num_sequentiel, trace);
+  c.constats.comparaison(l.numero, courant.texte(), avant, c.comparaison, c.groupage_origine.data(),
+                         resultat);
+  if (!c.observateurs.empty()) {
+    const EnregistrementTraite traite{l.numero, courant.texte(), &resultat, code,
+                                      issue_des_compteurs(avant, c.comparaison)};
+    for (TraceLot* observateur : c.observateurs) observateur->enregistrement_traite(traite);
+  }
+}
+
+// One line read: false when the loop ends after it.
+bool traite_ligne(EtatBibliotheque& etat, ContexteRapss& sortie_rapss, const LigneLue& l,
+                  TraceLot* trace) {
+  ContexteTraitement& c = etat.contexte;
+  if (l.longueur == 0) {
+    rejette_ligne(etat, l, Rejet::longueur_nulle, trace);
+    return true;
+  }
+  if (l.longueur < LONGUEUR_MIN_LIGNE) {
+    rejette_ligne(etat, l, Rejet::trop_court, trace);
+    return true;
+  }
+  capture_finess(c.finess_juridique_lu, l.texte, champ_rpss::finess_juridique);
+  capture_finess(c.finess_etablissement_lu, l.texte, champ_rpss::finess_etablissement);
+
+  const int type = type_enregistrement(c, l.texte, l.longueur);
+  if (type == TYPE_NON_RECONNU) {
+    rejette_ligne(etat, l, Rejet::format, trace);
+    return true;
+  }
+  c.constats.finess(l.numero, l.texte, c.finess_juridique_lu.data(),
+                    c.finess_etablissement_lu.data());
+  const bool nouveau_sejour = numerote_sejour(c, l.texte);
+  if (trace != nullptr) trace->enregistrement(type, c.num_sequentiel, nouveau_sejour);
+
+  // Memory refused for the working copy, which only the fault-injection seam
+  // can make happen (the copy is a buffer of the run), ends the loop.
+  if (echec_memoire_injecte()) {
+    rejette_ligne(etat, l, Rejet::allocation, trace);
+    return false;
+  }
+  // The working copy, reused for every record: the record's first 229
+  // characters (a recognised line has as many), taken as kind "H02" by the
+  // grouping.
+  assert(l.longueur >= c.enreg_a_grouper.size());
+  std::memcpy(c.enreg_a_grouper.data(), l.texte, c.enreg_a_grouper.size());
+  c.enreg_a_grouper[POSITION_VARIANTE_FORMAT] = FORMAT_H02[POSITION_VARIANTE_FORMAT];
+  c.entree.enreg = c.enreg_a_grouper.data();
+
+  const int code = groupe_rpss(etat.groupage, c.entree, &etat.resultat, trace);
+  if (code < 0) {
+    if (trace != nullptr) trace->groupage_impossible(etat.groupage.erreurs.erreurs_fatales[0]);
+    if (etat.groupage.echec_table) nomme_table(c, *etat.groupage.echec_table);
+    rejette_ligne(etat, l, Rejet::groupage, trace);
+    return true;
+  }
+  ecrit_enregistrement(etat, sortie_rapss, l, code, trace);
+  return true;
+}
+
+// Tells every listener of the line read, and asks them in turn whether they
+// follow it: the one that does, or null.
+TraceLot* annonce_ligne(ContexteTraitement& c, std::int64_t numero, std::string_view ligne) {
+  TraceLot* suivie = nullptr;
+  for (TraceLot* observateur : c.observateurs) {
+    observateur->ligne_lue(numero, *c.fic_entree);
+    if (suivie == nullptr && observateur->suit_ligne(numero, ligne)) suivie = observateur;
+  }
+  return suivie;
+}
+
+}  // namespace
+
+void boucle_enregistrements(EtatBibliotheque& etat) {
+  ContexteTraitement& c = etat.contexte;
   char* ligne = c.ligne.data();
 
   ContexteRapss sortie_rapss{*c.fic_rapss,
@@ -194,110 +325,19 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
                              c.fic_codegeog.get(),
                              etat.groupage.enreg_courant.data(),
                              etat.groupage.dates,
-                             resultat,
+                             etat.resultat,
                              c.groupage_origine.data(),
                              c.comparaison,
                              c.nb_rapss_ecrits};
 
   while (c.fic_entree->lit_ligne(ligne, TAILLE_LIGNE)) {
     const std::int64_t numero = ++c.nb_lus;
-    if (c.observateur != nullptr) c.observateur->ligne_lue(numero, *c.fic_entree);
     std::size_t longueur = strnlen(ligne, TAILLE_LIGNE);
     if (longueur > 0) ligne[--longueur] = '\0';
     TraceLot* const trace =
-        c.trace != nullptr && c.trace->suit_ligne(numero, std::string_view(ligne, longueur))
-            ? c.trace
-            : nullptr;
+        c.observateurs.empty() ? nullptr : annonce_ligne(c, numero, {ligne, longueur});
     const FinDeLigne fin_de_ligne(trace);
-
-    if (longueur == 0) {
-      trace_enregistrement(c, numero, MESSAGE_LONGUEUR_NULLE);
-      c.constats.ligne_rejetee(numero, ligne, longueur, Rejet::longueur_nulle);
-      ++c.nb_ignores;
-      if (trace != nullptr) trace->ligne_rejetee(MESSAGE_LONGUEUR_NULLE);
-      continue;
-    }
-    if (longueur < LONGUEUR_MIN_LIGNE) {
-      trace_enregistrement(c, numero, MESSAGE_TROP_COURT);
-      c.constats.ligne_rejetee(numero, ligne, longueur, Rejet::trop_court);
-      ++c.nb_ignores;
-      if (trace != nullptr) trace->ligne_rejetee(MESSAGE_TROP_COURT);
-      continue;
-    }
-    capture_finess(c.finess_juridique_lu, ligne, champ_rpss::finess_juridique);
-    capture_finess(c.finess_etablissement_lu, ligne, champ_rpss::finess_etablissement);
-
-    const int type = type_enregistrement(c, ligne, longueur);
-    if (type == TYPE_NON_RECONNU) {
-      trace_enregistrement(c, numero, MESSAGE_FORMAT);
-      c.constats.ligne_rejetee(numero, ligne, longueur, Rejet::format);
-      ++c.nb_ignores;
-      if (trace != nullptr) trace->ligne_rejetee(MESSAGE_FORMAT);
-      continue;
-    }
-    c.constats.finess(numero, ligne, c.finess_juridique_lu.data(),
-                      c.finess_etablissement_lu.data());
-    const bool nouveau_sejour = numerote_sejour(c, ligne);
-    if (trace != nullptr) trace->enregistrement(type, c.num_sequentiel, nouveau_sejour);
-
-    std::unique_ptr<char[]> copie = alloue_caracteres(longueur + 1);
-    if (!copie) {
-      trace_enregistrement(c, numero, MESSAGE_ALLOCATION);
-      c.constats.ligne_rejetee(numero, ligne, longueur, Rejet::allocation);
-      ++c.nb_ignores;
-      if (trace != nullptr) trace->ligne_rejetee(MESSAGE_ALLOCATION);
-      break;
-    }
-    std::memcpy(copie.get(), ligne, longueur + 1);
-    // The grouping takes every record as kind "H02".
-    copie[POSITION_VARIANTE_FORMAT] = FORMAT_H02[POSITION_VARIANTE_FORMAT];
-    c.entree.enreg = copie.get();
-
-    int code = groupe_rpss(etat.groupage, c.entree, &resultat, trace);
-    if (code < 0) {
-      if (trace != nullptr) trace->groupage_impossible(etat.groupage.erreurs.erreurs_fatales[0]);
-      if (etat.groupage.echec_table) nomme_table(c, *etat.groupage.echec_table);
-      trace_enregistrement(c, numero, MESSAGE_GROUPAGE);
-      c.constats.groupage_refuse(numero, ligne, longueur, etat.groupage.erreurs,
-                                 etat.groupage.echec_table ? &*etat.groupage.echec_table : nullptr);
-      ++c.nb_ignores;
-      if (trace != nullptr) trace->ligne_rejetee(MESSAGE_GROUPAGE);
-      continue;
-    }
-
-    const VueRpss courant(etat.groupage.enreg_courant.data());
-    const char* fin_ss = courant.date_fin_sous_sequence().data();
-    const bool dans_periode = date_posterieure(fin_ss, c.date_debut_periode.data()) &&
-                              date_posterieure(c.date_fin_periode.data(), fin_ss);
-    if (trace != nullptr) trace->periode(dans_periode);
-    if (!dans_periode) {
-      std::memcpy(resultat.ghpc.data(), GHPC_HORS_PERIODE.data(), GHPC_HORS_PERIODE.size());
-      std::memcpy(resultat.code_retour.data(), CODE_RETOUR_HORS_PERIODE.data(),
-                  CODE_RETOUR_HORS_PERIODE.size());
-      trace_enregistrement(c, numero, MESSAGE_HORS_PERIODE);
-      ++c.nb_hors_periode;
-      code = code_erreur::HORS_PERIODE;
-    }
-    if (trace != nullptr) trace->code_retour(code);
-
-    if (code >= PREMIER_CODE_NON_BLOQUANT) {
-      ecrit_erreur(*c.fic_err_non_bloq, courant, resultat);
-      ++c.nb_err_non_bloquantes;
-    } else if (code >= 1) {
-      ecrit_erreur(*c.fic_err_bloq, courant, resultat);
-      ++c.nb_err_bloquantes;
-    }
-
-    c.constats.enregistrement(numero, courant.texte(), etat.groupage.erreurs, dans_periode);
-
-    const CompteursComparaison avant = c.comparaison;
-    ecrit_rapss(sortie_rapss, ligne, c.num_sequentiel, trace);
-    c.constats.comparaison(numero, courant.texte(), avant, c.comparaison, c.groupage_origine.data(),
-                           resultat);
-    if (c.observateur != nullptr) {
-      c.observateur->enregistrement_traite(
-          {numero, courant.texte(), &resultat, code, issue_comparaison(avant, c.comparaison)});
-    }
+    if (!traite_ligne(etat, sortie_rapss, {numero, ligne, longueur}, trace)) break;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "groupage/tables.h"
 #include "lot/messages.h"
+#include "lot/trace.h"
 #include "plateforme/cp1252.h"
 #include "rapss/code_geo.h"
 #include "rpss/dates.h"
@@ -149,8 +150,37 @@ std::string_view texte_nature(NatureConstat nature) {
   return "exécution"_cp1252;
 }
 
+IssueComparaison issue_des_compteurs(const CompteursComparaison& avant,
+                                     const CompteursComparaison& apres) {
+  if (apres.nb_ghpc_et_zones_differents != avant.nb_ghpc_et_zones_differents) {
+    return IssueComparaison::ghpc_et_zones_differents;
+  }
+  if (apres.nb_ghpc_different != avant.nb_ghpc_different) return IssueComparaison::ghpc_different;
+  if (apres.nb_zones_differentes != avant.nb_zones_differentes) {
+    return IssueComparaison::zones_differentes;
+  }
+  // A different return code counts as identical grouping as well.
+  if (apres.nb_code_retour_different != avant.nb_code_retour_different) {
+    return IssueComparaison::code_retour_different;
+  }
+  if (apres.nb_groupage_identique != avant.nb_groupage_identique) {
+    return IssueComparaison::identique;
+  }
+  return IssueComparaison::non_compare;
+}
+
+void Constats::ecoute(const std::vector<TraceLot*>& observateurs) {
+  retire_recepteurs();
+  for (TraceLot* observateur : observateurs) {
+    const ConstatsVoulus voulus = observateur->constats_voulus();
+    if (voulus == ConstatsVoulus::aucun) continue;
+    recepteurs_.push_back(observateur);
+    des_lignes_ = des_lignes_ || voulus == ConstatsVoulus::tous;
+  }
+}
+
 void Constats::envoie(const Constat& constat) {
-  for (RecepteurConstats* recepteur : recepteurs_) recepteur->recoit(constat);
+  for (TraceLot* recepteur : recepteurs_) recepteur->constat(constat);
 }
 
 void Constats::debut_traitement(const CadreTraitement& cadre) {
@@ -309,14 +339,22 @@ void Constats::signale_comparaison(std::int64_t numero, const char* enreg_couran
                                    const CompteursComparaison& apres, const char* groupage_origine,
                                    const ResultatGroupage& resultat) {
   std::optional<ConstatExecution> ecart;
-  if (apres.nb_ghpc_different != avant.nb_ghpc_different) {
-    ecart = ConstatExecution::ghpc_different;
-  } else if (apres.nb_zones_differentes != avant.nb_zones_differentes) {
-    ecart = ConstatExecution::zones_differentes;
-  } else if (apres.nb_ghpc_et_zones_differents != avant.nb_ghpc_et_zones_differents) {
-    ecart = ConstatExecution::ghpc_et_zones_differents;
-  } else if (apres.nb_code_retour_different != avant.nb_code_retour_different) {
-    ecart = ConstatExecution::code_retour_different;
+  switch (issue_des_compteurs(avant, apres)) {
+    case IssueComparaison::ghpc_different:
+      ecart = ConstatExecution::ghpc_different;
+      break;
+    case IssueComparaison::zones_differentes:
+      ecart = ConstatExecution::zones_differentes;
+      break;
+    case IssueComparaison::ghpc_et_zones_differents:
+      ecart = ConstatExecution::ghpc_et_zones_differents;
+      break;
+    case IssueComparaison::code_retour_different:
+      ecart = ConstatExecution::code_retour_different;
+      break;
+    case IssueComparaison::identique:
+    case IssueComparaison::non_compare:
+      break;
   }
   if (!ecart) return;
   Constat constat = constat_de_ligne(numero, enreg_courant, LONGUEUR_ENREG_RPSS);

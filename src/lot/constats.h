@@ -1,8 +1,8 @@
 // Findings of a run: every code of every record, every rejected line, every
 // out-of-period record and what the run finds about itself, as plain data
-// handed to whoever listens (the detail file, or another report). Nothing is
-// built when nobody listens, so a run without listeners writes exactly what
-// it wrote before.
+// handed to the listeners of the run that take them (lot/trace.h: the detail
+// file, the command's report and warnings). Nothing is built when nobody
+// listens, so a run without listeners writes exactly what it wrote before.
 #ifndef KORVANE_LOT_CONSTATS_H_
 #define KORVANE_LOT_CONSTATS_H_
 
@@ -19,6 +19,8 @@
 #include "rpss/libelles.h"
 
 namespace korvane {
+
+class TraceLot;
 
 // What a finding is, as the detail file names it.
 enum class NatureConstat {
@@ -46,15 +48,30 @@ struct Constat {
   std::string valeur;                // what the field holds, or what the run found
 };
 
-class RecepteurConstats {
- public:
-  virtual ~RecepteurConstats() = default;
-  virtual void recoit(const Constat& constat) = 0;
-  // False for a listener of what the run finds about itself alone (nature
-  // `execution`): the findings of each line and record are then not built
-  // for it.
-  virtual bool veut_constats_des_lignes() const { return true; }
+// Which findings a listener of the run takes (`TraceLot::constats_voulus`).
+enum class ConstatsVoulus {
+  aucun,
+  // What the run finds about itself (nature `execution`) is enough: the
+  // findings of each line and record are not built for this listener (it
+  // gets them when another listener takes them).
+  du_traitement,
+  tous,
 };
+
+// How the grouping carried by a record compared with the computed one.
+enum class IssueComparaison {
+  non_compare,               // no carried grouping
+  identique,                 // same GHPC and zones, same return code
+  code_retour_different,     // same GHPC and zones, another return code
+  zones_differentes,         // same GHPC, other zones
+  ghpc_different,            // other GHPC, same zones
+  ghpc_et_zones_differents,  // both differ
+};
+
+// The outcome that the comparison of one record counted, from the counters
+// before and after it.
+IssueComparaison issue_des_compteurs(const CompteursComparaison& avant,
+                                     const CompteursComparaison& apres);
 
 // The period and the tables directory, as the run sees them.
 struct CadreTraitement {
@@ -64,14 +81,12 @@ struct CadreTraitement {
   bool codegeog_present = false;
 };
 
-// Turns what the loop sees into findings and hands each to every listener.
-// Every operation does nothing while nobody listens.
+// Turns what the loop sees into findings and hands each to every listener
+// of the run that takes it. Every operation does nothing while nobody listens.
 class Constats {
  public:
-  void ajoute_recepteur(RecepteurConstats* recepteur) {
-    recepteurs_.push_back(recepteur);
-    des_lignes_ = des_lignes_ || recepteur->veut_constats_des_lignes();
-  }
+  // The listeners of the run that take findings, each asked once which.
+  void ecoute(const std::vector<TraceLot*>& observateurs);
   void retire_recepteurs() {
     recepteurs_.clear();
     des_lignes_ = false;
@@ -129,7 +144,7 @@ class Constats {
                            const char* groupage_origine, const ResultatGroupage& resultat);
   void envoie(const Constat& constat);
 
-  std::vector<RecepteurConstats*> recepteurs_;
+  std::vector<TraceLot*> recepteurs_;
   bool des_lignes_ = false;
   CadreTraitement cadre_;
   std::array<bool, NB_TABLES_GROUPAGE> tables_signalees_{};

@@ -8,12 +8,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "groupage/groupage.h"
 #include "groupage/resultat.h"
 #include "lot/constats.h"
 #include "lot/detail.h"
-#include "lot/observateur.h"
 #include "lot/trace.h"
 #include "plateforme/plateforme.h"
 #include "rapss/comparaison.h"
@@ -82,23 +82,23 @@ struct ContexteTraitement {
   // the last line of a grouped kind.
   std::array<char, TAILLE_LIGNE> ligne{};
   std::array<char, champ_groupage::LONGUEUR_MAX> groupage_origine{};
+  // The working copy of the record handed to the grouping (`entree.enreg`).
+  std::array<char, LONGUEUR_ENREG_RPSS> enreg_a_grouper{};
 
   EntreeGroupage entree;
 
   // The grouping tables already named in the log during this run.
   std::array<bool, NB_TABLES_GROUPAGE> tables_nommees{};
 
-  // The findings of the run and the detail file that listens to them when
-  // FicDetail is set.
+  // The listeners of the run (lot/trace.h), not owned, in the order they
+  // are told: the caller's (`ModeTraitement`, none for the exported
+  // function), then the detail file while it is written (FicDetail set).
+  std::vector<TraceLot*> observateurs;
+  // The findings of the run, and the detail file that listens to them.
   Constats constats;
   std::unique_ptr<FichierDetail> detail;
-
-  // The observer of the run, null for none; and whether the run writes no file.
-  TraceLot* trace = nullptr;
+  // Whether the run writes no file.
   bool sans_fichiers = false;
-
-  // Watches the run when set (never by the exported function); not owned.
-  ObservateurTraitement* observateur = nullptr;
 };
 
 // Everything the library keeps while it is loaded. The result of the grouping

@@ -61,7 +61,7 @@ FichierDetail::FichierDetail(FluxTexteSortie& flux) : flux_(flux) {
   flux_.ecrit(ENTETE_DETAIL);
 }
 
-void FichierDetail::recoit(const Constat& constat) {
+void FichierDetail::constat(const Constat& constat) {
   flux_.ecrit(ligne_detail(constat));
 }
 

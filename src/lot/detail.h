@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "lot/constats.h"
+#include "lot/trace.h"
 #include "plateforme/plateforme.h"
 
 namespace korvane {
@@ -20,11 +21,13 @@ extern const std::string_view ENTETE_DETAIL;
 // control character becomes '?', so that a row is always one line.
 std::string ligne_detail(const Constat& constat);
 
-// Writes the header when it is made, then one row per finding received.
-class FichierDetail final : public RecepteurConstats {
+// A listener of the run that takes every finding: writes the header when it
+// is made, then one row per finding.
+class FichierDetail final : public TraceLot {
  public:
   explicit FichierDetail(FluxTexteSortie& flux);
-  void recoit(const Constat& constat) override;
+  ConstatsVoulus constats_voulus() const override { return ConstatsVoulus::tous; }
+  void constat(const Constat& constat) override;
 
  private:
   FluxTexteSortie& flux_;

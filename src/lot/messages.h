@@ -6,13 +6,15 @@
 
 #include "groupage/echec_table.h"
 #include "plateforme/cp1252.h"
+#include "rpss/libelles.h"
 
 namespace korvane {
 
-// A line about input line N: DEBUT_TRACE, N, MILIEU_TRACE, the message, FIN_TRACE.
-inline constexpr std::string_view DEBUT_TRACE = "        Enregistrement N° "_cp1252;
-inline constexpr std::string_view MILIEU_TRACE = " du fichier d'entrée : "_cp1252;
-inline constexpr std::string_view FIN_TRACE = " \n";
+// The log line about input line N: DEBUT_LIGNE_JOURNAL, N, MILIEU_LIGNE_JOURNAL,
+// the message, FIN_LIGNE_JOURNAL.
+inline constexpr std::string_view DEBUT_LIGNE_JOURNAL = "        Enregistrement N° "_cp1252;
+inline constexpr std::string_view MILIEU_LIGNE_JOURNAL = " du fichier d'entrée : "_cp1252;
+inline constexpr std::string_view FIN_LIGNE_JOURNAL = " \n";
 
 inline constexpr std::string_view MESSAGE_LONGUEUR_NULLE = "RPSS de longueur nulle";
 inline constexpr std::string_view MESSAGE_TROP_COURT =
@@ -21,6 +23,23 @@ inline constexpr std::string_view MESSAGE_FORMAT = "RPSS avec un format non conf
 inline constexpr std::string_view MESSAGE_ALLOCATION = "Erreur : Pb d'allocation mémoire"_cp1252;
 inline constexpr std::string_view MESSAGE_GROUPAGE = "Erreur d'implementation en groupant le RPSS";
 inline constexpr std::string_view MESSAGE_HORS_PERIODE = "Erreur : RAPSS hors période"_cp1252;
+
+// The message of the log line of a line that the loop ignores.
+constexpr std::string_view message_rejet(Rejet rejet) {
+  switch (rejet) {
+    case Rejet::longueur_nulle:
+      return MESSAGE_LONGUEUR_NULLE;
+    case Rejet::trop_court:
+      return MESSAGE_TROP_COURT;
+    case Rejet::format:
+      return MESSAGE_FORMAT;
+    case Rejet::allocation:
+      return MESSAGE_ALLOCATION;
+    case Rejet::groupage:
+      break;
+  }
+  return MESSAGE_GROUPAGE;
+}
 
 // The line about a grouping table that cannot be used, written once per table
 // and run before the line of the record that met it: DEBUT_TABLE, the reason,

@@ -1,17 +1,44 @@
-// Hooks of the record loop, and the observer of a whole run. See rpss/trace.h
-// for what a trace is and what it costs.
+// The observer of a run: the one interface through which a run tells what it
+// does while it goes. A listener derives from `TraceLot` and overrides the
+// hooks it wants; every hook does nothing unless overridden. Inside the
+// library the detail file is one (lot/detail.h); the genere_rapss command
+// adds its progress line, the gathering of its HTML report, its warnings and
+// its explainer. The caller hands its listeners to the run in
+// `ModeTraitement::observateurs` (lot/traitement.h); the exported function
+// hands none.
+//
+// What each listener is told, in this order for each line:
+//  - every line read (`ligne_lue`), and whether it follows that line
+//    (`suit_ligne`) until one listener does: that one gets every hook of the
+//    line, those of the loop below and those of the controls, the grouping,
+//    the RAPSS line and the comparison (declared in the trace.h of each
+//    layer, rpss/trace.h first), then `fin_ligne`;
+//  - every finding of the run (`constat`, lot/constats.h), to the listeners
+//    that take findings (`constats_voulus`, asked once at the start);
+//  - every record grouped and written (`enregistrement_traite`);
+//  - in a run that writes no file, the text of each file (`ecriture`).
+//
+// What it costs: a run without listeners tests once per line and once per
+// record that it has none, builds no finding, and hands the layers below a
+// null observer; a listener that takes only what the run finds about itself
+// (`ConstatsVoulus::du_traitement`) has no finding of the lines built for
+// it. Hooks report what the code computed; nothing in the library reads
+// anything back from them, so a listener cannot change a result.
 #ifndef KORVANE_LOT_TRACE_H_
 #define KORVANE_LOT_TRACE_H_
 
 #include <cstdint>
 #include <string_view>
 
+#include "groupage/resultat.h"
+#include "lot/constats.h"
+#include "plateforme/plateforme.h"
 #include "rapss/trace.h"
 
 namespace korvane {
 
-// The run's output files, as a run that writes none hands their text to the
-// observer (see `ModeTraitement`).
+// The run's output files, as a run that writes none hands their text to its
+// listeners (see `ModeTraitement`).
 enum class FichierSortie {
   journal,
   rapss,
@@ -22,15 +49,43 @@ enum class FichierSortie {
   detail,
 };
 
+// One record that went through the grouping and to the RAPSS file.
+struct EnregistrementTraite {
+  std::int64_t numero_ligne = 0;
+  const char* enreg = nullptr;  // the record as grouped (its first 229 characters)
+  const ResultatGroupage* resultat = nullptr;
+  int code = 0;  // the return code, 27 outside the period
+  IssueComparaison comparaison = IssueComparaison::non_compare;
+};
+
 class TraceLot : public TraceRapss {
  public:
-  // Asked for every line read, with its number in the input (1 for the first)
-  // and its text once the last character is dropped: true when this line is
-  // to be observed. The hooks of the layers below are called only for the
-  // lines observed; `ecriture` for every line.
+  // Of the whole run, to every listener.
+
+  // Line `numero` (1 for the first) has just been read; `entree` tells how
+  // much of the input is consumed.
+  virtual void ligne_lue(std::int64_t /*numero*/, const FluxTexteEntree& /*entree*/) {}
+
+  // Which findings this listener takes; asked once, at the start of the run.
+  virtual ConstatsVoulus constats_voulus() const { return ConstatsVoulus::aucun; }
+
+  // One finding, of the kinds that `constats_voulus` asked for.
+  virtual void constat(const Constat& /*constat*/) {}
+
+  // A record has been grouped and its RAPSS line written.
+  virtual void enregistrement_traite(const EnregistrementTraite& /*enregistrement*/) {}
+
+  // Text that a run writing no file would have written to `fichier`, in the
+  // pieces in which it is written, for every line followed or not.
+  virtual void ecriture(FichierSortie /*fichier*/, std::string_view /*texte*/) {}
+
+  // Of one line, to the listener that follows it.
+
+  // Asked for every line read, with its number and its text once the last
+  // character is dropped: true to follow this line.
   virtual bool suit_ligne(std::int64_t /*numero*/, std::string_view /*ligne*/) { return false; }
 
-  // The end of the line observed, whatever became of it.
+  // The end of the line followed, whatever became of it.
   virtual void fin_ligne() {}
 
   // The line is ignored, with the message of its log line.
@@ -50,10 +105,6 @@ class TraceLot : public TraceRapss {
 
   // The return code of the record once the period is applied.
   virtual void code_retour(int /*code*/) {}
-
-  // Text that a run writing no file would have written to `fichier`, in the
-  // pieces in which it is written, for every line observed or not.
-  virtual void ecriture(FichierSortie /*fichier*/, std::string_view /*texte*/) {}
 };
 
 }  // namespace korvane

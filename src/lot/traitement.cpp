@@ -77,6 +77,7 @@ std::array<char, 8> borne_periode(const char* texte) {
 // absent. Closing flushes what is still buffered.
 void ferme_flux(ContexteTraitement& c) {
   c.constats.retire_recepteurs();
+  c.observateurs.clear();
   c.detail.reset();
   if (c.fic_log) c.fic_log->ferme();
   c.fic_log.reset();
@@ -132,19 +133,20 @@ class FichiersProteges {
   std::vector<IdentiteFichier> proteges_;
 };
 
-// An output of a run that writes no file: its text goes to the observer.
+// An output of a run that writes no file: its text goes to the listeners.
 class SortieVersTrace final : public FluxTexteSortie {
  public:
-  SortieVersTrace(TraceLot* trace, FichierSortie fichier) : trace_(trace), fichier_(fichier) {}
+  SortieVersTrace(const std::vector<TraceLot*>& observateurs, FichierSortie fichier)
+      : observateurs_(observateurs), fichier_(fichier) {}
   void ecrit(std::string_view texte) override {
-    if (trace_ != nullptr) trace_->ecriture(fichier_, texte);
+    for (TraceLot* observateur : observateurs_) observateur->ecriture(fichier_, texte);
   }
   void vide() override {}
   bool ferme() override { return true; }
   bool en_echec() const override { return false; }
 
  private:
-  TraceLot* trace_;
+  const std::vector<TraceLot*>& observateurs_;
   FichierSortie fichier_;
 };
 
@@ -162,7 +164,7 @@ std::unique_ptr<FluxTexteSortie> ouvre_sortie(const ContexteTraitement& c,
                                               FichiersProteges& proteges, const std::string& chemin,
                                               FichierSortie fichier) {
   // A run that writes no file neither opens nor checks its outputs.
-  if (c.sans_fichiers) return std::make_unique<SortieVersTrace>(c.trace, fichier);
+  if (c.sans_fichiers) return std::make_unique<SortieVersTrace>(c.observateurs, fichier);
   if (peut_etre_coupe(chemin) || !proteges.accepte(chemin)) return nullptr;
   auto flux = ouvre_texte_ecriture(chemin);
   if (flux) proteges.protege(chemin);
@@ -282,11 +284,12 @@ int execute_traitement(EtatBibliotheque& etat, const char* fichier_ini,
   ContexteTraitement& c = etat.contexte;
   // Streams left by an earlier run are never closed twice: they are absent.
   ferme_flux(c);
-  c.trace = mode.trace;
   c.sans_fichiers = mode.sans_fichiers;
 
   if (fichier_ini == nullptr) return RESULTAT_INI;
   if (!ouvre_texte_lecture(fichier_ini)) return RESULTAT_INI;
+  // The caller's listeners, kept until the files of the run are closed.
+  c.observateurs = mode.observateurs;
 
   lit_parametres(c, fichier_ini);
   // A tables directory that may have been cut names no table: every table
@@ -306,18 +309,19 @@ int execute_traitement(EtatBibliotheque& etat, const char* fichier_ini,
   c.entree.repertoire_tables_coupe = repertoire_coupe;
   if (c.fic_detail) {
     c.detail = std::make_unique<FichierDetail>(*c.fic_detail);
-    c.constats.ajoute_recepteur(c.detail.get());
+    c.observateurs.push_back(c.detail.get());
   }
-  if (c.observateur != nullptr && c.observateur->recepteur_constats() != nullptr) {
-    c.constats.ajoute_recepteur(c.observateur->recepteur_constats());
-  }
+  c.constats.ecoute(c.observateurs);
   c.constats.debut_traitement(
       {c.RepTab, c.date_debut_periode, c.date_fin_periode, c.fic_codegeog != nullptr});
 
   boucle_enregistrements(etat);
   rapport_execution(etat);
 
+  // The detail file stops listening before it goes; the caller's listeners
+  // still get what the closing writes.
   c.constats.retire_recepteurs();
+  std::erase(c.observateurs, c.detail.get());
   c.detail.reset();
   const int resultat = verifie_fichiers(c, c.fic_entree->erreur_lecture());
   ferme_tables(etat.groupage.tables);
@@ -332,6 +336,7 @@ int execute_traitement(EtatBibliotheque& etat, const char* fichier_ini,
     (c.*s.flux).reset();
   }
   c.fic_codegeog.reset();
+  c.observateurs.clear();
   return resultat != RESULTAT_OK ? resultat : echec_fermeture;
 }
 

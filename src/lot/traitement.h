@@ -2,6 +2,8 @@
 #ifndef KORVANE_LOT_TRAITEMENT_H_
 #define KORVANE_LOT_TRAITEMENT_H_
 
+#include <vector>
+
 #include "lot/contexte.h"
 #include "lot/trace.h"
 
@@ -28,11 +30,11 @@ inline constexpr int RESULTAT_DETAIL = 10;
 // How a run is made beyond what its INI file says. The default is the
 // ordinary run of `genere_rapss`.
 struct ModeTraitement {
-  // Observer of the run's lines (lot/trace.h); null for none.
-  TraceLot* trace = nullptr;
+  // The listeners of the run (lot/trace.h), told in this order; not owned.
+  std::vector<TraceLot*> observateurs;
   // True: no output file is opened, created or checked. What the run would
-  // write to each goes to the observer's `ecriture` instead (nowhere without
-  // an observer). The input, the INI file and the tables are read as usual.
+  // write to each goes to the listeners' `ecriture` instead (nowhere without
+  // a listener). The input, the INI file and the tables are read as usual.
   bool sans_fichiers = false;
 };
 
@@ -52,8 +54,8 @@ void boucle_enregistrements(EtatBibliotheque& etat);
 void rapport_execution(const EtatBibliotheque& etat);
 
 // Writes the log line about input line `numero`.
-void trace_enregistrement(ContexteTraitement& contexte, std::int64_t numero,
-                          std::string_view message);
+void ecrit_ligne_journal(ContexteTraitement& contexte, std::int64_t numero,
+                         std::string_view message);
 
 // Kind code of a line of length `longueur`: 0 not recognised, 2 ungrouped,
 // 12 grouped. Resets the first 10 characters of `groupage_origine`, copies the

@@ -205,16 +205,26 @@ void fixe_date_du_jour(const char* aaaammjj);
 // Heap
 // ---------------------------------------------------------------------------
 
+// Fault injection: a test hook before each point where a run must survive
+// memory refused. The point asks this first and takes true as a refusal;
+// always false unless a test armed it (`fait_echouer_allocation`). The
+// points: the record loop's working copy and the grouping's copy of the
+// record, in that order for each record, and every call of
+// `alloue_caracteres`. The two copies are buffers of the run's state that
+// cannot fail otherwise: their points keep what the run does when memory
+// fails there (the loop ends; the grouping refuses the record) within reach
+// of the tests, without an allocation per record.
+bool echec_memoire_injecte();
+
 // A zero-filled block of `taille` characters, or null when memory cannot be
-// obtained. The buffers whose failure the run must survive go through here,
-// so that tests can make them fail: the record loop's working copy, the
-// grouping's copy of the record, and the buffers of the diagnosis and
-// geographic lookups. Other memory (the texts of a line, the standard
-// library's own) is not counted.
+// obtained or the point fails by `echec_memoire_injecte`. The buffers whose
+// failure the run must survive go through here: those of the diagnosis and
+// geographic lookups in tables read from their files. Other memory (the
+// texts of a line, the standard library's own) is not counted.
 std::unique_ptr<char[]> alloue_caracteres(std::size_t taille);
 
-// Test seam: the `rang`-th call of `alloue_caracteres` from now on (1 for the
-// next one) fails; 0 cancels. Counts down only while armed.
+// Test seam: the `rang`-th point of `echec_memoire_injecte` from now on (1 for
+// the next one) fails; 0 cancels. Counts down only while armed.
 void fait_echouer_allocation(int rang);
 
 }  // namespace korvane

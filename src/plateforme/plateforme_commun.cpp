@@ -21,10 +21,12 @@ std::array<char, 9> date_fixe{};
 
 }  // namespace
 
+bool echec_memoire_injecte() {
+  return rang_echec_allocation > 0 && --rang_echec_allocation == 0;
+}
+
 std::unique_ptr<char[]> alloue_caracteres(std::size_t taille) {
-  if (rang_echec_allocation > 0 && --rang_echec_allocation == 0) {
-    return nullptr;
-  }
+  if (echec_memoire_injecte()) return nullptr;
   // Zero-filled, so that a block never holds bytes that differ from one run
   // or one platform to the next.
   return std::unique_ptr<char[]>(new (std::nothrow) char[taille]());

@@ -4,12 +4,14 @@
 // genere_rapss command). Each layer declares the hooks of its own steps, and
 // the observer of a layer derives from the one of the layer below: the
 // controls here, the grouping in groupage/trace.h, the RAPSS line and the
-// comparison in rapss/trace.h, the record loop in lot/trace.h.
+// comparison in rapss/trace.h, the record loop in lot/trace.h, where
+// `TraceLot` is also the one observer of a whole run.
 //
-// The observer is a pointer, null when nobody observes: a hook then costs one
-// test of that pointer. Hooks report what the code computed, when it computed
-// it; nothing in the library reads anything back from them, so an observer
-// cannot change a result. Every hook does nothing unless overridden.
+// The observer is a pointer, null for a record that nobody follows: a hook
+// then costs at most one test of that pointer. Hooks report what the code
+// computed, when it computed it; nothing in the library reads anything back
+// from them, so an observer cannot change a result. Every hook does nothing
+// unless overridden.
 #ifndef KORVANE_RPSS_TRACE_H_
 #define KORVANE_RPSS_TRACE_H_
 

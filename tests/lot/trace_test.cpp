@@ -1,13 +1,16 @@
-// The trace seam, in process, over the example installation (whose input goes
-// through every path: rejected lines, blocked records, 517, 524, 525, a record
-// outside the period, carried groupings that agree and differ). An observer
-// changes nothing of a run, and a run that writes no file hands the observer
-// exactly the bytes that the ordinary run writes.
+// The observer of a run, in process, over the example installation (whose
+// input goes through every path: rejected lines, blocked records, 517, 524,
+// 525, a record outside the period, carried groupings that agree and differ).
+// An observer changes nothing of a run, a run that writes no file hands its
+// listeners exactly the bytes that the ordinary run writes, and each of
+// several listeners is told what it asks for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "lot/trace.h"
 #include "lot/traitement.h"
@@ -46,6 +49,29 @@ class ObservateurComplet final : public TraceLot {
   std::array<std::string, std::size(NOMS_SORTIES)> ecrit;
 };
 
+// Counts what a listener of the run is told; follows the lines it is given.
+class Ecouteur final : public TraceLot {
+ public:
+  Ecouteur(std::int64_t suivie, ConstatsVoulus voulus) : suivie_(suivie), voulus_(voulus) {}
+  void ligne_lue(std::int64_t, const FluxTexteEntree&) override { ++lues; }
+  bool suit_ligne(std::int64_t numero, std::string_view) override {
+    ++demandes;
+    return suivie_ == 0 || numero == suivie_;
+  }
+  void fin_ligne() override { ++fins; }
+  void controle(std::string_view, int) override { ++controles; }
+  ConstatsVoulus constats_voulus() const override { return voulus_; }
+  void constat(const Constat& c) override { natures.push_back(c.nature); }
+  void enregistrement_traite(const EnregistrementTraite&) override { ++traites; }
+
+  int lues = 0, demandes = 0, fins = 0, controles = 0, traites = 0;
+  std::vector<NatureConstat> natures;
+
+ private:
+  std::int64_t suivie_;  // 0: every line
+  ConstatsVoulus voulus_;
+};
+
 class Trace : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -72,7 +98,8 @@ class Trace : public ::testing::Test {
         "\nFicDiff=" + dans("diff.txt") + "\nFicErrBloq=" + dans("bloq.txt") +
         "\nFicErrNonBloq=" + dans("nonbloq.txt") + "\nFicNumSejNumSeq=" + dans("numsej.txt") +
         "\nRepTab=" + (dir_ / "tables").string() + "\n";
-    test::ecrit_fichier(dir_ / sortie / "korvane.ini", ini);
+    test::ecrit_fichier(dir_ / sortie / "korvane.ini",
+                        ini + (detail_ ? "FicDetail=" + dans("detail.csv") + "\n" : ""));
     EtatBibliotheque etat;
     EXPECT_EQ(lance_traitement(etat, dans("korvane.ini").c_str(), "01122006", "01012008", mode), 0);
     std::array<std::string, std::size(NOMS_SORTIES)> contenus;
@@ -85,13 +112,14 @@ class Trace : public ::testing::Test {
   }
 
   fs::path dir_;
+  bool detail_ = false;
 };
 
 TEST_F(Trace, UnObservateurNeChangeRienEtLeTraitementSansFichiersDonneLesMemesOctets) {
   const auto ordinaire = lance("sortie", {});
 
   ObservateurComplet observe;
-  EXPECT_EQ(lance("sortie", {&observe, false}), ordinaire);
+  EXPECT_EQ(lance("sortie", {{&observe}, false}), ordinaire);
   EXPECT_EQ(observe.lignes, 27);
   EXPECT_EQ(observe.fins, 27);
   EXPECT_GT(observe.controles, 0);
@@ -105,7 +133,7 @@ TEST_F(Trace, UnObservateurNeChangeRienEtLeTraitementSansFichiersDonneLesMemesOc
   // Without files: nothing is created, and the observer gets the bytes of
   // every file (the log's date and time aside, the line ends as written).
   ObservateurComplet sans_fichiers;
-  const auto rien = lance("sans_fichiers", {&sans_fichiers, true});
+  const auto rien = lance("sans_fichiers", {{&sans_fichiers}, true});
   for (const std::string& contenu : rien) EXPECT_EQ(contenu, "");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "sans_fichiers"), fs::directory_iterator()),
             1);
@@ -124,6 +152,54 @@ TEST_F(Trace, UnObservateurNeChangeRienEtLeTraitementSansFichiersDonneLesMemesOc
     }
   }
   EXPECT_EQ(sans_fichiers.lignes, 27);
+}
+
+// Three listeners beside the detail file: every one is told of every line
+// and record; the first that follows a line gets its hooks, the others are
+// not asked; findings go to those that take them, and are built for the
+// lines only when one takes them all.
+TEST_F(Trace, ChaqueEcouteurRecoitCeQuIlDemande) {
+  detail_ = true;
+  constexpr int NB_LIGNES = 27;
+  Ecouteur ligne_5(5, ConstatsVoulus::aucun);
+  Ecouteur toutes(0, ConstatsVoulus::du_traitement);
+  Ecouteur jamais_demande(0, ConstatsVoulus::tous);
+  lance("ecoute", {{&ligne_5, &toutes, &jamais_demande}, false});
+  for (const Ecouteur* e : {&ligne_5, &toutes, &jamais_demande}) {
+    EXPECT_EQ(e->lues, NB_LIGNES);
+    EXPECT_EQ(e->traites, ligne_5.traites);
+  }
+  EXPECT_GT(ligne_5.traites, 0);
+  EXPECT_EQ(ligne_5.demandes, NB_LIGNES);
+  EXPECT_EQ(ligne_5.fins, 1);
+  EXPECT_EQ(toutes.demandes, NB_LIGNES - 1);
+  EXPECT_EQ(toutes.fins, NB_LIGNES - 1);
+  EXPECT_EQ(jamais_demande.demandes, 0);
+  EXPECT_EQ(jamais_demande.fins, 0);
+  EXPECT_GT(ligne_5.controles, 0);
+  EXPECT_GT(toutes.controles, ligne_5.controles);
+  EXPECT_EQ(jamais_demande.controles, 0);
+
+  // Every finding, one row of the detail file each, to both listeners that
+  // take findings (the one that asks for the run's own gets the lines' too,
+  // built for the others); none to the one that takes none.
+  const std::string detail = test::lit_fichier(dir_ / "ecoute" / "detail.csv");
+  const auto lignes = static_cast<std::size_t>(std::count(detail.begin(), detail.end(), '\n'));
+  ASSERT_GT(lignes, 1u);
+  EXPECT_EQ(jamais_demande.natures.size(), lignes - 1) << "a row per finding, after the header";
+  EXPECT_EQ(toutes.natures, jamais_demande.natures);
+  EXPECT_TRUE(ligne_5.natures.empty());
+  EXPECT_NE(std::find(toutes.natures.begin(), toutes.natures.end(), NatureConstat::bloquante),
+            toutes.natures.end());
+
+  // Alone, the listener of the run's own findings has none of the lines
+  // built: here the missing codegeog.tab.
+  detail_ = false;
+  fs::remove(dir_ / "tables" / "codegeog.tab");
+  Ecouteur seul(-1, ConstatsVoulus::du_traitement);
+  lance("seul", {{&seul}, false});
+  EXPECT_EQ(seul.natures.size(), 1u);
+  for (const NatureConstat n : seul.natures) EXPECT_EQ(n, NatureConstat::execution);
 }
 
 }  // namespace

@@ -475,8 +475,9 @@ TEST_F(Traitement, UneTableInutilisableEstNommeeUneFois) {
 }
 
 TEST_F(Traitement, ChaqueAllocationRefuseeUneAUne) {
-  // Every allocation of a run, made to fail one at a time: the run always
-  // ends with its report and every line read is accounted for.
+  // Every point of the fault-injection seam in a run (the two working copies
+  // of each record, the lookup buffers), made to fail one at a time: the run
+  // always ends with its report and every line read is accounted for.
   EnregTest das;
   das.met(champ_rpss::das_numero(0), "C501").met(champ_rpss::code_postal, "69003");
   entree({EnregTest().texte(), das.texte(), EnregTest().met(champ_rpss::num_sejour, "C").texte()});
@@ -613,7 +614,7 @@ TEST_F(Traitement, LesCompteursDepassent2Puissance31) {
   c.nb_h12 = 4'294'967'296;
   c.nb_rapss_ecrits = 2'999'999'999;
   c.comparaison.nb_groupage_identique = 1'500'000'000;
-  trace_enregistrement(c, 2'147'483'649, "x");
+  ecrit_ligne_journal(c, 2'147'483'649, "x");
   rapport_execution(etat);
   ASSERT_TRUE(c.fic_log->ferme());
   const std::string l = log();

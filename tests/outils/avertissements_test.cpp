@@ -1,5 +1,5 @@
-// The run's findings that genere_rapss shows on standard error, and the
-// observer that hands every finding to each of the command's listeners.
+// The run's findings that genere_rapss shows on standard error, and how the
+// run hands every finding to each of its listeners that takes findings.
 #include "avertissements.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "enreg_test.h"
-#include "progression.h"
 #include "rpss/libelles.h"
 
 namespace korvane::commande {
@@ -57,47 +56,54 @@ TEST(Avertissements, TexteDuConstat) {
 }
 
 // Keeps the labels it receives.
-class Temoin final : public ObservateurTraitement, public RecepteurConstats {
+class Temoin final : public TraceLot {
  public:
-  RecepteurConstats* recepteur_constats() override { return this; }
-  void recoit(const Constat& constat) override { recus.push_back(constat.libelle); }
-  bool veut_constats_des_lignes() const override { return lignes; }
+  ConstatsVoulus constats_voulus() const override { return voulus; }
+  void constat(const Constat& constat) override { recus.push_back(constat.libelle); }
   std::vector<const Libelle*> recus;
-  bool lignes = true;
+  ConstatsVoulus voulus = ConstatsVoulus::tous;
 };
 
-TEST(ObservateursCommande, ChaqueConstatAChaqueRecepteur) {
+// The run hands each finding to each of its listeners that takes findings.
+TEST(EcouteDesConstats, ChaqueConstatAChaqueRecepteur) {
   AvertissementsTraitement avertissements;
   Temoin temoin;
-  ObservateurTraitement sans_recepteur;
-  ObservateursCommande observateurs({&sans_recepteur, nullptr, &temoin, &avertissements});
-  RecepteurConstats* recepteur = observateurs.recepteur_constats();
-  ASSERT_NE(recepteur, nullptr);
-  const Constat c =
-      constat(libelle_execution(ConstatExecution::periode_inversee), 0, "date_debut_periode", "1");
-  recepteur->recoit(c);
-  EXPECT_EQ(temoin.recus, std::vector<const Libelle*>{c.libelle});
-  EXPECT_EQ(avertissements.texte(), avertissement(c));
+  TraceLot sans_recepteur;
+  Constats constats;
+  constats.ecoute({&sans_recepteur, &temoin, &avertissements});
+  ASSERT_TRUE(constats.actifs());
+  CadreTraitement cadre;
+  cadre.codegeog_present = true;
+  for (std::size_t i = 0; i < 8; ++i) {
+    cadre.date_debut_periode[i] = "01012008"[i];
+    cadre.date_fin_periode[i] = "01122006"[i];
+  }
+  constats.debut_traitement(cadre);
+  const Libelle* inversee = &libelle_execution(ConstatExecution::periode_inversee);
+  EXPECT_EQ(temoin.recus, std::vector<const Libelle*>{inversee});
+  EXPECT_EQ(avertissements.texte(),
+            avertissement(constat(*inversee, 0, "date_debut_periode / date_fin_periode",
+                                  "01012008 / 01122006")));
   EXPECT_FALSE(avertissements.texte().empty());
 
   // Nobody listens: no receiver, so that the run builds no finding.
-  ObservateursCommande sans_ecoute({&sans_recepteur, nullptr});
-  EXPECT_EQ(sans_ecoute.recepteur_constats(), nullptr);
+  Constats sans_ecoute;
+  sans_ecoute.ecoute({&sans_recepteur});
+  EXPECT_FALSE(sans_ecoute.actifs());
 }
 
 // The warnings listen to what the run finds about itself: a run watched only
 // by listeners of that kind builds no finding of its lines (a cost on every
 // record), and one where a listener takes them hands them to everyone.
-TEST(ObservateursCommande, ConstatsDesLignesPourQuiLesVeut) {
+TEST(EcouteDesConstats, ConstatsDesLignesPourQuiLesVeut) {
   const test::EnregTest enreg;
   const std::string& ligne = enreg.texte();
   for (const bool lignes : {false, true}) {
     AvertissementsTraitement avertissements;
     Temoin temoin;
-    temoin.lignes = lignes;
-    ObservateursCommande observateurs({&avertissements, &temoin});
+    temoin.voulus = lignes ? ConstatsVoulus::tous : ConstatsVoulus::du_traitement;
     Constats constats;
-    constats.ajoute_recepteur(observateurs.recepteur_constats());
+    constats.ecoute({&avertissements, &temoin});
     EXPECT_EQ(constats.des_lignes(), lignes);
 
     constats.ligne_rejetee(4, ligne.c_str(), ligne.size(), Rejet::format);

@@ -42,10 +42,10 @@ TEST(Avancement, LargeurEnCaracteres) {
 // A display driven by a clock that the test moves.
 struct Terminal {
   std::chrono::steady_clock::time_point maintenant{};
-  std::vector<std::string> traces;
+  std::vector<std::string> dessins;
   AffichageAvancement affichage(bool actif) {
     return AffichageAvancement(
-        actif, [this](std::string_view t) { traces.emplace_back(t); },
+        actif, [this](std::string_view t) { dessins.emplace_back(t); },
         [this] { return maintenant; });
   }
 };
@@ -55,42 +55,42 @@ TEST(Avancement, RafraichitAuPlusToutesLesPeriodesPuisEfface) {
   AffichageAvancement a = t.affichage(true);
   t.maintenant += 100ms;
   a.montre(10, 10, 100);  // a short run shows nothing
-  EXPECT_TRUE(t.traces.empty());
+  EXPECT_TRUE(t.dessins.empty());
   a.efface();
-  EXPECT_TRUE(t.traces.empty()) << "nothing to erase";
+  EXPECT_TRUE(t.dessins.empty()) << "nothing to erase";
 
   t.maintenant += 150ms;
   a.montre(1000000, 50, 100);
-  ASSERT_EQ(t.traces.size(), 1u);
+  ASSERT_EQ(t.dessins.size(), 1u);
   const std::string premiere = "1 000 000 enregistrements lus (50 %)";
-  EXPECT_EQ(t.traces[0], "\r" + premiere);
+  EXPECT_EQ(t.dessins[0], "\r" + premiere);
 
   t.maintenant += 100ms;
   a.montre(2000, 60, 100);
-  EXPECT_EQ(t.traces.size(), 1u) << "within the period";
+  EXPECT_EQ(t.dessins.size(), 1u) << "within the period";
 
   // A shorter line blanks what the longer one left.
   t.maintenant += 400ms;
   a.montre(9, 100, 100);
-  ASSERT_EQ(t.traces.size(), 2u);
-  EXPECT_EQ(t.traces[1], "\r9 enregistrements lus (100 %), 12/s ");
+  ASSERT_EQ(t.dessins.size(), 2u);
+  EXPECT_EQ(t.dessins[1], "\r9 enregistrements lus (100 %), 12/s ");
 
   a.efface();
-  ASSERT_EQ(t.traces.size(), 3u);
-  EXPECT_EQ(t.traces[2], "\r" + std::string(premiere.size(), ' ') + "\r");
+  ASSERT_EQ(t.dessins.size(), 3u);
+  EXPECT_EQ(t.dessins[2], "\r" + std::string(premiere.size(), ' ') + "\r");
   a.efface();
-  EXPECT_EQ(t.traces.size(), 3u);
+  EXPECT_EQ(t.dessins.size(), 3u);
 }
 
 TEST(Avancement, CoupeeALaLargeurDuTerminal) {
   Terminal t;
   AffichageAvancement a(
-      true, [&t](std::string_view texte) { t.traces.emplace_back(texte); },
+      true, [&t](std::string_view texte) { t.dessins.emplace_back(texte); },
       [&t] { return t.maintenant; }, 12);
   t.maintenant += 1s;
   a.montre(1000, 1, 2);
-  ASSERT_EQ(t.traces.size(), 1u);
-  EXPECT_EQ(t.traces[0], "\r1 000 enreg");  // 11 columns: the last one stays free
+  ASSERT_EQ(t.dessins.size(), 1u);
+  EXPECT_EQ(t.dessins[0], "\r1 000 enreg");  // 11 columns: the last one stays free
 }
 
 TEST(Avancement, InactifNEcritRien) {
@@ -101,7 +101,7 @@ TEST(Avancement, InactifNEcritRien) {
     a.montre(i, i, 10);
   }
   a.efface();
-  EXPECT_TRUE(t.traces.empty());
+  EXPECT_TRUE(t.dessins.empty());
 }
 
 }  // namespace

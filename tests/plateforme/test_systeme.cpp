@@ -1,4 +1,4 @@
-// The heap with its failure seam, today's date with its test seam, and the
+// The heap with its fault-injection seam, today's date with its test seam, and the
 // directory separator.
 #include <gtest/gtest.h>
 
@@ -27,8 +27,9 @@ TEST_F(Seams, AllocationZeroEtUtilisable) {
   EXPECT_TRUE(alloue_caracteres(0));
 }
 
-// Which of the next five allocations fail once the seam is armed with
-// `rang`, then after a second arming that cancels or replaces the first.
+// Which of the next five points fail once the seam is armed with `rang`,
+// then after a second arming that cancels or replaces the first. Allocations
+// and the points without one share the count.
 TEST_F(Seams, EchecAuRangDemande) {
   struct Cas {
     int rang;
@@ -44,7 +45,8 @@ TEST_F(Seams, EchecAuRangDemande) {
     std::string vu;
     for (int i = 0; i < 5; ++i) {
       if (i == 1 && c.second_rang >= 0) fait_echouer_allocation(c.second_rang);
-      vu += alloue_caracteres(16) ? '.' : 'x';
+      const bool echec = i % 2 == 0 ? !alloue_caracteres(16) : echec_memoire_injecte();
+      vu += echec ? 'x' : '.';
     }
     EXPECT_EQ(vu, c.echecs) << "rank " << c.rang << " then " << c.second_rang;
     fait_echouer_allocation(0);
