@@ -187,6 +187,12 @@ std::unique_ptr<FichierBinaire> ouvre_binaire(const std::string& repertoire,
 bool designe_table(const std::string& repertoire, const std::string& nom,
                    const std::string& chemin);
 
+// Opens the file `chemin`, named exactly, for binary reading (a table
+// source, a table given by its path). Null when it cannot be opened, errno
+// telling why; EINVAL when it is not a regular file (a FIFO, a device: the
+// opening never waits).
+std::unique_ptr<FichierBinaire> ouvre_fichier_binaire(const std::string& chemin);
+
 // What `repertoire` + `nom` names, looked up as `ouvre_binaire` looks it up:
 // nothing that can be found, a regular file, or something else (a directory,
 // a device). Tells why an opening failed.

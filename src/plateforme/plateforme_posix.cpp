@@ -142,6 +142,13 @@ std::unique_ptr<FichierBinaire> ouvre_binaire(const std::string& repertoire,
   return nullptr;
 }
 
+std::unique_ptr<FichierBinaire> ouvre_fichier_binaire(const std::string& chemin) {
+  int erreur = 0;
+  auto fichier = ouvre_binaire_exact(chemin, erreur);
+  if (!fichier) errno = erreur;
+  return fichier;
+}
+
 namespace {
 
 // What `chemin` names, symbolic links followed; false when it names nothing.

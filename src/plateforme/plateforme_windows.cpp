@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -339,6 +340,20 @@ std::unique_ptr<FichierBinaire> ouvre_binaire(const std::string& repertoire,
   const std::string chemin = repertoire + nom;
   if (!chemin_valide(chemin) || est_peripherique(chemin)) return nullptr;
   Fichier fichier = ouvre_flux(chemin, "rb");
+  if (!fichier) return nullptr;
+  return std::make_unique<FichierBinaireWindows>(std::move(fichier));
+}
+
+std::unique_ptr<FichierBinaire> ouvre_fichier_binaire(const std::string& chemin) {
+  if (!chemin_valide(chemin) || est_peripherique(chemin)) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  if (est_repertoire(chemin)) {
+    errno = EISDIR;
+    return nullptr;
+  }
+  Fichier fichier(std::fopen(chemin.c_str(), "rb"));
   if (!fichier) return nullptr;
   return std::make_unique<FichierBinaireWindows>(std::move(fichier));
 }
