@@ -427,9 +427,9 @@ std::pair<std::string, std::string_view> coupe_chemin(const std::string& chemin)
   }
   std::string_view nom = std::string_view(chemin).substr(fin_repertoire);
   while (!nom.empty() && (nom.back() == '.' || nom.back() == ' ')) nom.remove_suffix(1);
-  std::string repertoire = chemin.substr(0, fin_repertoire);
-  if (repertoire.empty()) repertoire = ".";
-  return {repertoire, nom};
+  std::string repertoire(chemin, 0, fin_repertoire);
+  if (repertoire.empty()) repertoire.push_back('.');
+  return {std::move(repertoire), nom};
 }
 
 // Volume serial number and file index of a directory.
