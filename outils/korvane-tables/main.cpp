@@ -50,7 +50,8 @@ constexpr std::string_view AIDE =
     "        un message par problème, code de sortie 65 s'il y en a.\n"
     "\n"
     "Codes de sortie : 0 fait, 64 ligne de commande, 65 source erronée, 66 fichier\n"
-    "illisible, 70 erreur interne, 73 écriture impossible.\n"
+    "illisible ou qui n'est pas un fichier ordinaire (tube, périphérique), 70 erreur\n"
+    "interne, 71 mémoire insuffisante, 73 écriture impossible.\n"
     "Le format des sources est décrit dans docs/tables.md.\n";
 
 void ecrit(std::FILE* flux, std::string_view texte) {

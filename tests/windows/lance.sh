@@ -470,7 +470,7 @@ debut=$SECONDS
 # Both commands in a folder named with an accent, given on the command line
 # (the ANSI code page of the arguments) and in the INI file (Windows-1252):
 # every path opens, and the page names the folder once decoded.
-accents=$travail/Données HAD 2026
+accents="$travail/Données HAD 2026"
 mkdir -p "$accents/tables" "$accents/sortie" "$accents/sources"
 cp exemple/tables/*.txt "$accents/sources/"
 cp exemple/entree.rpss "$accents/"
