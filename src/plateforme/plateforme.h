@@ -223,7 +223,7 @@ class ConsoleUtf8 {
   ConsoleUtf8& operator=(const ConsoleUtf8&) = delete;
 
  private:
-  unsigned page_precedente_ = 0;
+  [[maybe_unused]] unsigned page_precedente_ = 0;  // 0: no console to give back
 };
 
 // True when the standard error stream is a terminal (a console on Windows),
