@@ -959,6 +959,15 @@ TEST_F(Traitement, DetailOuvertureRefuseeOuImpossible) {
 #endif
 }
 
+// True where the file system itself matches names without regard to case.
+constexpr bool interne_insensible_a_la_casse() {
+#ifdef _WIN32
+  return true;
+#else
+  return false;
+#endif
+}
+
 // An output whose name the tables lookup would take for a table (in other
 // letters, in the same directory, whether the table exists or not) is
 // refused as its opening failure, and nothing of that name is created: it
@@ -985,13 +994,19 @@ TEST_F(Traitement, UneSortieQuiMasqueraitUneTableEstRefusee) {
       {"FicRAPSSsor", chemin("tables/CODEGEOG.TAB"), RESULTAT_RAPSS},
   };
   fs::remove(dir_ / "tables" / "codegeog.tab");
+  const std::string hadghpec = test::lit_fichier(dir_ / "tables" / "HADGHPEC.TAB");
   for (const Cas& k : cas) {
     const std::string avant = parametres_[k.cle];
     parametres_[k.cle] = k.valeur;
     EXPECT_EQ(lance(), k.resultat) << k.cle << " = " << k.valeur;
-    EXPECT_FALSE(fs::exists(k.valeur)) << k.valeur;
+    // On Windows the name in other letters is the table itself.
+    EXPECT_EQ(fs::exists(k.valeur), !k.valeur.ends_with("codegeog.tab") &&
+                                        !k.valeur.ends_with("CODEGEOG.TAB") &&
+                                        interne_insensible_a_la_casse())
+        << k.valeur;
     parametres_[k.cle] = avant;
   }
+  EXPECT_EQ(test::lit_fichier(dir_ / "tables" / "HADGHPEC.TAB"), hadghpec);
   // A name that only resembles a table's is an ordinary output.
   parametres_["FicDiff"] = chemin("tables/hadghpec.tab.txt");
   EXPECT_EQ(lance(), RESULTAT_OK);

@@ -487,7 +487,10 @@ accents_verifie() {
 }
 accents_dump() {
   "$wine_sh" "$win/bin/korvane-tables.exe" dump "$accents_w\\tables\\hadghpec.tab" | tr -d '\r' >"$travail/dump-windows.txt" || return 1
-  "$linux/bin/korvane-tables" dump "$tables_exemple/hadghpec.tab" | diff - "$travail/dump-windows.txt"
+  # The first line names the table read; the rest is the same.
+  "$linux/bin/korvane-tables" dump "$tables_exemple/hadghpec.tab" | tail -n +2 |
+    diff - <(tail -n +2 "$travail/dump-windows.txt") || return 1
+  grep -q 'Données HAD 2026' "$travail/dump-windows.txt"
 }
 accents_lot() {
   # The settings in Windows-1252, one of them naming the folder in full.
