@@ -207,7 +207,7 @@ int commande_dump(const std::vector<std::string>& args) {
     signale(table, contenu.erreur);
     return SORTIE_ENTREE;
   }
-  const auto vidage = ot::vide(*genre, contenu.octets, table);
+  const auto vidage = ot::vide(*genre, contenu.octets, korvane::chemin_en_utf8(table));
   if (!vidage.fidele) {
     signale(table, "erreur interne : la source écrite ne redonne pas ce fichier");
     return SORTIE_INTERNE;
