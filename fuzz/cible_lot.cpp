@@ -15,17 +15,21 @@
 // About one input in eight also makes one allocation of the run fail (which
 // one is drawn from the input): the run must survive it, and the counters
 // must still add up once the lines that it refused are taken into account.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "commun/commun.h"
+#include "explique.h"
 #include "lot/traitement.h"
 #include "plateforme/cp1252.h"
 #include "rpss/formats.h"
@@ -591,6 +595,28 @@ void verifie_detail() {
   }
 }
 
+// The explainer of the command on one line drawn from the input (or just
+// past its end), with the detail file of the INI set: the rows of the detail
+// file and every other file reach the explainer through the trace seam. It
+// must end with 0, or 65 for a line past the end; what it prints is dropped.
+void explique_une_ligne(const Installation& inst, std::string_view octets, std::uint64_t h) {
+  const auto lignes = static_cast<std::size_t>(std::count(octets.begin(), octets.end(), '\n'));
+  const std::string numero = std::to_string(1 + (h >> 9) % (lignes + 1));
+  std::string arguments[] = {"genere_rapss", "--explique",  numero,
+                             inst.ini,       DEBUT_PERIODE, FIN_PERIODE};
+  char* argv[std::size(arguments)];
+  for (std::size_t i = 0; i < std::size(arguments); ++i) argv[i] = arguments[i].data();
+  std::ostringstream perdu;
+  std::streambuf* sortie = std::cout.rdbuf(perdu.rdbuf());
+  std::streambuf* erreurs = std::cerr.rdbuf(perdu.rdbuf());
+  const std::optional<int> code =
+      commande::explique(static_cast<int>(std::size(argv)), argv,
+                         [](const char*, int) { return std::string("le traitement a échoué"); });
+  std::cout.rdbuf(sortie);
+  std::cerr.rdbuf(erreurs);
+  verifie(code && (*code == 0 || *code == 65), "the explainer ends with 0 or 65");
+}
+
 }  // namespace
 }  // namespace korvane::fuzz
 
@@ -609,5 +635,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   verifie_egal(0, resultat, "a run with every file in place returns 0");
   verifie_run(octets, echec_arme);
   verifie_detail();
+  explique_une_ligne(inst, octets, h);
   return 0;
 }

@@ -34,9 +34,10 @@ constexpr const char* USAGE =
     "usage : genere_rapss --explique N FICHIER_INI DEBUT FIN\n"
     "        genere_rapss --sejour NUMERO FICHIER_INI DEBUT FIN\n";
 
-// A value as it stands in its field, blanks kept, between French quotes.
+// A value as it stands in its field, blanks kept, between French quotes; a
+// control byte is shown by its code (\x1B), never sent to the terminal.
 std::string cite(std::string_view texte) {
-  return "« " + en_utf8(texte) + " »";
+  return "« " + pour_terminal(en_utf8(texte)) + " »";
 }
 
 // A double as the arithmetic gave it: the shortest decimal text that reads
@@ -183,15 +184,6 @@ std::string_view sens_compteur(std::string_view compteur) {
   return "GHPC et zones différents";
 }
 
-constexpr FichierSortie FICHIERS[] = {
-    FichierSortie::correspondance,
-    FichierSortie::erreurs_bloquantes,
-    FichierSortie::erreurs_non_bloquantes,
-    FichierSortie::rapss,
-    FichierSortie::differences,
-    FichierSortie::journal,
-};
-
 // What the user asked for.
 struct Demande {
   bool par_sejour = false;
@@ -218,11 +210,17 @@ class Explication final : public TraceLot {
     numero_ = numero;
     ligne_.assign(ligne);
     s_ = Sections{};
+    s_.ecrit.resize(nb_fichiers_sortie());
     return true;
   }
 
+  // What the line makes the run write, file by file, the files in the order
+  // in which the line first writes to them.
   void ecriture(FichierSortie fichier, std::string_view texte) override {
-    if (suivie_) s_.ecrit[static_cast<std::size_t>(fichier)] += texte;
+    const auto i = static_cast<std::size_t>(fichier);
+    if (!suivie_ || i >= s_.ecrit.size()) return;
+    if (s_.ecrit[i].empty()) s_.ordre.push_back(fichier);
+    s_.ecrit[i] += texte;
   }
 
   void ligne_rejetee(std::string_view message) override {
@@ -496,7 +494,9 @@ class Explication final : public TraceLot {
   struct Sections {
     std::string entete, champs, controles, diagnostics, transcodages, ghpc, code_retour, zones,
         periode, rapss, champs_rapss, comparaison, issue;
-    std::string ecrit[std::size(FICHIERS)];
+    // Indexed by FichierSortie, one entry for each file of the outputs table.
+    std::vector<std::string> ecrit;
+    std::vector<FichierSortie> ordre;
   };
   struct LigneCouple {
     int ik;
@@ -573,12 +573,12 @@ class Explication final : public TraceLot {
     section(o, "Période", s_.periode);
     section(o, "Ligne RAPSS, champ par champ", s_.champs_rapss + s_.rapss);
     std::string lignes;
-    for (std::size_t i = 0; i < std::size(FICHIERS); ++i) {
-      std::string_view texte = s_.ecrit[static_cast<std::size_t>(FICHIERS[i])];
+    for (const FichierSortie fichier : s_.ordre) {
+      std::string_view texte = s_.ecrit[static_cast<std::size_t>(fichier)];
       while (!texte.empty()) {
         const std::size_t fin = texte.find('\n');
         const std::string_view une = texte.substr(0, fin);
-        lignes += "  " + std::string(nom_fichier(FICHIERS[i])) + " :\n    " + cite(une) + "\n";
+        lignes += "  " + std::string(nom_fichier(fichier)) + " :\n    " + cite(une) + "\n";
         if (fin == std::string_view::npos) break;
         texte.remove_prefix(fin + 1);
       }

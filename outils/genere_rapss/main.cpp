@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@
 
 #include "explique.h"
 #include "lot/messages.h"
+#include "plateforme/chemins.h"
 #include "plateforme/cp1252.h"
 #include "plateforme/plateforme.h"
 #include "suivi.h"
@@ -36,9 +38,15 @@
 namespace {
 
 namespace fs = std::filesystem;
+using korvane::chemin_en_utf8;
 using korvane::commande::en_utf8;
+using korvane::commande::pour_terminal;
 
 constexpr int SORTIE_USAGE = 64;
+// Memory refused outside a run (EX_OSERR), any other failure thrown
+// (EX_SOFTWARE).
+constexpr int SORTIE_MEMOIRE = 71;
+constexpr int SORTIE_DEFAILLANCE = 70;
 constexpr std::size_t LONGUEUR_BORNE = 8;
 constexpr const char* SECTION = "KORVANE";
 constexpr const char* CLE_DETAIL = "FicDetail";
@@ -79,8 +87,15 @@ constexpr const char* AIDE =
     "séjour NUMERO ; code de sortie 65 si aucune ligne ne convient.\n"
     "\n"
     "Code de sortie : 0 traitement terminé, 1 à 8 et 10 fichier en échec (nommé sur la\n"
-    "sortie d'erreur), 9 traitement interrompu, 64 arguments incorrects, 73 page HTML\n"
-    "impossible à écrire.\n";
+    "sortie d'erreur), 9 traitement interrompu, 64 arguments incorrects, 65 ligne ou\n"
+    "séjour absent (--explique, --sejour), 70 défaillance interne, 71 mémoire\n"
+    "insuffisante, 73 page HTML impossible à écrire.\n";
+
+// A path (the system's bytes, an INI value) for the terminal: in UTF-8, its
+// control characters shown by their codes.
+std::string affichable(const std::string& chemin) {
+  return pour_terminal(chemin_en_utf8(chemin));
+}
 
 // What the command shows of the log: the execution report, from its first
 // line of dashes on, and the lines naming a grouping table that cannot be
@@ -103,8 +118,8 @@ LectureLog lit_log(const std::string& chemin_log) {
       const std::size_t milieu = ligne.find(korvane::MILIEU_TABLE);
       const std::size_t fin_texte =
           milieu == std::string::npos ? ligne.size() : milieu + korvane::MILIEU_TABLE.size();
-      lu.tables += en_utf8(std::string_view(ligne).substr(0, fin_texte));
-      lu.tables += std::string_view(ligne).substr(fin_texte);
+      lu.tables += pour_terminal(en_utf8(std::string_view(ligne).substr(0, fin_texte)));
+      lu.tables += affichable(ligne.substr(fin_texte));
       lu.tables += '\n';
       continue;
     }
@@ -113,7 +128,9 @@ LectureLog lit_log(const std::string& chemin_log) {
     lu.rapport += ligne;
     lu.rapport += '\n';
   }
-  lu.rapport = en_utf8(lu.rapport);
+  // The report quotes the records' FINESS numbers: their control bytes are
+  // shown, not sent to the terminal.
+  lu.rapport = pour_terminal(en_utf8(lu.rapport));
   return lu;
 }
 
@@ -151,63 +168,33 @@ constexpr FichierEnEchec FICHIERS_EN_ECHEC[] = {
 std::string message_echec(const char* fichier_ini, int resultat, const std::string& detail,
                           bool par_option) {
   if (resultat == 7) {
-    return std::string(fichier_ini) + " : le fichier INI n'a pas pu être ouvert.";
+    return affichable(fichier_ini) + " : le fichier INI n'a pas pu être ouvert.";
   }
   for (const FichierEnEchec& f : FICHIERS_EN_ECHEC) {
     if (f.resultat != resultat) continue;
     std::string chemin =
         resultat == RESULTAT_DETAIL ? detail : korvane::lit_profil(fichier_ini, SECTION, f.cle);
-    if (chemin.empty()) chemin = std::string(fichier_ini) + " (" + f.cle + " vide)";
+    chemin =
+        chemin.empty() ? affichable(fichier_ini) + " (" + f.cle + " vide)" : affichable(chemin);
     const std::string origine =
         resultat == RESULTAT_DETAIL && par_option ? std::string(OPTION_DETAIL) : f.cle;
     return chemin + " : " + f.nom + " (" + origine + ") n'a pas pu être ouvert ou " + f.faute +
            " en entier.";
   }
   if (resultat == 9) {
-    return std::string(fichier_ini) +
+    return affichable(fichier_ini) +
            " : le traitement a été interrompu (mémoire insuffisante ou défaillance interne) ; "
            "ses fichiers sont incomplets.";
   }
   return "résultat inattendu de la bibliothèque : " + std::to_string(resultat) + ".";
 }
 
-bool utf8_valide(std::string_view texte) {
-  std::size_t i = 0;
-  while (i < texte.size()) {
-    const auto c = static_cast<unsigned char>(texte[i]);
-    std::size_t suite = 0;
-    if (c >= 0x80) {
-      if ((c & 0xE0) == 0xC0) {
-        suite = 1;
-      } else if ((c & 0xF0) == 0xE0) {
-        suite = 2;
-      } else if ((c & 0xF8) == 0xF0) {
-        suite = 3;
-      } else {
-        return false;
-      }
-    }
-    if (texte.size() - i <= suite) return false;
-    for (std::size_t k = 1; k <= suite; ++k) {
-      if ((static_cast<unsigned char>(texte[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += suite + 1;
-  }
-  return true;
-}
-
-// A path for the terminal: as it stands when it is UTF-8 already (the
-// system's own names), converted from Windows-1252 otherwise (INI values).
-std::string affichable(const std::string& chemin) {
-  return utf8_valide(chemin) ? chemin : en_utf8(chemin);
-}
-
 // The full path of a setting, a relative one taken from the current
 // directory as the library takes it.
 std::string chemin_complet(const std::string& valeur) {
   std::error_code erreur;
-  const fs::path complet = fs::absolute(fs::path(valeur), erreur);
-  return affichable(erreur ? valeur : complet.lexically_normal().string());
+  const fs::path complet = fs::absolute(korvane::chemin_fs(valeur), erreur);
+  return affichable(erreur ? valeur : korvane::octets_chemin(complet.lexically_normal()));
 }
 
 void montre_fichiers(const char* fichier_ini, const std::string& detail) {
@@ -228,13 +215,15 @@ void montre_fichiers(const char* fichier_ini, const std::string& detail) {
   }
   if (!detail.empty()) lignes.emplace_back("détail", detail);
   bool relatif = false;
-  for (const auto& ligne : lignes) relatif = relatif || fs::path(ligne.second).is_relative();
+  for (const auto& ligne : lignes) {
+    relatif = relatif || korvane::chemin_fs(ligne.second).is_relative();
+  }
 
   std::error_code erreur;
   std::cout << "\nFichiers utilisés :\n";
   if (relatif) {
     std::cout << "(les chemins relatifs sont pris depuis le répertoire courant, "
-              << affichable(fs::current_path(erreur).string()) << ")\n";
+              << affichable(korvane::octets_chemin(fs::current_path(erreur))) << ")\n";
   }
   for (const auto& [nom, chemin] : lignes) {
     std::cout << "  " << nom << " : " << chemin_complet(chemin) << "\n";
@@ -273,8 +262,8 @@ int montre_traitement_termine(const korvane::commande::SuiviCommande& suivi,
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  korvane::console_en_utf8();
+// The command itself; it may throw when memory runs out.
+int commande(int argc, char** argv) {
   if (const auto explication = korvane::commande::explique(
           argc, argv, [](const char* ini, int r) { return message_echec(ini, r, {}, false); })) {
     return *explication;
@@ -322,7 +311,8 @@ int main(int argc, char** argv) {
   const char* fin = arguments[2];
 
   // The detail file of the run, which --detail names in place of the INI file.
-  const bool ini_lisible = std::ifstream(fichier_ini, std::ios::binary).is_open();
+  // Looked at, not opened: a FIFO in its place would wait for a writer.
+  const bool ini_lisible = korvane::identite_fichier(fichier_ini).has_value();
   const std::string detail = detail_demande != nullptr ? std::string(detail_demande)
                              : ini_lisible ? korvane::lit_profil(fichier_ini, SECTION, CLE_DETAIL)
                                            : std::string();
@@ -337,4 +327,22 @@ int main(int argc, char** argv) {
     return resultat;
   }
   return montre_traitement_termine(suivi, fichier_ini, detail, fichier_html);
+}
+
+int main(int argc, char** argv) {
+  const korvane::ConsoleUtf8 console;
+  // Nothing escapes: memory refused anywhere (the arguments, the log read
+  // back, the page, a path shown) ends the command with its own code and a
+  // message written without allocating.
+  try {
+    return commande(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fflush(stdout);
+    std::fputs("genere_rapss : mémoire insuffisante.\n", stderr);
+    return SORTIE_MEMOIRE;
+  } catch (...) {
+    std::fflush(stdout);
+    std::fputs("genere_rapss : défaillance interne.\n", stderr);
+    return SORTIE_DEFAILLANCE;
+  }
 }

@@ -147,13 +147,28 @@ std::string_view reglage(const std::string& valeur) {
   return std::string_view(valeur.c_str());
 }
 
+// A path as the system's bytes (a setting, an argument), shown in the page:
+// decoded once into UTF-8, a control character shown as U+FFFD, escaped.
+std::string chemin_html(std::string_view octets) {
+  std::string sortie;
+  for (const char c : chemin_en_utf8(octets)) {
+    const auto octet = static_cast<unsigned char>(c);
+    if (octet < 0x20 || octet == 0x7F) {
+      sortie += "\uFFFD";
+    } else {
+      sortie += c;
+    }
+  }
+  return echappe(sortie);
+}
+
 // The absolute form of a path as the run opened it (relative to the current
-// directory), in UTF-8.
-std::string chemin_absolu(std::string_view cp1252) {
-  if (cp1252.empty()) return {};
+// directory), as the system's bytes.
+std::string chemin_absolu(std::string_view octets) {
+  if (octets.empty()) return {};
   std::error_code erreur;
-  const fs::path absolu = fs::absolute(fs::path(std::string(cp1252)), erreur);
-  return erreur ? std::string(cp1252) : absolu.lexically_normal().string();
+  const fs::path absolu = fs::absolute(chemin_fs(octets), erreur);
+  return erreur ? std::string(octets) : octets_chemin(absolu.lexically_normal());
 }
 
 std::string version_classification(const ResultatGroupage& r) {
@@ -602,27 +617,15 @@ class Page {
       h_ += texte_html(v);
     }
     h_ += "</td><td class=\"chemin\">";
-    if (chemin) h_ += echappe(en_utf8_chemin(chemin_absolu(v)));
+    if (chemin) h_ += chemin_html(chemin_absolu(v));
     h_ += "</td></tr>\n";
-  }
-
-  // Paths come from the INI file in Windows-1252; the file system gives them
-  // back as bytes that are shown as Windows-1252 too.
-  static std::string en_utf8_chemin(const std::string& octets) {
-    std::string sortie;
-    for (unsigned char c : octets) {
-      char32_t point = point_cp1252(c);
-      if (point < 0x20 || (point == 0 && c != 0)) point = U'\uFFFD';
-      ajoute_utf8(sortie, point);
-    }
-    return sortie;
   }
 
   void parametres() {
     h_ +=
         "<section id=\"parametres\">\n<h2>Paramètres du traitement</h2>\n<dl "
         "class=\"parametres\">\n<dt>Fichier INI</dt><dd class=\"chemin\">" +
-        echappe(x_.fichier_ini) + " (" + echappe(chemin_absolu(x_.fichier_ini)) +
+        chemin_html(x_.fichier_ini) + " (" + chemin_html(chemin_absolu(x_.fichier_ini)) +
         ")</dd>\n<dt>Période</dt><dd>du " +
         date_affichee({c_.date_debut_periode.data(), c_.date_debut_periode.size()}) + " au " +
         date_affichee({c_.date_fin_periode.data(), c_.date_fin_periode.size()}) +
@@ -659,13 +662,12 @@ class Page {
          {NOM_TRANSSTD, NOM_HADGHPEC, NOM_TRANSINT, NOM_REFFGHAD, NOM_DIAGCTRL, NOM_CODEGEOG}) {
       const std::string chemin = std::string(reglage(c_.RepTab)) + std::string(nom);
       std::error_code erreur;
-      const auto taille = fs::file_size(fs::path(chemin), erreur);
+      const auto taille = fs::file_size(chemin_fs(chemin), erreur);
       h_ += "<tr data-table=\"" + std::string(nom) + "\"><td class=\"code\">" + std::string(nom) +
             "</td><td class=\"n\">" +
             (erreur ? std::string("<span class=\"vide\">absente ou illisible</span>")
                     : nombre(static_cast<std::int64_t>(taille))) +
-            "</td><td class=\"chemin\">" + echappe(en_utf8_chemin(chemin_absolu(chemin))) +
-            "</td></tr>\n";
+            "</td><td class=\"chemin\">" + chemin_html(chemin_absolu(chemin)) + "</td></tr>\n";
     }
     h_ +=
         "</tbody>\n</table>\n<p class=\"note\">La version de la classification est lue dans "

@@ -2,14 +2,11 @@
 
 #include <cstdio>
 #include <ctime>
-#include <fstream>
-#include <vector>
 
-#include "groupage/tables.h"
 #include "lot/traitement.h"
 #include "page_html.h"
 #include "plateforme/plateforme.h"
-#include "rapss/code_geo.h"
+#include "texte_utf8.h"
 
 namespace korvane::commande {
 namespace {
@@ -64,26 +61,22 @@ int SuiviCommande::lance(const char* fichier_ini, const char* debut, const char*
 
 std::string SuiviCommande::ecrit_html(const std::string& chemin, const char* fichier_ini,
                                       const std::string& fichier_detail, int resultat) const {
-  const ContexteTraitement& c = etat_->contexte;
-  std::vector<std::string> fichiers = {c.FicRAPSSent,     c.FicRAPSSsor, c.FicDiff,
-                                       c.FicLog,          c.FicErrBloq,  c.FicErrNonBloq,
-                                       c.FicNumSejNumSeq, c.FicDetail,   fichier_ini};
-  for (std::string_view table :
-       {NOM_TRANSSTD, NOM_HADGHPEC, NOM_TRANSINT, NOM_REFFGHAD, NOM_DIAGCTRL, NOM_CODEGEOG}) {
-    fichiers.push_back(c.RepTab + std::string(table));
-  }
-  for (const std::string& fichier : fichiers) {
-    if (meme_fichier(chemin, fichier)) {
-      return "genere_rapss : la page HTML « " + chemin +
-             " » serait écrite sur un fichier du traitement ; elle n'est pas écrite.";
-    }
+  // The page is an output of the run like the others: it may name none of
+  // the run's files nor a table as the lookup finds it, and it replaces its
+  // path whole or not at all, never a file that another run holds.
+  const std::string affiche = pour_terminal(chemin_en_utf8(chemin));
+  if (!fichiers_du_traitement(etat_->contexte, fichier_ini).accepte(chemin)) {
+    return "genere_rapss : la page HTML « " + affiche +
+           " » serait écrite sur un fichier du traitement ; elle n'est pas écrite.";
   }
   const std::string page = page_html(
       collecte_.donnees(), {etat_.get(), fichier_ini, fichier_detail, maintenant(), resultat});
-  std::ofstream sortie(chemin, std::ios::binary | std::ios::trunc);
-  sortie.write(page.data(), static_cast<std::streamsize>(page.size()));
-  sortie.close();
-  if (!sortie) return "genere_rapss : la page HTML « " + chemin + " » n'a pas pu être écrite.";
+  const auto sortie = ouvre_sortie_entiere(chemin, FinsDeLigne::telles_quelles);
+  if (sortie) sortie->ecrit(page);
+  if (!sortie || !sortie->ferme()) {
+    return "genere_rapss : la page HTML « " + affiche +
+           " » n'a pas pu être écrite ; un fichier qui portait ce nom reste tel quel.";
+  }
   return {};
 }
 

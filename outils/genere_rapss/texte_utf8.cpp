@@ -1,28 +1,32 @@
 #include "texte_utf8.h"
 
-#include "plateforme/cp1252.h"
+#include <cstdio>
 
 namespace korvane::commande {
 
-void ajoute_utf8(std::string& sortie, char32_t point) {
-  if (point < 0x80) {
-    sortie += static_cast<char>(point);
-  } else if (point < 0x800) {
-    sortie += static_cast<char>(0xC0 | (point >> 6));
-    sortie += static_cast<char>(0x80 | (point & 0x3F));
-  } else {
-    sortie += static_cast<char>(0xE0 | (point >> 12));
-    sortie += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    sortie += static_cast<char>(0x80 | (point & 0x3F));
-  }
+std::string en_utf8(std::string_view cp1252) {
+  return utf8_depuis_cp1252(cp1252, U'?');
 }
 
-std::string en_utf8(std::string_view cp1252) {
+std::string pour_terminal(std::string_view utf8) {
   std::string sortie;
-  for (unsigned char c : cp1252) {
-    char32_t point = point_cp1252(c);
-    if (point == 0 && c != 0) point = U'?';
-    ajoute_utf8(sortie, point);
+  sortie.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    char code[8];
+    if ((c < 0x20 && c != '\n') || c == 0x7F) {
+      std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned>(c));
+      sortie += code;
+    } else if (c == 0xC2 && i + 1 < utf8.size() &&
+               static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
+      std::snprintf(code, sizeof code, "\\u%04X",
+                    static_cast<unsigned>(static_cast<unsigned char>(utf8[i + 1])));
+      sortie += code;
+      ++i;
+    } else {
+      sortie += static_cast<char>(c);
+    }
   }
   return sortie;
 }

@@ -6,15 +6,21 @@
 #include <string>
 #include <string_view>
 
+#include "plateforme/chemins.h"
+
 namespace korvane::commande {
 
-// Appends the UTF-8 form of a code point of the Basic Multilingual Plane
-// (every character of Windows-1252 is one).
-void ajoute_utf8(std::string& sortie, char32_t point);
+using korvane::ajoute_utf8;
 
 // Windows-1252 to UTF-8; the five bytes that Windows-1252 leaves undefined
 // become '?'.
 std::string en_utf8(std::string_view cp1252);
+
+// UTF-8 text made safe for a terminal: every control character but the line
+// feed is shown by its code instead of acting (ESC as \x1B, BEL as \x07, CR
+// as \x0D, DEL as \x7F; a C1 control such as U+009B as \u009B), so that a
+// record's bytes can neither move the cursor nor clear the screen.
+std::string pour_terminal(std::string_view utf8);
 
 }  // namespace korvane::commande
 

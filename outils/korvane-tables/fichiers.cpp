@@ -9,6 +9,8 @@
 #include <system_error>
 
 #include "genres.h"
+#include "plateforme/chemins.h"
+#include "plateforme/plateforme.h"
 
 namespace korvane::outil_tables {
 
@@ -54,14 +56,24 @@ Contenu lit_fichier(const std::filesystem::path& chemin) {
     c.erreur = "c'est un répertoire, pas un fichier";
     return c;
   }
-  FichierC f(std::fopen(chemin.string().c_str(), "rb"));
+  // Looked at before it is opened: a FIFO would wait for a writer, and a
+  // device may never end.
+  const auto genre = std::filesystem::status(chemin, ec).type();
+  if (!ec && genre != std::filesystem::file_type::regular &&
+      genre != std::filesystem::file_type::not_found) {
+    c.erreur = "ce n'est pas un fichier ordinaire (tube, périphérique…)";
+    return c;
+  }
+  const auto f = ouvre_fichier_binaire(octets_chemin(chemin));
   if (!f) {
-    c.erreur = "impossible d'ouvrir le fichier (" + raison() + ")";
+    c.erreur = errno == EINVAL
+                   ? std::string("ce n'est pas un fichier ordinaire (tube, périphérique…)")
+                   : "impossible d'ouvrir le fichier (" + raison() + ")";
     return c;
   }
   std::uint8_t tampon[65536];
   for (;;) {
-    const std::size_t n = std::fread(tampon, 1, sizeof tampon, f.get());
+    const std::size_t n = f->lit(tampon, sizeof tampon);
     c.octets.insert(c.octets.end(), tampon, tampon + n);
     if (c.octets.size() > TAILLE_FICHIER_MAX) {
       c.octets.clear();
@@ -70,9 +82,9 @@ Contenu lit_fichier(const std::filesystem::path& chemin) {
     }
     if (n < sizeof tampon) break;
   }
-  if (std::ferror(f.get())) {
+  if (f->taille() >= 0 && static_cast<std::uint64_t>(f->taille()) != c.octets.size()) {
     c.octets.clear();
-    c.erreur = "erreur de lecture (" + raison() + ")";
+    c.erreur = "erreur de lecture";
     return c;
   }
   c.lu = true;
@@ -101,13 +113,13 @@ bool ecrit_fichier(const std::filesystem::path& cible, std::span<const std::uint
     std::snprintf(suffixe, sizeof suffixe, ".%08x%08x.tmp", alea() ^ horloge, alea());
     auto chemin = repertoire / ("." + cible.filename().string() + suffixe);
     if (std::filesystem::exists(chemin, ec)) continue;
-    f.reset(std::fopen(chemin.string().c_str(), "wb"));
+    f.reset(std::fopen(octets_chemin(chemin).c_str(), "wb"));
     if (!f) break;
     temporaire = std::make_unique<Temporaire>(std::move(chemin));
   }
   if (!f) {
-    erreur = "impossible de créer un fichier temporaire dans " + repertoire.string() + " (" +
-             raison() + ")";
+    erreur = "impossible de créer un fichier temporaire dans " +
+             chemin_en_utf8(octets_chemin(repertoire)) + " (" + raison() + ")";
     return false;
   }
   // An empty table is a valid file (a test may want one): nothing to write.

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@
 #include "fichiers.h"
 #include "genres.h"
 #include "lecture_source.h"
+#include "plateforme/chemins.h"
+#include "plateforme/plateforme.h"
 #include "verification.h"
 #include "vidage.h"
 
@@ -24,6 +27,7 @@ constexpr int SORTIE_USAGE = 64;
 constexpr int SORTIE_SOURCE = 65;
 constexpr int SORTIE_ENTREE = 66;
 constexpr int SORTIE_INTERNE = 70;
+constexpr int SORTIE_MEMOIRE = 71;
 constexpr int SORTIE_ECRITURE = 73;
 
 constexpr std::string_view USAGE =
@@ -46,7 +50,8 @@ constexpr std::string_view AIDE =
     "        un message par problème, code de sortie 65 s'il y en a.\n"
     "\n"
     "Codes de sortie : 0 fait, 64 ligne de commande, 65 source erronée, 66 fichier\n"
-    "illisible, 70 erreur interne, 73 écriture impossible.\n"
+    "illisible ou qui n'est pas un fichier ordinaire (tube, périphérique), 70 erreur\n"
+    "interne, 71 mémoire insuffisante, 73 écriture impossible.\n"
     "Le format des sources est décrit dans docs/tables.md.\n";
 
 void ecrit(std::FILE* flux, std::string_view texte) {
@@ -63,9 +68,11 @@ int erreur_usage(std::string_view message) {
 // then what is wrong.
 constexpr std::string_view PREFIXE = "korvane-tables : ";
 
+// The file of a message is named by the system's bytes (an argument, a path
+// built from one), shown in UTF-8.
 void signale(const std::string& fichier, const ot::Erreur& e) {
   std::string ligne(PREFIXE);
-  ligne += fichier;
+  ligne += korvane::chemin_en_utf8(fichier);
   ligne += ":";
   if (e.ligne > 0) ligne += std::to_string(e.ligne) + ":";
   ecrit(stderr, ligne + " " + e.message + "\n");
@@ -73,7 +80,7 @@ void signale(const std::string& fichier, const ot::Erreur& e) {
 
 void signale(const std::string& fichier, std::string_view message) {
   std::string ligne(PREFIXE);
-  ligne += fichier;
+  ligne += korvane::chemin_en_utf8(fichier);
   ligne += ": ";
   ligne += message;
   ligne += "\n";
@@ -115,7 +122,7 @@ std::optional<std::string> analyse(const std::vector<std::string>& args, std::st
 }
 
 int construit_une(const std::string& source, const Arguments& a) {
-  const auto contenu = ot::lit_fichier(source);
+  const auto contenu = ot::lit_fichier(korvane::chemin_fs(source));
   if (!contenu.lu) {
     signale(source, contenu.erreur);
     return SORTIE_ENTREE;
@@ -135,20 +142,20 @@ int construit_une(const std::string& source, const Arguments& a) {
   const std::string nom = ot::nom_fichier(lecture.table.genre);
   fs::path cible;
   if (a.sortie) {
-    cible = *a.sortie;
+    cible = korvane::chemin_fs(*a.sortie);
   } else if (a.repertoire) {
-    cible = fs::path(*a.repertoire) / nom;
+    cible = korvane::chemin_fs(*a.repertoire) / nom;
   } else {
-    cible = fs::path(source).parent_path() / nom;
+    cible = korvane::chemin_fs(source).parent_path() / nom;
   }
   std::error_code ec;
-  if (fs::equivalent(cible, source, ec)) {
-    signale(cible.string(), "la table remplacerait sa propre source");
+  if (fs::equivalent(cible, korvane::chemin_fs(source), ec)) {
+    signale(korvane::octets_chemin(cible), "la table remplacerait sa propre source");
     return SORTIE_ECRITURE;
   }
   std::string probleme;
   if (!ot::ecrit_fichier(cible, construction.octets, probleme)) {
-    signale(cible.string(), probleme);
+    signale(korvane::octets_chemin(cible), probleme);
     return SORTIE_ECRITURE;
   }
   return 0;
@@ -187,33 +194,34 @@ int commande_dump(const std::vector<std::string>& args) {
     genre = ot::genre_de_nom(minuscules(*a.type));
     if (!genre) return erreur_usage("type de table inconnu : " + *a.type);
   } else {
-    const std::string nom = minuscules(fs::path(table).filename().string());
+    const std::string nom =
+        minuscules(korvane::octets_chemin(korvane::chemin_fs(table).filename()));
     genre = nom.ends_with(".tab") ? ot::genre_de_nom(nom) : std::nullopt;
     if (!genre) {
       return erreur_usage("le type de " + table +
                           " ne se déduit pas de son nom : préciser -t TYPE");
     }
   }
-  const auto contenu = ot::lit_fichier(table);
+  const auto contenu = ot::lit_fichier(korvane::chemin_fs(table));
   if (!contenu.lu) {
     signale(table, contenu.erreur);
     return SORTIE_ENTREE;
   }
-  const auto vidage = ot::vide(*genre, contenu.octets, table);
+  const auto vidage = ot::vide(*genre, contenu.octets, korvane::chemin_en_utf8(table));
   if (!vidage.fidele) {
     signale(table, "erreur interne : la source écrite ne redonne pas ce fichier");
     return SORTIE_INTERNE;
   }
   if (a.sortie) {
     std::error_code ec;
-    if (fs::equivalent(*a.sortie, table, ec)) {
+    if (fs::equivalent(korvane::chemin_fs(*a.sortie), korvane::chemin_fs(table), ec)) {
       signale(*a.sortie, "la source remplacerait la table qu'elle décrit");
       return SORTIE_ECRITURE;
     }
     std::string probleme;
     const std::span octets(reinterpret_cast<const std::uint8_t*>(vidage.texte.data()),
                            vidage.texte.size());
-    if (!ot::ecrit_fichier(*a.sortie, octets, probleme)) {
+    if (!ot::ecrit_fichier(korvane::chemin_fs(*a.sortie), octets, probleme)) {
       signale(*a.sortie, probleme);
       return SORTIE_ECRITURE;
     }
@@ -231,7 +239,7 @@ int commande_verifie(const std::vector<std::string>& args) {
   Arguments a;
   if (auto message = analyse(args, "", a)) return erreur_usage(*message);
   if (a.fichiers.size() != 1) return erreur_usage("verifie : un répertoire et un seul");
-  switch (ot::verifie_et_signale(a.fichiers[0])) {
+  switch (ot::verifie_et_signale(korvane::chemin_fs(a.fichiers[0]))) {
     case ot::IssueVerification::tables_saines:
       return 0;
     case ot::IssueVerification::problemes:
@@ -244,7 +252,8 @@ int commande_verifie(const std::vector<std::string>& args) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The command itself; it may throw when memory runs out.
+int commande(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return erreur_usage("commande attendue");
   const std::string commande = args[0];
@@ -268,4 +277,21 @@ int main(int argc, char** argv) {
   if (commande == "dump") return commande_dump(args);
   if (commande == "verifie") return commande_verifie(args);
   return erreur_usage("commande inconnue : " + commande);
+}
+
+int main(int argc, char** argv) {
+  const korvane::ConsoleUtf8 console;
+  // Nothing escapes: memory refused anywhere ends the command with its own
+  // code and a message written without allocating.
+  try {
+    return commande(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fflush(stdout);
+    std::fputs("korvane-tables : mémoire insuffisante.\n", stderr);
+    return SORTIE_MEMOIRE;
+  } catch (...) {
+    std::fflush(stdout);
+    std::fputs("korvane-tables : défaillance interne.\n", stderr);
+    return SORTIE_INTERNE;
+  }
 }

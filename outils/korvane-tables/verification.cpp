@@ -16,6 +16,8 @@
 #include "table_source.h"
 #include "vidage.h"
 
+#include "plateforme/chemins.h"
+
 namespace korvane::outil_tables {
 
 namespace {
@@ -1001,7 +1003,7 @@ std::optional<fs::path> chemin_de_table(const fs::path& repertoire, const std::s
   std::vector<std::string> noms;
   for (fs::directory_iterator i(repertoire, ec); !ec && i != fs::directory_iterator();
        i.increment(ec)) {
-    const std::string candidat = i->path().filename().string();
+    const std::string candidat = octets_chemin(i->path().filename());
     if (minuscules(candidat) == nom && i->is_regular_file(ec)) noms.push_back(candidat);
   }
   if (noms.empty()) return std::nullopt;
@@ -1044,7 +1046,7 @@ VerificationRepertoire verifie_repertoire(const fs::path& repertoire) {
 }
 
 std::string texte_constat(const fs::path& fichier, const Constat& c) {
-  std::string texte = fichier.string() + ": ";
+  std::string texte = chemin_en_utf8(octets_chemin(fichier)) + ": ";
   if (c.gravite == Gravite::avertissement) texte += "avertissement : ";
   if (!c.lieu.empty()) texte += c.lieu + " : ";
   return texte + c.message;
@@ -1056,7 +1058,7 @@ IssueVerification verifie_et_signale(const fs::path& repertoire) {
   };
   std::error_code ec;
   if (!fs::is_directory(repertoire, ec)) {
-    ecrit(stderr, repertoire.string() + ": répertoire introuvable\n");
+    ecrit(stderr, chemin_en_utf8(octets_chemin(repertoire)) + ": répertoire introuvable\n");
     return IssueVerification::repertoire_absent;
   }
   const auto verification = verifie_repertoire(repertoire);
@@ -1066,7 +1068,7 @@ IssueVerification verifie_et_signale(const fs::path& repertoire) {
     ++(c.gravite == Gravite::probleme ? problemes : avertissements);
     ecrit(stderr, texte_constat(verification.chemins[rang(c.fichier)], c) + "\n");
   }
-  std::string bilan = repertoire.string() + " : ";
+  std::string bilan = chemin_en_utf8(octets_chemin(repertoire)) + " : ";
   bilan += problemes == 0 ? std::string("tables cohérentes")
                           : n_texte(problemes, "problème", "problèmes");
   if (avertissements > 0)

@@ -18,7 +18,12 @@ extern const std::string_view ENTETE_DETAIL;
 
 // The row of one finding, line end included. A text holding the separator
 // or a double quote is put between double quotes (its quotes doubled); a
-// control character becomes '?', so that a row is always one line.
+// control character, and each byte that Windows-1252 leaves undefined,
+// becomes '?', so that a row is always one line of Windows-1252. A cell that
+// begins with '=', '+', '-' or '@' gets an apostrophe in front, inside
+// double quotes, so that a spreadsheet shows it as text and never runs it as
+// a formula; a number such as -12 in a numeric column (line, sequence,
+// sub-sequence) stays a number.
 std::string ligne_detail(const Constat& constat);
 
 // A listener of the run that takes every finding: writes the header when it

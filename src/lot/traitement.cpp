@@ -62,6 +62,19 @@ constexpr SortieRun SORTIES[] = {
     {&ContexteTraitement::fic_detail, &ContexteTraitement::FicDetail, MESSAGE_DETAIL,
      RESULTAT_DETAIL, FichierSortie::detail, true},
 };
+// The log, then the rows above: every file that a run writes, each once.
+constexpr std::size_t NB_SORTIES = 1 + std::size(SORTIES);
+constexpr bool chaque_fichier_une_fois() {
+  bool vu[NB_SORTIES] = {};
+  vu[static_cast<std::size_t>(FichierSortie::journal)] = true;
+  for (const SortieRun& s : SORTIES) {
+    const auto i = static_cast<std::size_t>(s.fichier);
+    if (i >= NB_SORTIES || vu[i]) return false;
+    vu[i] = true;
+  }
+  return true;
+}
+static_assert(chaque_fichier_une_fois(), "each FichierSortie is one row of the outputs");
 
 // A period bound: its first 8 characters, blanks past its terminator.
 std::array<char, 8> borne_periode(const char* texte) {
@@ -96,42 +109,39 @@ void ecrit_log(ContexteTraitement& c, std::string_view message, const std::strin
   c.fic_log->ecrit("\n");
 }
 
-// The files that an output may not name, since opening it would truncate
-// them: the INI file, the input, the tables and codegeog.tab of the tables
-// directory, and every output opened before it. Their identities are taken
-// before anything is opened for writing; devices have none and are never
-// refused.
-class FichiersProteges {
- public:
-  FichiersProteges(const ContexteTraitement& c, const char* fichier_ini) {
-    protege(identite_fichier(fichier_ini));
-    protege(identite_fichier(c.FicRAPSSent));
-    for (std::string_view nom :
-         {NOM_TRANSSTD, NOM_HADGHPEC, NOM_TRANSINT, NOM_REFFGHAD, NOM_DIAGCTRL, NOM_CODEGEOG}) {
-      protege(identite_binaire(c.RepTab, std::string(nom)));
-    }
+}  // namespace
+
+FichiersProteges::FichiersProteges(const ContexteTraitement& c, const char* fichier_ini)
+    : repertoire_tables_(c.RepTab) {
+  protege(identite_fichier(fichier_ini));
+  protege(identite_fichier(c.FicRAPSSent));
+}
+
+bool FichiersProteges::accepte(const std::string& chemin) const {
+  // A table as the lookup will find it, whether it exists yet or not: an
+  // output of the same name in other letters would be taken for it by this
+  // run and by every later one.
+  for (std::string_view nom :
+       {NOM_TRANSSTD, NOM_HADGHPEC, NOM_TRANSINT, NOM_REFFGHAD, NOM_DIAGCTRL, NOM_CODEGEOG}) {
+    if (designe_table(repertoire_tables_, std::string(nom), chemin)) return false;
   }
-
-  // False when `chemin` names a protected file.
-  bool accepte(const std::string& chemin) const {
-    const std::optional<IdentiteFichier> identite = identite_fichier(chemin);
-    if (!identite) return true;
-    for (const IdentiteFichier& p : proteges_) {
-      if (p == *identite) return false;
-    }
-    return true;
+  const std::optional<IdentiteFichier> identite = identite_fichier(chemin);
+  if (!identite) return true;
+  for (const IdentiteFichier& p : proteges_) {
+    if (p == *identite) return false;
   }
+  return true;
+}
 
-  // Protects an output once it is open, from the outputs that follow.
-  void protege(const std::string& chemin) { protege(identite_fichier(chemin)); }
+void FichiersProteges::protege(const std::string& chemin) {
+  protege(identite_fichier(chemin));
+}
 
- private:
-  void protege(const std::optional<IdentiteFichier>& identite) {
-    if (identite) proteges_.push_back(*identite);
-  }
+void FichiersProteges::protege(const std::optional<IdentiteFichier>& identite) {
+  if (identite) proteges_.push_back(*identite);
+}
 
-  std::vector<IdentiteFichier> proteges_;
-};
+namespace {
 
 // An output of a run that writes no file: its text goes to the listeners.
 class SortieVersTrace final : public FluxTexteSortie {
@@ -192,6 +202,21 @@ void lit_parametres(ContexteTraitement& c, const char* fichier_ini) {
   if (c.FicDetail_impose) c.FicDetail = *c.FicDetail_impose;
 }
 
+}  // namespace
+
+FichiersProteges fichiers_du_traitement(const ContexteTraitement& c, const char* fichier_ini) {
+  FichiersProteges proteges(c, fichier_ini);
+  proteges.protege(c.FicLog);
+  for (const SortieRun& s : SORTIES) proteges.protege(c.*s.chemin);
+  return proteges;
+}
+
+std::size_t nb_fichiers_sortie() {
+  return NB_SORTIES;
+}
+
+namespace {
+
 // Opens the seven run files in order, then the detail file when FicDetail is
 // set; the result of the first failure, or 0.
 int ouvre_fichiers(ContexteTraitement& c, const char* fichier_ini) {
@@ -199,7 +224,11 @@ int ouvre_fichiers(ContexteTraitement& c, const char* fichier_ini) {
   c.fic_log = ouvre_sortie(c, proteges, c.FicLog, FichierSortie::journal);
   if (!c.fic_log) return RESULTAT_LOG;
 
-  if (!peut_etre_coupe(c.FicRAPSSent)) c.fic_entree = ouvre_texte_lecture(c.FicRAPSSent);
+  // The input alone may be a FIFO or a device: records piped from another
+  // process, or typed.
+  if (!peut_etre_coupe(c.FicRAPSSent)) {
+    c.fic_entree = ouvre_texte_lecture(c.FicRAPSSent, Lecture::fichier_ou_flux);
+  }
   if (!c.fic_entree) {
     ecrit_log(c, MESSAGE_ENTREE, c.FicRAPSSent);
     return RESULTAT_ENTREE;

@@ -2,6 +2,9 @@
 #ifndef KORVANE_LOT_TRAITEMENT_H_
 #define KORVANE_LOT_TRAITEMENT_H_
 
+#include <cstddef>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "lot/contexte.h"
@@ -44,6 +47,39 @@ struct ModeTraitement {
 int lance_traitement(EtatBibliotheque& etat, const char* fichier_ini,
                      const char* date_debut_periode, const char* date_fin_periode,
                      const ModeTraitement& mode = {}) noexcept;
+
+// The files of a run that an output may not name, since opening it would
+// truncate them or shadow them: the INI file, the input, every table and
+// codegeog.tab as the lookup of the tables directory finds them (the same
+// file, or a name of the same directory in other letters, whether it exists
+// yet or not), and each output once it is protected. Identities are taken
+// when a file is protected; devices have none and are never refused.
+class FichiersProteges {
+ public:
+  // The INI file and the input of `c`, and the tables of its directory,
+  // c.RepTab as the run appends names to it.
+  FichiersProteges(const ContexteTraitement& c, const char* fichier_ini);
+  // False when `chemin` names a protected file.
+  bool accepte(const std::string& chemin) const;
+  // Protects the existing file `chemin` (an output once it is open) from
+  // the outputs that follow.
+  void protege(const std::string& chemin);
+
+ private:
+  void protege(const std::optional<IdentiteFichier>& identite);
+
+  std::string repertoire_tables_;
+  std::vector<IdentiteFichier> proteges_;
+};
+
+// The files of the run of `c` that has ended: those above and every output
+// of it. A file that a command writes after the run (the HTML page) is
+// checked against them.
+FichiersProteges fichiers_du_traitement(const ContexteTraitement& c, const char* fichier_ini);
+
+// How many files a run writes: the log and each row of the outputs table.
+// FichierSortie values run from 0 to this count less one.
+std::size_t nb_fichiers_sortie();
 
 // The tables directory as file names are appended to it: ending with the
 // separator, inside the closing quote when the value is quoted.

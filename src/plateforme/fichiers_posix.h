@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include <sys/types.h>
 #include <vector>
 
 namespace korvane::posix {
@@ -36,9 +38,20 @@ class Descripteur {
 // would name another file than the one asked for.
 bool chemin_valide(const std::string& chemin);
 
-// Opens `chemin` read-only. Not open when the file cannot be opened or is a
-// directory (errno is then EISDIR), as on Windows.
-Descripteur ouvre_en_lecture(const std::string& chemin);
+// What an opening for reading accepts: a regular file only, or also a FIFO
+// or a character device (a pipe from another process, a terminal).
+enum class Admis { fichier_regulier, fichier_ou_flux };
+
+// Opens `chemin` read-only without ever waiting: a FIFO with no writer yet is
+// opened at once. Not open when the file cannot be opened, is a directory
+// (errno is then EISDIR, as on Windows), or is of a kind that `admis` refuses
+// (errno is then EINVAL). A FIFO keeps O_NONBLOCK, which LecteurOctets reads
+// by waiting in poll(); any other descriptor is made blocking again.
+Descripteur ouvre_en_lecture(const std::string& chemin, Admis admis = Admis::fichier_regulier);
+
+// Makes `fd` blocking again after an opening with O_NONBLOCK; false when the
+// system refuses.
+bool rend_bloquant(int fd);
 
 // Reads a descriptor through a buffer, with a look-ahead of a few bytes for
 // the readers that need to see what follows a byte.
@@ -63,6 +76,10 @@ class LecteurOctets {
   bool erreur() const { return erreur_; }
 
  private:
+  // Reads once into the free part of the buffer: the count read, 0 at the
+  // end of the input, -1 after a failure.
+  ssize_t lit_une_fois();
+
   Descripteur fichier_;
   std::vector<char> tampon_;
   std::size_t debut_ = 0;
@@ -70,6 +87,10 @@ class LecteurOctets {
   std::uint64_t consommes_ = 0;
   bool fin_entree_ = false;
   bool erreur_ = false;
+  // A FIFO, read without blocking: an empty read means "no writer yet" until
+  // a writer has been seen, and poll() waits for data in its place.
+  bool tube_ = false;
+  bool ecrivain_vu_ = false;
 };
 
 }  // namespace korvane::posix

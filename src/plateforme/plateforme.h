@@ -77,15 +77,25 @@ class FluxTexteSortie {
   virtual bool en_echec() const = 0;
 };
 
-// Opens `chemin` for reading in text mode. Null when it cannot be opened, or
-// names a directory. A regular file is read under a shared lock (flock on
-// POSIX, a sharing mode that denies writing on Windows): other readers may
-// read it too, a writer may not open it, and null comes back while a stream
-// of `ouvre_texte_ecriture` has it.
-std::unique_ptr<FluxTexteEntree> ouvre_texte_lecture(const std::string& chemin);
+// What a text file opened for reading may be. Every file of a run is a
+// regular file but the input, which may also come from another process
+// through a FIFO (a named pipe) or from a character device (a terminal,
+// /dev/stdin).
+enum class Lecture { fichier_regulier, fichier_ou_flux };
+
+// Opens `chemin` for reading in text mode, without ever waiting at the
+// opening. Null when it cannot be opened, names a directory, or is not a
+// regular file while `lecture` asks for one. A regular file is read under a
+// shared lock (flock on POSIX, a sharing mode that denies writing on
+// Windows): other readers may read it too, a writer may not open it, and
+// null comes back while a stream of `ouvre_texte_ecriture` has it. A FIFO
+// opens at once, and its first read waits for a writer and its data.
+std::unique_ptr<FluxTexteEntree> ouvre_texte_lecture(const std::string& chemin,
+                                                     Lecture lecture = Lecture::fichier_regulier);
 
 // Creates or truncates `chemin` for writing in text mode. Null when it cannot
-// be opened, or names a directory.
+// be opened, or names a directory. The opening never waits: a FIFO with no
+// reader is refused at once; with a reader, writes block as usual.
 //
 // A regular file is locked for as long as the stream is open, and the lock is
 // taken before the file is truncated: an advisory exclusive lock on POSIX
@@ -94,6 +104,29 @@ std::unique_ptr<FluxTexteEntree> ouvre_texte_lecture(const std::string& chemin);
 // of another process has it open this way. Devices (/dev/null, NUL, a
 // terminal) are neither locked nor truncated: many streams may share them.
 std::unique_ptr<FluxTexteSortie> ouvre_texte_ecriture(const std::string& chemin);
+
+// How the stream of `ouvre_sortie_entiere` stores a LF: as CR LF like every
+// text file of a run, or as it stands.
+enum class FinsDeLigne { crlf, telles_quelles };
+
+// An output written whole or not at all. What is written goes to a new
+// temporary file in the directory of `chemin` (of the file that it names
+// when it is a symbolic link), which `ferme` renames onto `chemin` once every
+// byte has reached the disk. A failed write, a failed close, or a stream
+// dropped before `ferme`, removes the temporary and leaves whatever `chemin`
+// held untouched. Null when `chemin` names something other than a regular
+// file (a FIFO, a device, a directory: nothing waits), when another stream
+// of this process or of another one has it open under a lock (a run that
+// reads it as its input, or writes it), or when the temporary cannot be
+// created.
+std::unique_ptr<FluxTexteSortie> ouvre_sortie_entiere(const std::string& chemin, FinsDeLigne fins);
+
+// Test seam: while `indisponibles` is true, every lock that the streams take
+// fails as on a file system without locks (flock gives ENOLCK on POSIX),
+// which the streams let through: only the checks of the run then keep two
+// streams off one file. No effect on Windows, whose sharing modes are part
+// of the opening.
+void fait_echouer_verrous(bool indisponibles);
 
 // Identity of an existing regular file: device and inode on POSIX, volume
 // serial number and file index on Windows. Two paths name the same file
@@ -141,9 +174,24 @@ class FichierBinaire {
 // Opens `repertoire` + `nom` for binary reading. On POSIX the file name is
 // matched without regard to case when no file has that exact name, as on
 // Windows (tables copied from Windows are often in capitals). Null when it
-// cannot be opened or names a directory.
+// cannot be opened or is not a regular file (a directory, a FIFO, a device:
+// the opening never waits).
 std::unique_ptr<FichierBinaire> ouvre_binaire(const std::string& repertoire,
                                               const std::string& nom);
+
+// True when `chemin` is, or once created would be, the file that
+// `ouvre_binaire(repertoire, nom)` opens: the same existing file, or a name in
+// the same directory that differs from `nom` only by ASCII case (the lookup
+// takes such a name when no file has the exact one; on Windows the file
+// system itself does), whether any of them exists yet or not.
+bool designe_table(const std::string& repertoire, const std::string& nom,
+                   const std::string& chemin);
+
+// Opens the file `chemin`, named exactly, for binary reading (a table
+// source, a table given by its path). Null when it cannot be opened, errno
+// telling why; EINVAL when it is not a regular file (a FIFO, a device: the
+// opening never waits).
+std::unique_ptr<FichierBinaire> ouvre_fichier_binaire(const std::string& chemin);
 
 // What `repertoire` + `nom` names, looked up as `ouvre_binaire` looks it up:
 // nothing that can be found, a regular file, or something else (a directory,
@@ -163,9 +211,20 @@ char separateur_repertoire();
 // be resolved.
 std::string chemin_absolu(const std::string& chemin);
 
-// Makes the terminal show the UTF-8 that the commands print (the Windows
-// console's code page is set to UTF-8; POSIX terminals need nothing).
-void console_en_utf8();
+// Makes the terminal show the UTF-8 that the commands print for as long as
+// it lives: the Windows console's output code page is set to UTF-8, and the
+// one it had is given back when this is destroyed (POSIX terminals need
+// nothing).
+class ConsoleUtf8 {
+ public:
+  ConsoleUtf8();
+  ~ConsoleUtf8();
+  ConsoleUtf8(const ConsoleUtf8&) = delete;
+  ConsoleUtf8& operator=(const ConsoleUtf8&) = delete;
+
+ private:
+  [[maybe_unused]] unsigned page_precedente_ = 0;  // 0: no console to give back
+};
 
 // True when the standard error stream is a terminal (a console on Windows),
 // where a progress line can be drawn and erased.

@@ -16,6 +16,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "plateforme/chemins.h"
 #include "plateforme/fichiers_posix.h"
 #include "plateforme/plateforme.h"
 #include "plateforme/plateforme_interne.h"
@@ -141,6 +142,13 @@ std::unique_ptr<FichierBinaire> ouvre_binaire(const std::string& repertoire,
   return nullptr;
 }
 
+std::unique_ptr<FichierBinaire> ouvre_fichier_binaire(const std::string& chemin) {
+  int erreur = 0;
+  auto fichier = ouvre_binaire_exact(chemin, erreur);
+  if (!fichier) errno = erreur;
+  return fichier;
+}
+
 namespace {
 
 // What `chemin` names, symbolic links followed; false when it names nothing.
@@ -190,6 +198,35 @@ std::optional<IdentiteFichier> identite_sortie_standard() {
   return identite_de(etat);
 }
 
+namespace {
+
+// The directory part of `chemin` ("." for none) and its last component.
+std::pair<std::string, std::string_view> coupe_chemin(const std::string& chemin) {
+  const std::size_t barre = chemin.rfind('/');
+  if (barre == std::string::npos) return {".", chemin};
+  return {barre == 0 ? "/" : chemin.substr(0, barre), std::string_view(chemin).substr(barre + 1)};
+}
+
+bool meme_repertoire(const std::string& a, const std::string& b) {
+  struct stat etat_a {};
+  struct stat etat_b {};
+  return etat_chemin(a, etat_a) && etat_chemin(b, etat_b) && S_ISDIR(etat_a.st_mode) &&
+         etat_a.st_dev == etat_b.st_dev && etat_a.st_ino == etat_b.st_ino;
+}
+
+}  // namespace
+
+bool designe_table(const std::string& repertoire, const std::string& nom,
+                   const std::string& chemin) {
+  const std::optional<IdentiteFichier> table = identite_binaire(repertoire, nom);
+  if (table && table == identite_fichier(chemin)) return true;
+  const std::string chemin_table = repertoire + nom;
+  const auto [repertoire_table, nom_table] = coupe_chemin(chemin_table);
+  const auto [repertoire_chemin, nom_chemin] = coupe_chemin(chemin);
+  return !nom_table.empty() && interne::egal_sans_casse(nom_table, nom_chemin) &&
+         meme_repertoire(repertoire_table, repertoire_chemin);
+}
+
 NatureChemin nature_binaire(const std::string& repertoire, const std::string& nom) {
   struct stat etat {};
   if (!etat_binaire(repertoire, nom, etat)) return NatureChemin::absent;
@@ -220,7 +257,33 @@ std::string chemin_absolu(const std::string& chemin) {
   return absolu + chemin;
 }
 
-void console_en_utf8() {}
+ConsoleUtf8::ConsoleUtf8() = default;
+ConsoleUtf8::~ConsoleUtf8() = default;
+
+std::filesystem::path chemin_fs(std::string_view octets) {
+  return std::filesystem::path(std::string(octets));
+}
+
+std::string octets_chemin(const std::filesystem::path& chemin) {
+  return chemin.native();
+}
+
+std::string chemin_en_utf8(std::string_view octets) {
+  std::string sortie;
+  while (true) {
+    const std::size_t barre = octets.find('/');
+    const std::string_view composant = octets.substr(0, barre);
+    if (est_utf8(composant)) {
+      sortie += composant;
+    } else {
+      sortie += utf8_depuis_cp1252(composant, U'\uFFFD');
+    }
+    if (barre == std::string_view::npos) break;
+    sortie += '/';
+    octets.remove_prefix(barre + 1);
+  }
+  return sortie;
+}
 
 bool erreur_standard_est_terminal() {
   return ::isatty(STDERR_FILENO) == 1;

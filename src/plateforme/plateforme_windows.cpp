@@ -6,12 +6,16 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <string_view>
 #include <utility>
 
+#include "plateforme/chemins.h"
 #include "plateforme/plateforme.h"
 #include "plateforme/plateforme_interne.h"
 
@@ -111,6 +115,15 @@ class FluxTexteSortieWindows final : public FluxTexteSortie {
 
   bool en_echec() const override {
     return echec_ || (fichier_ && std::ferror(fichier_.get()) != 0);
+  }
+
+  // Everything written flushed to the disk; false on any failure.
+  bool synchronise() {
+    if (!fichier_ || std::fflush(fichier_.get()) != 0 ||
+        ::_commit(::_fileno(fichier_.get())) != 0) {
+      echec_ = true;
+    }
+    return !echec_;
   }
 
  private:
@@ -229,9 +242,10 @@ std::string lit_profil(const char* fichier, const char* section, const char* cle
   return std::string(tampon, ::strnlen(tampon, LONGUEUR_MAX_VALEUR_PROFIL));
 }
 
-std::unique_ptr<FluxTexteEntree> ouvre_texte_lecture(const std::string& chemin) {
+std::unique_ptr<FluxTexteEntree> ouvre_texte_lecture(const std::string& chemin, Lecture lecture) {
   if (!chemin_valide(chemin) || est_repertoire(chemin)) return nullptr;
   if (est_peripherique(chemin)) {
+    if (lecture != Lecture::fichier_ou_flux) return nullptr;
     Fichier fichier = ouvre_flux_texte(chemin, "rt");
     if (!fichier) return nullptr;
     return std::make_unique<FluxTexteEntreeWindows>(std::move(fichier));
@@ -321,8 +335,25 @@ VerrouTraitement::~VerrouTraitement() {
 
 std::unique_ptr<FichierBinaire> ouvre_binaire(const std::string& repertoire,
                                               const std::string& nom) {
-  // The file system already matches names without regard to case.
-  Fichier fichier = ouvre_flux(repertoire + nom, "rb");
+  // The file system already matches names without regard to case. Only a
+  // file on disk is a table: a device (CON, a port) is refused.
+  const std::string chemin = repertoire + nom;
+  if (!chemin_valide(chemin) || est_peripherique(chemin)) return nullptr;
+  Fichier fichier = ouvre_flux(chemin, "rb");
+  if (!fichier) return nullptr;
+  return std::make_unique<FichierBinaireWindows>(std::move(fichier));
+}
+
+std::unique_ptr<FichierBinaire> ouvre_fichier_binaire(const std::string& chemin) {
+  if (!chemin_valide(chemin) || est_peripherique(chemin)) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  if (est_repertoire(chemin)) {
+    errno = EISDIR;
+    return nullptr;
+  }
+  Fichier fichier(std::fopen(chemin.c_str(), "rb"));
   if (!fichier) return nullptr;
   return std::make_unique<FichierBinaireWindows>(std::move(fichier));
 }
@@ -333,8 +364,171 @@ std::string chemin_absolu(const std::string& chemin) {
   return complet.empty() ? chemin : complet;
 }
 
-void console_en_utf8() {
-  ::SetConsoleOutputCP(CP_UTF8);
+ConsoleUtf8::ConsoleUtf8() : page_precedente_(::GetConsoleOutputCP()) {
+  // No console (output to a file or a pipe): nothing to set or give back.
+  if (page_precedente_ != 0) ::SetConsoleOutputCP(CP_UTF8);
+}
+
+ConsoleUtf8::~ConsoleUtf8() {
+  if (page_precedente_ != 0) ::SetConsoleOutputCP(page_precedente_);
+}
+
+namespace {
+
+// `octets` in code page `source` decoded to UTF-16; empty when it cannot be.
+std::wstring en_utf16(std::string_view octets, UINT source) {
+  if (octets.empty() || octets.size() > INT_MAX) return {};
+  const int taille = static_cast<int>(octets.size());
+  const int n = ::MultiByteToWideChar(source, 0, octets.data(), taille, nullptr, 0);
+  if (n <= 0) return {};
+  std::wstring large(static_cast<std::size_t>(n), L'\0');
+  ::MultiByteToWideChar(source, 0, octets.data(), taille, large.data(), n);
+  return large;
+}
+
+// UTF-16 encoded in code page `cible`; characters that it lacks become '?'.
+std::string depuis_utf16(std::wstring_view large, UINT cible) {
+  if (large.empty() || large.size() > INT_MAX) return {};
+  const int taille = static_cast<int>(large.size());
+  const int n = ::WideCharToMultiByte(cible, 0, large.data(), taille, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return {};
+  std::string octets(static_cast<std::size_t>(n), '\0');
+  ::WideCharToMultiByte(cible, 0, large.data(), taille, octets.data(), n, nullptr, nullptr);
+  return octets;
+}
+
+}  // namespace
+
+std::filesystem::path chemin_fs(std::string_view octets) {
+  return std::filesystem::path(en_utf16(octets, CP_ACP));
+}
+
+std::string octets_chemin(const std::filesystem::path& chemin) {
+  return depuis_utf16(chemin.native(), CP_ACP);
+}
+
+std::string chemin_en_utf8(std::string_view octets) {
+  return depuis_utf16(en_utf16(octets, CP_ACP), CP_UTF8);
+}
+
+namespace {
+
+bool est_separateur(char c) {
+  return c == '\\' || c == '/';
+}
+
+// The directory part of `chemin` ("." for none) and its last component,
+// without the dots and blanks that the system drops from the end of a name.
+std::pair<std::string, std::string_view> coupe_chemin(const std::string& chemin) {
+  std::size_t fin_repertoire = chemin.size();
+  while (fin_repertoire > 0 && !est_separateur(chemin[fin_repertoire - 1]) &&
+         chemin[fin_repertoire - 1] != ':') {
+    --fin_repertoire;
+  }
+  std::string_view nom = std::string_view(chemin).substr(fin_repertoire);
+  while (!nom.empty() && (nom.back() == '.' || nom.back() == ' ')) nom.remove_suffix(1);
+  std::string repertoire(chemin, 0, fin_repertoire);
+  if (repertoire.empty()) repertoire.push_back('.');
+  return {std::move(repertoire), nom};
+}
+
+// Volume serial number and file index of a directory.
+bool identite_repertoire(const std::string& chemin, BY_HANDLE_FILE_INFORMATION& info) {
+  if (!chemin_valide(chemin)) return false;
+  Handle repertoire(::CreateFileA(chemin.c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (repertoire.get() == INVALID_HANDLE_VALUE) {
+    repertoire.release();
+    return false;
+  }
+  return ::GetFileInformationByHandle(repertoire.get(), &info) != 0 &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+bool designe_table(const std::string& repertoire, const std::string& nom,
+                   const std::string& chemin) {
+  const std::optional<IdentiteFichier> table = identite_binaire(repertoire, nom);
+  if (table && table == identite_fichier(chemin)) return true;
+  const std::string chemin_table = repertoire + nom;
+  const auto [repertoire_table, nom_table] = coupe_chemin(chemin_table);
+  const auto [repertoire_chemin, nom_chemin] = coupe_chemin(chemin);
+  if (nom_table.empty() || !interne::egal_sans_casse(nom_table, nom_chemin)) return false;
+  BY_HANDLE_FILE_INFORMATION a{};
+  BY_HANDLE_FILE_INFORMATION b{};
+  return identite_repertoire(repertoire_table, a) && identite_repertoire(repertoire_chemin, b) &&
+         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+void fait_echouer_verrous(bool) {}
+
+namespace {
+
+// The output of `ouvre_sortie_entiere`: a temporary file beside the target,
+// moved onto it by a close that finds every byte written and flushed to the
+// disk, deleted otherwise.
+class SortieEntiereWindows final : public FluxTexteSortie {
+ public:
+  SortieEntiereWindows(Fichier fichier, std::string temporaire, std::string cible)
+      : flux_(std::move(fichier)), temporaire_(std::move(temporaire)), cible_(std::move(cible)) {}
+  ~SortieEntiereWindows() override {
+    if (!termine_) {
+      flux_.ferme();
+      ::DeleteFileA(temporaire_.c_str());
+    }
+  }
+  void ecrit(std::string_view texte) override { flux_.ecrit(texte); }
+  void vide() override { flux_.vide(); }
+  bool ferme() override {
+    if (termine_) return remplace_;
+    termine_ = true;
+    flux_.vide();
+    const bool complet = !flux_.en_echec() && flux_.synchronise() && flux_.ferme();
+    remplace_ = complet && ::MoveFileExA(temporaire_.c_str(), cible_.c_str(),
+                                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!remplace_) ::DeleteFileA(temporaire_.c_str());
+    return remplace_;
+  }
+  bool en_echec() const override { return flux_.en_echec() || (termine_ && !remplace_); }
+
+ private:
+  FluxTexteSortieWindows flux_;
+  std::string temporaire_;
+  std::string cible_;
+  bool termine_ = false;
+  bool remplace_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<FluxTexteSortie> ouvre_sortie_entiere(const std::string& chemin, FinsDeLigne fins) {
+  if (!chemin_valide(chemin) || chemin.empty() || est_separateur(chemin.back())) return nullptr;
+  const DWORD attributs = ::GetFileAttributesA(chemin.c_str());
+  if (attributs != INVALID_FILE_ATTRIBUTES) {
+    // Only a file on disk is replaced: a device or a directory is refused.
+    if ((attributs & FILE_ATTRIBUTE_DIRECTORY) != 0 || est_peripherique(chemin)) return nullptr;
+    // A file that another handle reads or writes without letting others
+    // write (a run's input or output) is kept.
+    Handle ouvert(::CreateFileA(chemin.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (ouvert.get() == INVALID_HANDLE_VALUE) {
+      ouvert.release();
+      return nullptr;
+    }
+  }
+  std::string repertoire = coupe_chemin(chemin).first;
+  char temporaire[MAX_PATH + 1] = {};
+  if (::GetTempFileNameA(repertoire.c_str(), "krv", 0, temporaire) == 0) return nullptr;
+  Fichier fichier(std::fopen(temporaire, fins == FinsDeLigne::crlf ? "wt" : "wb"));
+  if (!fichier) {
+    ::DeleteFileA(temporaire);
+    return nullptr;
+  }
+  std::setvbuf(fichier.get(), nullptr, _IOFBF, TAILLE_TAMPON_TEXTE);
+  return std::make_unique<SortieEntiereWindows>(std::move(fichier), temporaire, chemin);
 }
 
 bool erreur_standard_est_terminal() {

@@ -13,6 +13,8 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -183,12 +185,14 @@ class FluxTexteEntreePosix final : public FluxTexteEntree {
   bool fin_texte_ = false;
 };
 
-class FluxTexteSortiePosix final : public FluxTexteSortie {
+class FluxTexteSortiePosix : public FluxTexteSortie {
  public:
   static constexpr std::size_t TAILLE_TAMPON = 64 * 1024;
 
-  explicit FluxTexteSortiePosix(posix::Descripteur fichier)
-      : fichier_(std::move(fichier)), tampon_(std::make_unique<char[]>(TAILLE_TAMPON + 2)) {}
+  FluxTexteSortiePosix(posix::Descripteur fichier, FinsDeLigne fins)
+      : fichier_(std::move(fichier)),
+        tampon_(std::make_unique<char[]>(TAILLE_TAMPON + 2)),
+        traduit_(fins == FinsDeLigne::crlf) {}
   ~FluxTexteSortiePosix() override { ferme(); }
 
   // The buffer is handed to the system once it holds TAILLE_TAMPON bytes or
@@ -205,7 +209,8 @@ class FluxTexteSortiePosix final : public FluxTexteSortie {
     while (reste > 0) {
       const std::size_t morceau = std::min(TAILLE_TAMPON - rempli_, reste);
       char* vers = tampon_.get() + rempli_;
-      if (const void* trouve = std::memchr(octets, '\n', morceau)) {
+      const void* trouve = traduit_ ? std::memchr(octets, '\n', morceau) : nullptr;
+      if (trouve != nullptr) {
         const auto lf = static_cast<std::size_t>(static_cast<const char*>(trouve) - octets);
         std::memcpy(vers, octets, lf);
         vers[lf] = '\r';
@@ -237,6 +242,16 @@ class FluxTexteSortiePosix final : public FluxTexteSortie {
 
   bool en_echec() const override { return echec_; }
 
+ protected:
+  // Everything buffered handed to the system and made durable; false when
+  // any write has failed.
+  bool synchronise() {
+    if (!fichier_.ouvert()) return false;
+    ecrit_tampon();
+    if (::fsync(fichier_.fd()) != 0) echec_ = true;
+    return !echec_;
+  }
+
  private:
   // Hands the buffer to the system. Whatever could not be written is
   // dropped, and the failure remembered.
@@ -260,16 +275,24 @@ class FluxTexteSortiePosix final : public FluxTexteSortie {
   std::unique_ptr<char[]> tampon_;  // its first `rempli_` bytes wait for the system
   std::size_t rempli_ = 0;
   bool echec_ = false;
+  bool traduit_ = true;  // every LF stored as CR LF
 };
 
 }  // namespace
 
 namespace {
 
+// Test seam of `fait_echouer_verrous`.
+bool verrous_indisponibles = false;
+
 // Takes the lock `mode` (LOCK_SH or LOCK_EX) on a regular file without
 // waiting. False only when another stream holds a lock that excludes it: a
-// file system without locks does not stop the run.
+// file system without locks (ENOLCK, EINVAL) does not stop the run.
 bool verrouille(int fd, int mode) {
+  if (verrous_indisponibles) {
+    errno = ENOLCK;
+    return true;
+  }
   int verrou = -1;
   do {
     verrou = ::flock(fd, mode | LOCK_NB);
@@ -284,8 +307,10 @@ bool est_fichier_regulier(int fd) {
 
 }  // namespace
 
-std::unique_ptr<FluxTexteEntree> ouvre_texte_lecture(const std::string& chemin) {
-  posix::Descripteur fichier = posix::ouvre_en_lecture(chemin);
+std::unique_ptr<FluxTexteEntree> ouvre_texte_lecture(const std::string& chemin, Lecture lecture) {
+  posix::Descripteur fichier = posix::ouvre_en_lecture(
+      chemin, lecture == Lecture::fichier_ou_flux ? posix::Admis::fichier_ou_flux
+                                                  : posix::Admis::fichier_regulier);
   if (!fichier.ouvert()) return nullptr;
   // Shared: other readers are welcome, a writer's lock is not.
   if (est_fichier_regulier(fichier.fd()) && !verrouille(fichier.fd(), LOCK_SH)) return nullptr;
@@ -299,22 +324,124 @@ std::unique_ptr<FluxTexteEntree> ouvre_texte_lecture(const std::string& chemin) 
 std::unique_ptr<FluxTexteSortie> ouvre_texte_ecriture(const std::string& chemin) {
   if (!posix::chemin_valide(chemin)) return nullptr;
   // Opened without truncation: the file is emptied only once it is ours.
+  // O_NONBLOCK: a FIFO without a reader fails at once (ENXIO) instead of
+  // waiting for one; once open, writes block as usual.
   posix::Descripteur fichier;
   do {
-    fichier = posix::Descripteur(::open(chemin.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+    fichier = posix::Descripteur(
+        ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666));
   } while (!fichier.ouvert() && errno == EINTR);
   if (!fichier.ouvert()) return nullptr;
   // The system already refuses to open a directory for writing; the check
   // keeps the rule explicit whatever the file system.
   struct stat etat {};
   if (::fstat(fichier.fd(), &etat) != 0 || S_ISDIR(etat.st_mode)) return nullptr;
+  if (!posix::rend_bloquant(fichier.fd())) return nullptr;
   if (S_ISREG(etat.st_mode)) {
     // flock locks belong to the open file, so that two streams of one
     // process exclude each other as two processes do.
     if (!verrouille(fichier.fd(), LOCK_EX)) return nullptr;
     if (::ftruncate(fichier.fd(), 0) != 0) return nullptr;
   }
-  return std::make_unique<FluxTexteSortiePosix>(std::move(fichier));
+  return std::make_unique<FluxTexteSortiePosix>(std::move(fichier), FinsDeLigne::crlf);
+}
+
+void fait_echouer_verrous(bool indisponibles) {
+  verrous_indisponibles = indisponibles;
+}
+
+namespace {
+
+// The output of `ouvre_sortie_entiere`: a temporary file beside the target,
+// renamed onto it by a close that finds every byte written and made durable,
+// removed otherwise (at the close or when the stream is dropped). The target
+// stays locked from the opening to the rename.
+class SortieEntierePosix final : public FluxTexteSortiePosix {
+ public:
+  SortieEntierePosix(posix::Descripteur temporaire, FinsDeLigne fins, std::string chemin_temporaire,
+                     std::string cible, posix::Descripteur verrou_cible)
+      : FluxTexteSortiePosix(std::move(temporaire), fins),
+        temporaire_(std::move(chemin_temporaire)),
+        cible_(std::move(cible)),
+        verrou_cible_(std::move(verrou_cible)) {}
+  ~SortieEntierePosix() override { abandonne(); }
+
+  bool ferme() override {
+    if (termine_) return remplace_;
+    termine_ = true;
+    const bool complet = synchronise() && FluxTexteSortiePosix::ferme();
+    remplace_ = complet && ::rename(temporaire_.c_str(), cible_.c_str()) == 0;
+    if (!remplace_) ::unlink(temporaire_.c_str());
+    verrou_cible_.ferme();
+    return remplace_;
+  }
+
+  bool en_echec() const override {
+    return FluxTexteSortiePosix::en_echec() || (termine_ && !remplace_);
+  }
+
+ private:
+  void abandonne() {
+    if (termine_) return;
+    termine_ = true;
+    FluxTexteSortiePosix::ferme();
+    ::unlink(temporaire_.c_str());
+  }
+
+  std::string temporaire_;
+  std::string cible_;
+  posix::Descripteur verrou_cible_;
+  bool termine_ = false;
+  bool remplace_ = false;
+};
+
+// The directory part of `chemin` with its separator ("" for none).
+std::string repertoire_de(const std::string& chemin) {
+  const std::size_t barre = chemin.rfind('/');
+  return barre == std::string::npos ? std::string() : chemin.substr(0, barre + 1);
+}
+
+}  // namespace
+
+std::unique_ptr<FluxTexteSortie> ouvre_sortie_entiere(const std::string& chemin, FinsDeLigne fins) {
+  if (!posix::chemin_valide(chemin) || chemin.empty() || chemin.back() == '/') return nullptr;
+  // A symbolic link is followed, as an opening would: the file it names is
+  // the one replaced, in its own directory.
+  std::string cible = chemin;
+  struct stat etat {};
+  posix::Descripteur verrou;
+  if (::stat(chemin.c_str(), &etat) == 0) {
+    // Only a regular file is replaced: a FIFO, a device or a directory is
+    // refused, never waited for.
+    if (!S_ISREG(etat.st_mode)) return nullptr;
+    if (char* reel = ::realpath(chemin.c_str(), nullptr)) {
+      cible = reel;
+      std::free(reel);
+    }
+    // Another stream that reads it (a shared lock) or writes it keeps it.
+    verrou = posix::ouvre_en_lecture(cible);
+    if (!verrou.ouvert() || !verrouille(verrou.fd(), LOCK_EX)) return nullptr;
+  } else if (errno != ENOENT) {
+    return nullptr;
+  }
+  const std::string repertoire = repertoire_de(cible);
+  const std::string nom = cible.substr(repertoire.size());
+  static unsigned compteur = 0;
+  for (int essai = 0; essai < 16; ++essai) {
+    char suffixe[48];
+    std::snprintf(suffixe, sizeof suffixe, ".%ld.%u.tmp", static_cast<long>(::getpid()),
+                  ++compteur);
+    std::string temporaire = repertoire + "." + nom + suffixe;
+    posix::Descripteur fichier(
+        ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+    if (!fichier.ouvert()) {
+      if (errno == EEXIST || errno == EINTR) continue;
+      return nullptr;
+    }
+    return std::make_unique<SortieEntierePosix>(std::move(fichier), fins, std::move(temporaire),
+                                                std::move(cible), std::move(verrou));
+  }
+  return nullptr;
 }
 
 }  // namespace korvane

@@ -216,5 +216,48 @@ TEST_F(Explique, ArgumentsEtLignesAbsentes) {
   EXPECT_EQ(e.erreurs, "genere_rapss : absent.ini : le fichier INI n'a pas pu être ouvert.\n");
 }
 
+// With a detail file set, every line of the example is explained (the
+// detail rows among the lines that would be written), each run ending by
+// itself: the explainer holds a place for every file of the outputs table.
+TEST_F(Explique, ChaqueLigneAvecLeFichierDeDetail) {
+  std::string ini = test::lit_fichier(dir_ / "korvane.ini");
+  ini += "FicDetail=sortie/detail.csv\n";
+  test::ecrit_fichier(dir_ / "korvane.ini", ini);
+  bool detail_montre = false;
+  for (int ligne = 1; ligne <= 27; ++ligne) {
+    const Execution e = explique("--explique " + std::to_string(ligne));
+    ASSERT_EQ(e.code, 0) << ligne << "\n" << e.erreurs;
+    detail_montre = detail_montre || e.sortie.find("détail (FicDetail) :") != std::string::npos;
+  }
+  EXPECT_TRUE(detail_montre);
+  EXPECT_FALSE(fs::exists(dir_ / "sortie" / "detail.csv")) << "no file is written";
+}
+
+// A record's control bytes (here a FINESS number that would clear the
+// screen and ring) reach neither the command's report nor the explainer as
+// such: they are shown by their codes.
+TEST_F(Explique, LesOctetsDeControleSontMontresParLeurCode) {
+  std::string entree = test::lit_fichier(dir_ / "entree.rpss");
+  entree.replace(12, 9, "\x1B[2J\x1B[H\x07X");
+  test::ecrit_fichier(dir_ / "entree.rpss", entree);
+  auto sans_controle = [](const std::string& texte) {
+    for (const unsigned char c : texte) {
+      if ((c < 0x20 && c != '\n') || c == 0x7F) return false;
+    }
+    return true;
+  };
+  const Execution rapport = execute("korvane.ini 01122006 01012008");
+  ASSERT_EQ(rapport.code, 0) << rapport.erreurs;
+  EXPECT_TRUE(sans_controle(rapport.sortie)) << rapport.sortie;
+  EXPECT_TRUE(sans_controle(rapport.erreurs)) << rapport.erreurs;
+  EXPECT_NE(rapport.sortie.find("\\x1B[2J\\x1B[H\\x07"), std::string::npos) << rapport.sortie;
+  const Execution e = explique("--explique 1");
+  ASSERT_EQ(e.code, 0) << e.erreurs;
+  EXPECT_TRUE(sans_controle(e.sortie)) << e.sortie;
+  EXPECT_NE(e.sortie.find("\\x1B[2J\\x1B[H\\x07"), std::string::npos) << e.sortie;
+  // The run's own files keep the bytes as they were read.
+  EXPECT_NE(test::lit_fichier(dir_ / "sortie" / "korvane.log").find("\x1B[2J"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace korvane

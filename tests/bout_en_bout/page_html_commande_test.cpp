@@ -1,8 +1,12 @@
 // genere_rapss --html: the page is written after the run, and never over a
 // file of the run; a page that cannot be written gives exit code 73 and
 // leaves the run's files as the run wrote them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -16,8 +20,10 @@ namespace fs = std::filesystem;
 
 using test::prepare_exemple;
 
-int lance(const fs::path& dir, const std::string& page) {
-  const std::string commande = "cd \"" + dir.string() + "\" && " +
+// `avant` is shell code run before the command (a limit, a trap). The
+// command runs under `timeout`: a wait shows as 124.
+int lance(const fs::path& dir, const std::string& page, const std::string& avant = "") {
+  const std::string commande = "cd \"" + dir.string() + "\" && " + avant + " timeout 20 " +
                                test::commande_genere_rapss("--html \"" + page + "\" ") +
                                " > console.txt 2> erreurs.txt";
   const int statut = std::system(commande.c_str());
@@ -66,6 +72,75 @@ TEST(PageHtmlCommande, DossierAbsent) {
   EXPECT_EQ(lance(dir, "absent/rapport.html"), 73);
   EXPECT_NE(test::lit_fichier(dir / "erreurs.txt").find("n'a pas pu être écrite"),
             std::string::npos);
+}
+
+// The page goes through the rules of every output: never over a file that
+// another run holds (here its input, under the shared lock that a run
+// takes), never over a name that the tables lookup would take for a table,
+// never waiting on a FIFO; and an earlier page is replaced only by a
+// complete one.
+TEST(PageHtmlCommande, JamaisSurUnFichierTenuUneTableOuUnTube) {
+  const fs::path dir = test::repertoire_test();
+  prepare_exemple(dir);
+  test::ecrit_fichier(dir / "autre_entree.rpss", "lignes d'un autre traitement\n");
+  {
+    const int fd = ::open((dir / "autre_entree.rpss").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_SH), 0);
+    EXPECT_EQ(lance(dir, "autre_entree.rpss"), 73);
+    ::close(fd);
+  }
+  EXPECT_EQ(test::lit_fichier(dir / "autre_entree.rpss"), "lignes d'un autre traitement\n");
+  EXPECT_NE(test::lit_fichier(dir / "erreurs.txt").find("n'a pas pu être écrite"),
+            std::string::npos);
+
+  fs::rename(dir / "tables" / "hadghpec.tab", dir / "tables" / "HADGHPEC.TAB");
+  EXPECT_EQ(lance(dir, "tables/hadghpec.tab"), 73);
+  EXPECT_FALSE(fs::exists(dir / "tables" / "hadghpec.tab"));
+  EXPECT_EQ(lance(dir, "tables/codegeog.TAB"), 73) << "codegeog.tab as the lookup finds it";
+  fs::rename(dir / "tables" / "HADGHPEC.TAB", dir / "tables" / "hadghpec.tab");
+
+  ASSERT_EQ(::mkfifo((dir / "page.fifo").c_str(), 0600), 0);
+  EXPECT_EQ(lance(dir, "page.fifo"), 73) << "refused, not waited for";
+
+  // A full disk (the file-size limit, its signal ignored): the run's files
+  // fit, the page does not; the earlier page stays whole.
+  test::ecrit_fichier(dir / "rapport.html", "page précédente");
+  EXPECT_EQ(lance(dir, "rapport.html", "trap '' XFSZ; ulimit -f 20;"), 73);
+  EXPECT_EQ(test::lit_fichier(dir / "rapport.html"), "page précédente");
+  for (const auto& f : fs::directory_iterator(dir)) {
+    EXPECT_EQ(f.path().filename().string().find("rapport.html."), std::string::npos)
+        << "temporary left: " << f.path();
+  }
+  ASSERT_EQ(lance(dir, "rapport.html"), 0) << test::lit_fichier(dir / "erreurs.txt");
+  EXPECT_EQ(test::lit_fichier(dir / "rapport.html").rfind("<!DOCTYPE html>", 0), 0u);
+}
+
+// Paths decoded once: the current directory's UTF-8 name and a setting's
+// Windows-1252 name both read "Données" and "différences", never their
+// bytes decoded twice; a record's byte that Windows-1252 leaves undefined is
+// shown as U+FFFD.
+TEST(PageHtmlCommande, CheminsAccentuesEtOctetsIndefinis) {
+  const fs::path dir = test::repertoire_test() / "Données HAD 2026";
+  fs::create_directories(dir);
+  prepare_exemple(dir);
+  std::string ini = test::lit_fichier(dir / "korvane.ini");
+  const std::string diff = "FicDiff=sortie/differences.txt";
+  ini.replace(ini.find(diff), diff.size(), "FicDiff=sortie/diff\xE9rences.txt");
+  test::ecrit_fichier(dir / "korvane.ini", ini);
+  std::string entree = test::lit_fichier(dir / "entree.rpss");
+  // The FINESS number of the establishment, which the page quotes.
+  entree[12] = '\x81';
+  test::ecrit_fichier(dir / "entree.rpss", entree);
+  ASSERT_EQ(lance(dir, "rapport.html"), 0) << test::lit_fichier(dir / "erreurs.txt");
+  const std::string page = test::lit_fichier(dir / "rapport.html");
+  EXPECT_NE(page.find("/Données HAD 2026/sortie/différences.txt"), std::string::npos);
+  EXPECT_EQ(page.find("Ã"), std::string::npos) << "decoded twice";
+  EXPECT_EQ(page.find('\x81'), std::string::npos);
+  EXPECT_NE(page.find("FINESS établissement <b>\uFFFD"), std::string::npos);
+  const std::string console = test::lit_fichier(dir / "console.txt");
+  EXPECT_NE(console.find("/Données HAD 2026/sortie/différences.txt"), std::string::npos) << console;
+  EXPECT_EQ(console.find("Ã"), std::string::npos) << console;
 }
 
 }  // namespace

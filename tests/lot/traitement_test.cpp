@@ -12,9 +12,17 @@
 
 #include "allocations.h"
 #include "enreg_test.h"
+#include "lot/detail.h"
 #include "lot/traitement.h"
 #include "plateforme/plateforme.h"
+#include "rpss/libelles.h"
 #include "tables_test.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+
+#include "sans_attente.h"
+#endif
 
 namespace korvane {
 namespace {
@@ -950,6 +958,179 @@ TEST_F(Traitement, DetailOuvertureRefuseeOuImpossible) {
                        "criture dans le fichier /dev/full\r\n"),
             std::string::npos);
 #endif
+}
+
+// True where the file system itself matches names without regard to case.
+constexpr bool interne_insensible_a_la_casse() {
+#ifdef _WIN32
+  return true;
+#else
+  return false;
+#endif
+}
+
+// An output whose name the tables lookup would take for a table (in other
+// letters, in the same directory, whether the table exists or not) is
+// refused as its opening failure, and nothing of that name is created: it
+// would otherwise shadow the table for this run and every later one.
+TEST_F(Traitement, UneSortieQuiMasqueraitUneTableEstRefusee) {
+  for (const char* nom : {"transstd.tab", "hadghpec.tab", "diagctrl.tab"}) {
+    std::string majuscules = nom;
+    for (char& c : majuscules) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    fs::rename(dir_ / "tables" / nom, dir_ / "tables" / majuscules);
+  }
+  struct Cas {
+    const char* cle;
+    std::string valeur;
+    int resultat;
+  };
+  const Cas cas[] = {
+      // The table exists under its name in capitals only.
+      {"FicDiff", chemin("tables/hadghpec.tab"), RESULTAT_DIFF},
+      {"FicLog", chemin("tables/TransStd.tab"), RESULTAT_LOG},
+      {"FicErrBloq", chemin("sortie/../tables/diagctrl.TAB"), RESULTAT_ERR_BLOQ},
+      // codegeog.tab is absent from this installation: an output of that
+      // name would become the run's geographic codes.
+      {"FicNumSejNumSeq", chemin("tables/codegeog.tab"), RESULTAT_NUM_SEJ},
+      {"FicRAPSSsor", chemin("tables/CODEGEOG.TAB"), RESULTAT_RAPSS},
+  };
+  fs::remove(dir_ / "tables" / "codegeog.tab");
+  const std::string hadghpec = test::lit_fichier(dir_ / "tables" / "HADGHPEC.TAB");
+  for (const Cas& k : cas) {
+    const std::string avant = parametres_[k.cle];
+    parametres_[k.cle] = k.valeur;
+    EXPECT_EQ(lance(), k.resultat) << k.cle << " = " << k.valeur;
+    // On Windows the name in other letters is the table itself.
+    EXPECT_EQ(fs::exists(k.valeur), !k.valeur.ends_with("codegeog.tab") &&
+                                        !k.valeur.ends_with("CODEGEOG.TAB") &&
+                                        interne_insensible_a_la_casse())
+        << k.valeur;
+    parametres_[k.cle] = avant;
+  }
+  EXPECT_EQ(test::lit_fichier(dir_ / "tables" / "HADGHPEC.TAB"), hadghpec);
+  // A name that only resembles a table's is an ordinary output.
+  parametres_["FicDiff"] = chemin("tables/hadghpec.tab.txt");
+  EXPECT_EQ(lance(), RESULTAT_OK);
+  EXPECT_TRUE(fs::exists(chemin("tables/hadghpec.tab.txt")));
+  // The tables were never shadowed: a later run groups as before.
+  parametres_["FicDiff"] = chemin("sortie/diff.txt");
+  EXPECT_EQ(lance(), RESULTAT_OK);
+  EXPECT_EQ(log().find("Table de groupage inutilisable"), std::string::npos) << log();
+}
+
+#ifndef _WIN32
+// On a file system without locks (flock failing with ENOLCK, which the
+// streams let through), only the run's own check keeps two outputs off one
+// file: the second gets its code and the first is left empty, never the
+// lines of both.
+TEST_F(Traitement, SansVerrousDeuxSortiesSurUnFichierSontRefusees) {
+  struct Cas {
+    const char* premiere;
+    const char* seconde;
+    int resultat;
+  };
+  const Cas cas[] = {
+      {"FicDiff", "FicErrBloq", RESULTAT_ERR_BLOQ},
+      {"FicRAPSSsor", "FicNumSejNumSeq", RESULTAT_NUM_SEJ},
+      {"FicLog", "FicErrNonBloq", RESULTAT_ERR_NON_BLOQ},
+      {"FicRAPSSsor", "FicDetail", RESULTAT_DETAIL},
+  };
+  fait_echouer_verrous(true);
+  for (const Cas& k : cas) {
+    fs::remove_all(dir_ / "sortie");
+    fs::create_directories(dir_ / "sortie");
+    const std::string avant = parametres_[k.seconde];
+    parametres_[k.seconde] = parametres_[k.premiere];
+    EXPECT_EQ(lance(), k.resultat) << k.premiere << " = " << k.seconde;
+    const std::string commun = test::lit_fichier(parametres_[k.premiere]);
+    if (std::string_view(k.premiere) == "FicLog") {
+      EXPECT_EQ(commun.find('\n'), commun.size() - 1) << "only the failure line\n" << commun;
+    } else {
+      EXPECT_EQ(commun, "") << k.premiere;
+    }
+    parametres_[k.seconde] = avant;
+    parametres_.erase("FicDetail");
+  }
+  // The streams themselves no longer exclude each other: the check above is
+  // what refused the second output.
+  auto premier = ouvre_texte_ecriture(chemin("sortie/libre.txt"));
+  EXPECT_TRUE(premier && ouvre_texte_ecriture(chemin("sortie/libre.txt")));
+  fait_echouer_verrous(false);
+}
+
+// Nothing that the run reads but its input may be a FIFO, and nothing waits
+// for one: an INI file, a table or an output in its place gives its code at
+// once, in a child process that an alarm would end.
+TEST_F(Traitement, UnTubeAuLieuDUnFichierNeBloqueRien) {
+  const std::string tube = chemin("tube");
+  ASSERT_EQ(::mkfifo(tube.c_str(), 0600), 0);
+  const std::string ini = ecrit_ini();
+  EXPECT_EQ(test::dans_un_fils(
+                [&] { return lance_traitement(etat_, tube.c_str(), "01122006", "01012008"); }),
+            RESULTAT_INI);
+  struct Cas {
+    const char* cle;
+    int resultat;
+  };
+  for (const Cas& k : {Cas{"FicDiff", RESULTAT_DIFF}, Cas{"FicLog", RESULTAT_LOG},
+                       Cas{"FicDetail", RESULTAT_DETAIL}}) {
+    const std::string avant = parametres_.count(k.cle) != 0 ? parametres_[k.cle] : "";
+    parametres_[k.cle] = tube;
+    EXPECT_EQ(test::dans_un_fils([&] { return lance(); }), k.resultat) << k.cle;
+    parametres_[k.cle] = avant;
+    if (avant.empty()) parametres_.erase(k.cle);
+  }
+  // A FIFO in place of a table is an unusable table, named in the log.
+  fs::remove(dir_ / "tables" / "transint.tab");
+  ASSERT_EQ(::mkfifo(chemin("tables/transint.tab").c_str(), 0600), 0);
+  EXPECT_EQ(test::dans_un_fils([&] { return lance(); }), RESULTAT_OK);
+  EXPECT_NE(log().find("Table de groupage inutilisable (ce n'est pas un fichier) : " +
+                       chemin("tables/transint.tab")),
+            std::string::npos)
+      << log();
+}
+#endif
+
+// The cells of the detail file, as a spreadsheet opens them (Windows-1252,
+// ';'): a text that it would run as a formula is shown as text, a negative
+// number of a numeric column stays a number, and no byte is left that the
+// code page does not define.
+TEST(Detail, CellulesSansFormuleNiOctetHorsCp1252) {
+  const Libelle* libelle = libelle_controle(516);
+  ASSERT_NE(libelle, nullptr);
+  struct Cas {
+    std::string num_sejour, num_sequence, valeur;
+    // The cells 2, 3 and 9 of the row.
+    std::string attendu_sejour, attendu_sequence, attendu_valeur;
+  };
+  const Cas cas[] = {
+      {"=HYPERLINK(\"http://x\";\"y\")", "001", "plain",
+       "\"'=HYPERLINK(\"\"http://x\"\";\"\"y\"\")\"", "001", "plain"},
+      {"+33123", "-12", "=cmd|' /C calc'!A0", "\"'+33123\"", "-12", "\"'=cmd|' /C calc'!A0\""},
+      {"@SUM(A1)", "-1=2", "-3", "\"'@SUM(A1)\"", "\"'-1=2\"", "\"'-3\""},
+      {"-12,5", "-7,25", "\tx", "\"'-12,5\"", "-7,25", "?x"},
+      {"a\x81"
+       "b\x8D\x8F\x90\x9D",
+       "1", "\x80\xE9\r", "a?b????", "1", "\x80\xE9?"},
+  };
+  for (const Cas& k : cas) {
+    Constat constat;
+    constat.numero_ligne = 3;
+    constat.num_sejour = k.num_sejour;
+    constat.num_sequence = k.num_sequence;
+    constat.nature = NatureConstat::non_bloquante;
+    constat.libelle = libelle;
+    constat.champ = "mpa";
+    constat.valeur = k.valeur;
+    const std::string ligne = ligne_detail(constat);
+    const std::string debut = "3;" + k.attendu_sejour + ";" + k.attendu_sequence + ";;";
+    EXPECT_EQ(ligne.substr(0, debut.size()), debut) << ligne;
+    const std::string fin = ";mpa;" + k.attendu_valeur + "\n";
+    EXPECT_EQ(ligne.substr(ligne.size() - std::min(ligne.size(), fin.size())), fin) << ligne;
+    for (const unsigned char c : ligne) {
+      EXPECT_FALSE(c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) << ligne;
+    }
+  }
 }
 
 }  // namespace

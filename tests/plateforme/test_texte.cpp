@@ -257,7 +257,7 @@ TEST_F(Texte, DitOuEnEstLaLecture) {
   EXPECT_EQ(flux->octets_lus(), 9);
 #ifndef _WIN32
   // A device has no size.
-  auto peripherique = ouvre_texte_lecture("/dev/null");
+  auto peripherique = ouvre_texte_lecture("/dev/null", Lecture::fichier_ou_flux);
   ASSERT_TRUE(peripherique);
   EXPECT_EQ(peripherique->taille(), -1);
 #endif

@@ -465,6 +465,53 @@ ouverture FicRAPSSsor-FicLog 3 korvane.ini FicRAPSSsor sortie/korvane.log
 printf '  (%d s)\n' $((SECONDS - debut))
 
 # ------------------------------------------------------------------------
+section "Chemins accentués sous Wine"
+debut=$SECONDS
+# Both commands in a folder named with an accent, given on the command line
+# (the ANSI code page of the arguments) and in the INI file (Windows-1252):
+# every path opens, and the page names the folder once decoded.
+accents="$travail/Données HAD 2026"
+mkdir -p "$accents/tables" "$accents/sortie" "$accents/sources"
+cp exemple/tables/*.txt "$accents/sources/"
+cp exemple/entree.rpss "$accents/"
+accents_w=$(winepath -w "$accents" 2>/dev/null)
+
+accents_build() {
+  local sources=() s f
+  for s in "$accents"/sources/*.txt; do sources+=("$accents_w\\sources\\$(basename "$s")"); done
+  "$wine_sh" "$win/bin/korvane-tables.exe" build -d "$accents_w\\tables" "${sources[@]}" || return 1
+  for f in "$tables_exemple"/*.tab; do cmp "$f" "$accents/tables/$(basename "$f")" || return 1; done
+}
+accents_verifie() {
+  "$wine_sh" "$win/bin/korvane-tables.exe" verifie "$accents_w\\tables"
+}
+accents_dump() {
+  "$wine_sh" "$win/bin/korvane-tables.exe" dump "$accents_w\\tables\\hadghpec.tab" | tr -d '\r' >"$travail/dump-windows.txt" || return 1
+  # The first line names the table read; the rest is the same.
+  "$linux/bin/korvane-tables" dump "$tables_exemple/hadghpec.tab" | tail -n +2 |
+    diff - <(tail -n +2 "$travail/dump-windows.txt") || return 1
+  grep -q 'Données HAD 2026' "$travail/dump-windows.txt"
+}
+accents_lot() {
+  # The settings in Windows-1252, one of them naming the folder in full.
+  printf '[KORVANE]\r\nFicRPSSorig=entree.rpss\r\nFicRAPSSent=entree.rpss\r\nFicRAPSSsor=sortie\\rapss.txt\r\nFicDiff=sortie\\différences.txt\r\nFicLog=sortie\\korvane.log\r\nRepTab=%s\\tables\r\nFicErrBloq=sortie\\erreurs_bloquantes.txt\r\nFicErrNonBloq=sortie\\erreurs_non_bloquantes.txt\r\nFicNumSejNumSeq=sortie\\num_sejours.txt\r\n' \
+    "$accents_w" | iconv -f UTF-8 -t CP1252 >"$accents/korvane.ini" || return 1
+  (cd "$accents" && "$wine_sh" "$win/bin/genere_rapss.exe" --html rapport.html korvane.ini \
+    $EXEMPLE_DEBUT $EXEMPLE_FIN) >"$travail/accents-console.txt" 2>&1 || { cat "$travail/accents-console.txt"; return 1; }
+  cmp "$travail/exemple-linux/sortie/rapss.txt" "$accents/sortie/rapss.txt" || return 1
+  cmp "$travail/exemple-linux/sortie/differences.txt" "$accents/sortie/différences.txt" || return 1
+  grep -q 'Données HAD 2026' "$accents/rapport.html" || { echo "the page does not name the folder"; return 1; }
+  grep -q 'différences.txt' "$accents/rapport.html" || { echo "the page does not name FicDiff"; return 1; }
+  ! grep -q 'Ã' "$accents/rapport.html" || { echo "a path decoded twice"; return 1; }
+  grep -q 'Données HAD 2026' "$travail/accents-console.txt" || { cat "$travail/accents-console.txt"; return 1; }
+}
+verifie "korvane-tables.exe build dans « Données HAD 2026 »" accents_build
+verifie "korvane-tables.exe verifie « Données HAD 2026\\tables » : 0" accents_verifie
+verifie "korvane-tables.exe dump dans « Données HAD 2026 »" accents_dump
+verifie "genere_rapss.exe et sa page dans « Données HAD 2026 »" accents_lot
+printf '  (%d s)\n' $((SECONDS - debut))
+
+# ------------------------------------------------------------------------
 section "Tests unitaires sous Wine"
 debut=$SECONDS
 export KORVANE_BIN KORVANE_SOURCE

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Each allocation of genere_rapss fails in turn, one per run, over the
+# example with a detail file and the HTML page: no run may die of it (an
+# uncaught exception aborts). The run gives 0 when the failure was caught
+# somewhere that could do without the block, 9 when it stopped the batch
+# (the library's own code), 71 with « mémoire insuffisante » when it hit the
+# command itself, or 73 when it hit the writing of the page. The last run,
+# where no allocation fails any more, gives 0 and the same files as a run
+# without failure.
+#
+# Usage: allocations_commande.sh GENERE_RAPSS KORVANE_TABLES BIBLIOTHEQUE_NEW RACINE
+set -uo pipefail
+commande=$1 tables=$2 new=$3 racine=$4
+travail=$(mktemp -d "${TMPDIR:-/tmp}/korvane-allocations.XXXXXX")
+trap 'rm -rf "$travail"' EXIT
+cd "$travail" || exit 1
+mkdir -p exemple/tables
+cp "$racine"/exemple/korvane.ini "$racine"/exemple/entree.rpss exemple/
+"$tables" build -d exemple/tables "$racine"/exemple/tables/*.txt >/dev/null || exit 1
+printf 'FicDetail=exemple/sortie/detail.csv\r\n' >>exemple/korvane.ini
+ln -s exemple/sortie sortie
+lance() { # RANG: the exit code of one run whose RANG-th allocation fails
+  rm -rf exemple/sortie temoin page.html && mkdir exemple/sortie
+  KORVANE_ECHEC_NEW=$1 KORVANE_ECHEC_TEMOIN=temoin LD_PRELOAD=$new \
+    timeout 60 "$commande" --html page.html exemple/korvane.ini 01122006 01012008 >console.txt 2>erreurs.txt
+}
+lance 0
+[[ $? == 0 ]] || { echo "the run without failure ends with $?"; cat erreurs.txt; exit 1; }
+cp -r exemple/sortie reference
+echecs=0 rang=0
+while :; do
+  rang=$((rang + 1))
+  lance "$rang"
+  code=$?
+  if [[ ! -e temoin ]]; then
+    # No allocation failed: the end of the count.
+    [[ $code == 0 ]] && diff -r reference exemple/sortie >/dev/null ||
+      { echo "rank $rang: without failure, code $code or other files"; echecs=$((echecs + 1)); }
+    break
+  fi
+  case $code in
+    0 | 9 | 73) ;;
+    71) grep -q 'mémoire insuffisante' erreurs.txt ||
+      { echo "rank $rang: 71 without its message"; echecs=$((echecs + 1)); } ;;
+    *)
+      echo "rank $rang: exit code $code"
+      sed -n '1,5p' erreurs.txt
+      echecs=$((echecs + 1))
+      ;;
+  esac
+  ((echecs < 10)) || break
+done
+echo "$rang runs, $echecs failed"
+printf 'allocations: %d passed, %d failed\n' "$((rang - echecs))" "$echecs"
+((echecs == 0))
