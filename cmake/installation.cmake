@@ -1,7 +1,8 @@
 # What `cmake --install` puts in its prefix.
 #
 # POSIX systems, the GNU layout (GNUInstallDirs):
-#   lib/libkorvane.so.1.4.0 (SONAME libkorvane.so.1), include/genere_rapss.h,
+#   lib/libkorvane.so.1.4.0 (SONAME libkorvane.so.1), include/genere_rapss.h and
+#   include/korvane_version.h,
 #   bin/genere_rapss (RUNPATH $ORIGIN/../lib) and bin/korvane-tables,
 #   lib/cmake/korvane/ (korvane-config.cmake, korvane-config-version.cmake and
 #   korvanetargets.cmake: find_package(korvane) gives korvane::korvane; the
@@ -22,8 +23,8 @@ if(WIN32)
   install(FILES ${KORVANE_DEF} DESTINATION . RENAME korvane.def COMPONENT convention)
   install(FILES ${KORVANE_BIBLIOTHEQUE_IMPORT} DESTINATION . COMPONENT convention)
   install(TARGETS korvane-tables RUNTIME DESTINATION . COMPONENT commun)
-  install(FILES include/genere_rapss.h docs/windows/LISEZMOI.txt docs/guide-des-sorties.md
-    DESTINATION . COMPONENT commun)
+  install(FILES include/genere_rapss.h ${PROJECT_BINARY_DIR}/include/korvane_version.h
+    docs/windows/LISEZMOI.txt docs/guide-des-sorties.md DESTINATION . COMPONENT commun)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt COMPONENT commun)
   return()
 endif()
@@ -35,7 +36,8 @@ install(TARGETS korvane EXPORT korvanetargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES include/genere_rapss.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES include/genere_rapss.h ${PROJECT_BINARY_DIR}/include/korvane_version.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(TARGETS genere_rapss korvane-tables RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(EXPORT korvanetargets NAMESPACE korvane:: FILE korvanetargets.cmake

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "explique.h"
+#include "genere_rapss.h"
 #include "lot/messages.h"
 #include "plateforme/cp1252.h"
 #include "plateforme/plateforme.h"
@@ -43,7 +44,6 @@ constexpr std::size_t LONGUEUR_BORNE = 8;
 constexpr const char* SECTION = "KORVANE";
 constexpr const char* CLE_DETAIL = "FicDetail";
 constexpr std::string_view OPTION_DETAIL = "--detail";
-constexpr int RESULTAT_DETAIL = 10;
 constexpr std::string_view MARQUE_RAPPORT =
     "---------------------------------------------------------------------------";
 
@@ -134,14 +134,16 @@ struct FichierEnEchec {
 };
 
 constexpr FichierEnEchec FICHIERS_EN_ECHEC[] = {
-    {1, "FicLog", "le journal", "écrit"},
-    {2, "FicRAPSSent", "le fichier d'entrée", "lu"},
-    {3, "FicRAPSSsor", "le fichier RAPSS", "écrit"},
-    {4, "FicDiff", "le fichier des différences de groupage", "écrit"},
-    {5, "FicErrBloq", "le fichier des erreurs bloquantes", "écrit"},
-    {6, "FicErrNonBloq", "le fichier des erreurs non bloquantes", "écrit"},
-    {8, "FicNumSejNumSeq", "le fichier de correspondance des numéros de séjour", "écrit"},
-    {10, "FicDetail", "le fichier de détail", "écrit"},
+    {KORVANE_ECHEC_JOURNAL, "FicLog", "le journal", "écrit"},
+    {KORVANE_ECHEC_ENTREE, "FicRAPSSent", "le fichier d'entrée", "lu"},
+    {KORVANE_ECHEC_RAPSS, "FicRAPSSsor", "le fichier RAPSS", "écrit"},
+    {KORVANE_ECHEC_DIFFERENCES, "FicDiff", "le fichier des différences de groupage", "écrit"},
+    {KORVANE_ECHEC_ERREURS_BLOQUANTES, "FicErrBloq", "le fichier des erreurs bloquantes", "écrit"},
+    {KORVANE_ECHEC_ERREURS_NON_BLOQUANTES, "FicErrNonBloq", "le fichier des erreurs non bloquantes",
+     "écrit"},
+    {KORVANE_ECHEC_CORRESPONDANCE, "FicNumSejNumSeq",
+     "le fichier de correspondance des numéros de séjour", "écrit"},
+    {KORVANE_ECHEC_DETAIL, "FicDetail", "le fichier de détail", "écrit"},
 };
 
 // The failure message of a result other than 0, without the command's name:
@@ -150,20 +152,21 @@ constexpr FichierEnEchec FICHIERS_EN_ECHEC[] = {
 // (`par_option`): the message then names the option.
 std::string message_echec(const char* fichier_ini, int resultat, const std::string& detail,
                           bool par_option) {
-  if (resultat == 7) {
+  if (resultat == KORVANE_ECHEC_INI) {
     return std::string(fichier_ini) + " : le fichier INI n'a pas pu être ouvert.";
   }
   for (const FichierEnEchec& f : FICHIERS_EN_ECHEC) {
     if (f.resultat != resultat) continue;
-    std::string chemin =
-        resultat == RESULTAT_DETAIL ? detail : korvane::lit_profil(fichier_ini, SECTION, f.cle);
+    std::string chemin = resultat == KORVANE_ECHEC_DETAIL
+                             ? detail
+                             : korvane::lit_profil(fichier_ini, SECTION, f.cle);
     if (chemin.empty()) chemin = std::string(fichier_ini) + " (" + f.cle + " vide)";
     const std::string origine =
-        resultat == RESULTAT_DETAIL && par_option ? std::string(OPTION_DETAIL) : f.cle;
+        resultat == KORVANE_ECHEC_DETAIL && par_option ? std::string(OPTION_DETAIL) : f.cle;
     return chemin + " : " + f.nom + " (" + origine + ") n'a pas pu être ouvert ou " + f.faute +
            " en entier.";
   }
-  if (resultat == 9) {
+  if (resultat == KORVANE_INTERROMPU) {
     return std::string(fichier_ini) +
            " : le traitement a été interrompu (mémoire insuffisante ou défaillance interne) ; "
            "ses fichiers sont incomplets.";
@@ -258,7 +261,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::cout << "genere_rapss (Korvane) " KORVANE_VERSION "\n";
+    std::cout << "genere_rapss (Korvane) " KORVANE_VERSION_TEXTE "\n";
     return 0;
   }
   std::string fichier_html;
