@@ -16,21 +16,12 @@
 # Windows, the layout of the archive, flat: component "convention" holds what
 #   depends on the calling convention (korvane.dll, its .def, the import
 #   library korvane.lib, genere_rapss.exe), component "commun" the rest (the
-#   headers, korvane-tables.exe, the licence and LISEZMOI.txt). The archive
-#   (cmake/paquets.cmake) puts each convention's files in a folder of its own.
+#   headers, korvane-tables.exe, the licence, LISEZMOI.txt and the example
+#   installation exemple\ with its lance.bat and the example host). The
+#   archive (cmake/paquets.cmake) puts each convention's files in a folder of
+#   its own.
 option(KORVANE_INSTALL "Add the install rules" ${PROJECT_IS_TOP_LEVEL})
 if(NOT KORVANE_INSTALL)
-  return()
-endif()
-
-if(WIN32)
-  install(TARGETS korvane genere_rapss RUNTIME DESTINATION . COMPONENT convention)
-  install(FILES ${KORVANE_DEF} DESTINATION . RENAME korvane.def COMPONENT convention)
-  install(FILES ${KORVANE_BIBLIOTHEQUE_IMPORT} DESTINATION . COMPONENT convention)
-  install(TARGETS korvane-tables RUNTIME DESTINATION . COMPONENT commun)
-  install(FILES include/genere_rapss.h ${PROJECT_BINARY_DIR}/include/korvane_version.h
-    docs/windows/LISEZMOI.txt docs/guide-des-sorties.md DESTINATION . COMPONENT commun)
-  install(FILES LICENSE DESTINATION . RENAME LICENSE.txt COMPONENT commun)
   return()
 endif()
 

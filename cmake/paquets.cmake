@@ -13,10 +13,11 @@
 #   Windows cpack --config build-windows/CPackConfig.cmake   korvane-1.4.0-win32.zip
 #           made from two build trees: this one (cdecl) and the stdcall one,
 #           KORVANE_ARCHIVE_STDCALL (default: this tree's path with
-#           "-stdcall"), built beforehand. Each convention's DLL, .def,
-#           korvane.lib and genere_rapss.exe go in cdecl/ or stdcall/; the
-#           headers, korvane-tables.exe, LISEZMOI.txt and the licence at the
-#           top.
+#           "-stdcall"), configured beforehand (cpack stops with one line
+#           naming the preset to build when it is not). Each convention's
+#           DLL, .def, korvane.lib and genere_rapss.exe go in cdecl/ or
+#           stdcall/; the headers, korvane-tables.exe, LISEZMOI.txt, the
+#           licence and exemple/ at the top.
 if(NOT KORVANE_INSTALL)
   return()
 endif()
@@ -42,6 +43,8 @@ if(WIN32)
     set(KORVANE_ARCHIVE_STDCALL ${PROJECT_BINARY_DIR}-stdcall CACHE PATH
         "Build tree of the stdcall DLL (KORVANE_STDCALL=ON) whose files the archive holds in stdcall/")
     set(CPACK_PACKAGE_FILE_NAME korvane-${PROJECT_VERSION}-win32)
+    set(CPACK_KORVANE_ARCHIVE_STDCALL ${KORVANE_ARCHIVE_STDCALL})
+    set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/archive_windows.cmake)
     set(CPACK_INSTALL_CMAKE_PROJECTS
       "${PROJECT_BINARY_DIR};korvane;convention;/cdecl"
       "${KORVANE_ARCHIVE_STDCALL};korvane;convention;/stdcall"

@@ -199,6 +199,27 @@ bool utf8_valide(std::string_view texte) {
   return true;
 }
 
+// Where the library takes the INI file's values in Windows-1252, what an
+// INI file saved in UTF-8 (Notepad's default) looks like: valid UTF-8 with at
+// least one byte above 127, the accents of its names then naming other files.
+// The first 64 KiB are enough for any INI file of the batch.
+bool ini_semble_utf8(const char* fichier_ini) {
+  if (!korvane::noms_ini_en_code_page_ansi()) return false;
+  std::ifstream fichier(fichier_ini, std::ios::binary);
+  std::string debut(64 * 1024, '\0');
+  fichier.read(debut.data(), static_cast<std::streamsize>(debut.size()));
+  debut.resize(static_cast<std::size_t>(fichier.gcount()));
+  bool accent = false;
+  for (const char c : debut) accent = accent || static_cast<unsigned char>(c) >= 0x80;
+  return accent && utf8_valide(debut);
+}
+
+constexpr const char* AVERTISSEMENT_INI_UTF8 =
+    " semble enregistré en UTF-8,\n"
+    "or le fichier INI est lu en Windows-1252 : un chemin accentué y désigne un autre\n"
+    "fichier. Enregistrez-le en Windows-1252 (dans le Bloc-notes : Fichier,\n"
+    "Enregistrer sous, Encodage « ANSI »).\n";
+
 // A path for the terminal: as it stands when it is UTF-8 already (the
 // system's own names), converted from Windows-1252 otherwise (INI values).
 std::string affichable(const std::string& chemin) {
@@ -307,6 +328,7 @@ int main(int argc, char** argv) {
   korvane::commande::SuiviCommande suivi(!fichier_html.empty());
   if (detail_demande != nullptr) suivi.impose_detail(detail);
   const int resultat = suivi.lance(fichier_ini, debut, fin);
+  bool table_inutilisable = false;
   if (resultat == 0) {
     const std::string chemin_log = korvane::lit_profil(fichier_ini, SECTION, "FicLog");
     if (log_relisible(chemin_log)) {
@@ -314,6 +336,7 @@ int main(int argc, char** argv) {
       std::cout << lu.rapport;
       std::cout.flush();
       std::cerr << lu.tables;
+      table_inutilisable = !lu.tables.empty();
     }
     std::cerr << suivi.avertissements();
     montre_fichiers(fichier_ini, detail);
@@ -324,6 +347,9 @@ int main(int argc, char** argv) {
     std::cout.flush();
     std::cerr << "genere_rapss : "
               << message_echec(fichier_ini, resultat, detail, detail_demande != nullptr) << "\n";
+  }
+  if (ini_lisible && (resultat != 0 || table_inutilisable) && ini_semble_utf8(fichier_ini)) {
+    std::cerr << "genere_rapss : attention : " << affichable(fichier_ini) << AVERTISSEMENT_INI_UTF8;
   }
   if (resultat == 0 && !fichier_html.empty()) {
     const std::string echec = suivi.ecrit_html(fichier_html, fichier_ini, detail, resultat);
