@@ -495,8 +495,8 @@ encodage() {
   cat "$d/erreurs.txt"
   echo "exit code $rc, expected $code"
   [[ $rc == "$code" ]] &&
-    [[ $(grep -c '^genere_rapss : attention : korvane.ini semble enregistré en UTF-8,$' \
-      "$d/erreurs.txt") == "$avertit" ]]
+    [[ $(tr -d '\r' <"$d/erreurs.txt" |
+      grep -c '^genere_rapss : attention : korvane.ini semble enregistré en UTF-8,$') == "$avertit" ]]
 }
 verifie "INI en UTF-8, entrée accentuée : code 2 et avertissement" \
   encodage entree UTF-8 FicRAPSSent Données/entree.rpss 2 1
