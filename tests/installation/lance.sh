@@ -142,8 +142,10 @@ noms_resultats() {
     exemple "$d"
     if [[ $cle == - ]]; then
       rm "$d/exemple/korvane.ini"
-    else
+    elif grep -q "^$cle=" "$d/exemple/korvane.ini"; then
       sed -i "s#^$cle=.*#$cle=$valeur#" "$d/exemple/korvane.ini"
+    else
+      printf '%s=%s\r\n' "$cle" "$valeur" >>"$d/exemple/korvane.ini"
     fi
     rc=0
     sortie=$(cd "$d" && "$hote" "${EXEMPLE[@]}") || rc=$?
@@ -154,9 +156,12 @@ noms_resultats() {
 7 KORVANE_ECHEC_INI - -
 1 KORVANE_ECHEC_JOURNAL FicLog absent/korvane.log
 2 KORVANE_ECHEC_ENTREE FicRAPSSent absent.rpss
+3 KORVANE_ECHEC_RAPSS FicRAPSSsor absent/rapss.txt
 4 KORVANE_ECHEC_DIFFERENCES FicDiff exemple/korvane.ini
+5 KORVANE_ECHEC_ERREURS_BLOQUANTES FicErrBloq absent/erreurs_bloquantes.txt
 6 KORVANE_ECHEC_ERREURS_NON_BLOQUANTES FicErrNonBloq exemple/sortie/erreurs_bloquantes.txt
 8 KORVANE_ECHEC_CORRESPONDANCE FicNumSejNumSeq absent/num_sejours.txt
+10 KORVANE_ECHEC_DETAIL FicDetail exemple/entree.rpss
 CAS
 }
 
