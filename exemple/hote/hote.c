@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
     return 64;
   }
   resultat = genere_rapss(argv[1], argv[2], argv[3]);
-  printf("Korvane %s : %s (%d)\n", KORVANE_VERSION_TEXTE, nom_resultat(resultat), resultat);
+  printf("Korvane %d.%d.%d : %s (%d)\n", KORVANE_VERSION_MAJEURE, KORVANE_VERSION_MINEURE,
+         KORVANE_VERSION_CORRECTIVE, nom_resultat(resultat), resultat);
   return resultat;
 }
