@@ -45,7 +45,7 @@ source outils/generateur.sh
 cmake -S . -B "$projet" $(generateur "$projet") -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF \
   >/dev/null
 cmake --build "$projet" --target korvane genere_rapss korvane-tables >/dev/null
-cc -std=c11 -O2 -Wall -Wextra -Werror -Iinclude bench/hote.c -L"$projet/lib" -lkorvane \
+cc -std=c11 -O2 -Wall -Wextra -Werror -Iinclude -I"$projet/include" bench/hote.c -L"$projet/lib" -lkorvane \
   -Wl,-rpath,"$racine/$projet/lib" -o "$travail/hote"
 cc -std=c11 -O2 -Wall -Wextra -Werror bench/plancher.c -o "$travail/plancher"
 

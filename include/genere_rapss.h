@@ -10,26 +10,14 @@
  * record is inside it only when the end of its sub-sequence is strictly after
  * the first and strictly before the second.
  *
- * Result:
- *   0  the batch went through (whatever happened to individual records);
- *   1  the log file (FicLog) could not be opened, or could not be written in full;
- *   2  the input file (FicRAPSSent) could not be opened, or a read failed before its end;
- *   3  the RAPSS file (FicRAPSSsor) could not be opened, or written in full;
- *   4  the grouping-differences file (FicDiff) could not be opened, or written in full;
- *   5  the blocking-errors file (FicErrBloq) could not be opened, or written in full;
- *   6  the non-blocking-errors file (FicErrNonBloq) could not be opened, or written in full;
- *   7  the INI file could not be opened (nothing is created);
- *   8  the stay-number file (FicNumSejNumSeq) could not be opened, or written in full;
- *   9  the run was interrupted by an internal failure, memory refused most
- *      likely: the log says so when it was open ("Erreur : mémoire
- *      insuffisante, traitement interrompu"), every file is closed, and the
- *      outputs hold what was written up to then.
- *  10  the detail file (FicDetail, optional) could not be opened, or written in full,
- *      or names another file of the run (see below).
- * No exception ever leaves the function.
+ * The result is one of the names of enum korvane_resultat below, whose values
+ * are fixed: a host that declares the function itself (Visual Basic, Delphi)
+ * compares the result with the same numbers. No exception ever leaves the
+ * function.
+ *
  * A file that cannot be written in full does not stop the run: it goes on to
- * its end, then the code of the first such file (in the order above) is
- * returned and a line naming it is written to the log when the log itself is
+ * its end, then the code of the first such file (in the order of the codes)
+ * is returned and a line naming it is written to the log when the log itself is
  * writable.
  *
  * FicDetail, when set and not empty, names a tenth file: one row per finding of
@@ -65,9 +53,7 @@
  * d'enregistrement nulle", "nom du répertoire des tables coupé à 259
  * caractères" (in Windows-1252, like every text of the log).
  *
- * Concurrent runs. The function runs on the caller's thread. Calls from
- * several threads of one process are serialised: a second caller waits until
- * the first run has ended. Across processes, every output file that is a
+ * Runs at the same time in other processes. Every output file that is a
  * regular file is locked while the run writes it (an advisory flock lock on
  * POSIX, a sharing mode that lets others read but not write on Windows), and
  * the lock is taken before the file is emptied: a run that finds one of its
@@ -78,7 +64,8 @@
  * another run's input fails as that output's opening failure, and an input
  * being written by another run fails with 2. Devices (/dev/null, NUL, a
  * terminal) are neither locked nor emptied: many runs may share them. On a
- * POSIX file system that has no locks at all, runs go on unlocked.
+ * POSIX file system that has no locks at all, runs go on unlocked. Threads
+ * of one process: see genere_rapss below.
  *
  * Windows: korvane.dll comes in two calling conventions under the same
  * exported name genere_rapss, __cdecl (the default) and __stdcall. A program
@@ -89,6 +76,10 @@
  */
 #ifndef KORVANE_GENERE_RAPSS_H_
 #define KORVANE_GENERE_RAPSS_H_
+
+/* KORVANE_VERSION_MAJEURE, KORVANE_VERSION_MINEURE, KORVANE_VERSION_CORRECTIVE
+ * and KORVANE_VERSION_TEXTE: the version of Korvane this header belongs to. */
+#include "korvane_version.h"
 
 #if defined(_WIN32)
 #define KORVANE_EXPORT
@@ -106,6 +97,56 @@
 extern "C" {
 #endif
 
+/* The results of genere_rapss. A file "could not be opened" also when its
+ * setting is empty, names a directory, fills all 259 characters, names
+ * another file of the run, or is locked by another run. */
+enum korvane_resultat {
+  /* The batch went through, whatever happened to individual records. */
+  KORVANE_OK = 0,
+  /* The log (FicLog) could not be opened, or could not be written in full. */
+  KORVANE_ECHEC_JOURNAL = 1,
+  /* The input (FicRAPSSent) could not be opened, or a read failed before
+   * its end. */
+  KORVANE_ECHEC_ENTREE = 2,
+  /* The RAPSS file (FicRAPSSsor) could not be opened, or written in full. */
+  KORVANE_ECHEC_RAPSS = 3,
+  /* The grouping-differences file (FicDiff) could not be opened, or written
+   * in full. */
+  KORVANE_ECHEC_DIFFERENCES = 4,
+  /* The blocking-errors file (FicErrBloq) could not be opened, or written in
+   * full. */
+  KORVANE_ECHEC_ERREURS_BLOQUANTES = 5,
+  /* The non-blocking-errors file (FicErrNonBloq) could not be opened, or
+   * written in full. */
+  KORVANE_ECHEC_ERREURS_NON_BLOQUANTES = 6,
+  /* The INI file could not be opened: nothing is created. */
+  KORVANE_ECHEC_INI = 7,
+  /* The stay-number file (FicNumSejNumSeq) could not be opened, or written
+   * in full. */
+  KORVANE_ECHEC_CORRESPONDANCE = 8,
+  /* The run was interrupted by an internal failure, memory refused most
+   * likely: the log says so when it was open ("Erreur : mémoire
+   * insuffisante, traitement interrompu"), every file is closed, and the
+   * outputs hold what was written up to then. */
+  KORVANE_INTERROMPU = 9,
+  /* The detail file (FicDetail, optional) could not be opened, or written in
+   * full, or names another file of the run. */
+  KORVANE_ECHEC_DETAIL = 10
+};
+
+/* Runs one batch; returns one of enum korvane_resultat.
+ *
+ * Threads: safe to call from any thread. Calls are serialised by one lock
+ * of the process: a call made while another thread's run is going waits,
+ * without a time limit, until that run has ended, then runs; runs never
+ * overlap. The run goes on the caller's thread and starts no other.
+ *
+ * Blocking: the call returns only when the run has ended: it reads the INI
+ * file, the input and the tables and writes every output synchronously, so
+ * the caller waits as long as the batch takes (a slow disk or a network
+ * share makes it wait longer). The file locks of other processes are never
+ * waited for: a locked file fails at once, as that file's opening failure.
+ * A host with a window to keep alive calls it from a worker thread. */
 KORVANE_EXPORT int KORVANE_APPEL genere_rapss(const char* fichier_ini,
                                               const char* date_debut_periode,
                                               const char* date_fin_periode);

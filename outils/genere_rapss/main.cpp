@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "explique.h"
+#include "genere_rapss.h"
 #include "lot/messages.h"
 #include "plateforme/chemins.h"
 #include "plateforme/cp1252.h"
@@ -51,7 +52,6 @@ constexpr std::size_t LONGUEUR_BORNE = 8;
 constexpr const char* SECTION = "KORVANE";
 constexpr const char* CLE_DETAIL = "FicDetail";
 constexpr std::string_view OPTION_DETAIL = "--detail";
-constexpr int RESULTAT_DETAIL = 10;
 constexpr std::string_view MARQUE_RAPPORT =
     "---------------------------------------------------------------------------";
 
@@ -151,14 +151,16 @@ struct FichierEnEchec {
 };
 
 constexpr FichierEnEchec FICHIERS_EN_ECHEC[] = {
-    {1, "FicLog", "le journal", "écrit"},
-    {2, "FicRAPSSent", "le fichier d'entrée", "lu"},
-    {3, "FicRAPSSsor", "le fichier RAPSS", "écrit"},
-    {4, "FicDiff", "le fichier des différences de groupage", "écrit"},
-    {5, "FicErrBloq", "le fichier des erreurs bloquantes", "écrit"},
-    {6, "FicErrNonBloq", "le fichier des erreurs non bloquantes", "écrit"},
-    {8, "FicNumSejNumSeq", "le fichier de correspondance des numéros de séjour", "écrit"},
-    {10, "FicDetail", "le fichier de détail", "écrit"},
+    {KORVANE_ECHEC_JOURNAL, "FicLog", "le journal", "écrit"},
+    {KORVANE_ECHEC_ENTREE, "FicRAPSSent", "le fichier d'entrée", "lu"},
+    {KORVANE_ECHEC_RAPSS, "FicRAPSSsor", "le fichier RAPSS", "écrit"},
+    {KORVANE_ECHEC_DIFFERENCES, "FicDiff", "le fichier des différences de groupage", "écrit"},
+    {KORVANE_ECHEC_ERREURS_BLOQUANTES, "FicErrBloq", "le fichier des erreurs bloquantes", "écrit"},
+    {KORVANE_ECHEC_ERREURS_NON_BLOQUANTES, "FicErrNonBloq", "le fichier des erreurs non bloquantes",
+     "écrit"},
+    {KORVANE_ECHEC_CORRESPONDANCE, "FicNumSejNumSeq",
+     "le fichier de correspondance des numéros de séjour", "écrit"},
+    {KORVANE_ECHEC_DETAIL, "FicDetail", "le fichier de détail", "écrit"},
 };
 
 // The failure message of a result other than 0, without the command's name:
@@ -167,26 +169,58 @@ constexpr FichierEnEchec FICHIERS_EN_ECHEC[] = {
 // (`par_option`): the message then names the option.
 std::string message_echec(const char* fichier_ini, int resultat, const std::string& detail,
                           bool par_option) {
-  if (resultat == 7) {
+  if (resultat == KORVANE_ECHEC_INI) {
     return affichable(fichier_ini) + " : le fichier INI n'a pas pu être ouvert.";
   }
   for (const FichierEnEchec& f : FICHIERS_EN_ECHEC) {
     if (f.resultat != resultat) continue;
-    std::string chemin =
-        resultat == RESULTAT_DETAIL ? detail : korvane::lit_profil(fichier_ini, SECTION, f.cle);
+    std::string chemin = resultat == KORVANE_ECHEC_DETAIL
+                             ? detail
+                             : korvane::lit_profil(fichier_ini, SECTION, f.cle);
     chemin =
         chemin.empty() ? affichable(fichier_ini) + " (" + f.cle + " vide)" : affichable(chemin);
     const std::string origine =
-        resultat == RESULTAT_DETAIL && par_option ? std::string(OPTION_DETAIL) : f.cle;
+        resultat == KORVANE_ECHEC_DETAIL && par_option ? std::string(OPTION_DETAIL) : f.cle;
     return chemin + " : " + f.nom + " (" + origine + ") n'a pas pu être ouvert ou " + f.faute +
            " en entier.";
   }
-  if (resultat == 9) {
+  if (resultat == KORVANE_INTERROMPU) {
     return affichable(fichier_ini) +
            " : le traitement a été interrompu (mémoire insuffisante ou défaillance interne) ; "
            "ses fichiers sont incomplets.";
   }
   return "résultat inattendu de la bibliothèque : " + std::to_string(resultat) + ".";
+}
+
+// Where the library takes the INI file's values in Windows-1252, what an
+// INI file saved in UTF-8 (Notepad's default) looks like: valid UTF-8 with at
+// least one byte above 127, the accents of its names then naming other files.
+// The first 64 KiB are enough for any INI file of the batch; a file that is
+// not a regular one is not read (the opening never waits).
+bool ini_semble_utf8(const char* fichier_ini) {
+  if (!korvane::noms_ini_en_code_page_ansi()) return false;
+  const std::unique_ptr<korvane::FichierBinaire> fichier =
+      korvane::ouvre_fichier_binaire(fichier_ini);
+  if (!fichier) return false;
+  std::string debut(64 * 1024, '\0');
+  debut.resize(fichier->lit(debut.data(), debut.size()));
+  bool accent = false;
+  for (const char c : debut) accent = accent || static_cast<unsigned char>(c) >= 0x80;
+  return accent && korvane::est_utf8(debut);
+}
+
+constexpr const char* AVERTISSEMENT_INI_UTF8 =
+    " semble enregistré en UTF-8,\n"
+    "or le fichier INI est lu en Windows-1252 : un chemin accentué y désigne un autre\n"
+    "fichier. Enregistrez-le en Windows-1252 (dans le Bloc-notes : Fichier,\n"
+    "Enregistrer sous, Encodage « ANSI »).\n";
+
+// The warning that the INI file looks saved in UTF-8, after a run that failed
+// or found a grouping table unusable.
+void avertit_si_ini_utf8(const char* fichier_ini) {
+  if (ini_semble_utf8(fichier_ini)) {
+    std::cerr << "genere_rapss : attention : " << affichable(fichier_ini) << AVERTISSEMENT_INI_UTF8;
+  }
 }
 
 // The full path of a setting, a relative one taken from the current
@@ -246,6 +280,7 @@ int montre_traitement_termine(const korvane::commande::SuiviCommande& suivi,
     std::cout << lu.rapport;
     std::cout.flush();
     std::cerr << lu.tables;
+    if (!lu.tables.empty()) avertit_si_ini_utf8(fichier_ini);
   }
   std::cerr << suivi.avertissements();
   montre_fichiers(fichier_ini, detail);
@@ -273,7 +308,7 @@ int commande(int argc, char** argv) {
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::cout << "genere_rapss (Korvane) " KORVANE_VERSION "\n";
+    std::cout << "genere_rapss (Korvane) " KORVANE_VERSION_TEXTE "\n";
     return 0;
   }
   std::string fichier_html;
@@ -324,6 +359,7 @@ int commande(int argc, char** argv) {
     std::cout.flush();
     std::cerr << "genere_rapss : "
               << message_echec(fichier_ini, resultat, detail, detail_demande != nullptr) << "\n";
+    if (ini_lisible) avertit_si_ini_utf8(fichier_ini);
     return resultat;
   }
   return montre_traitement_termine(suivi, fichier_ini, detail, fichier_html);

@@ -7,28 +7,25 @@
 #include <string>
 #include <vector>
 
+#include "genere_rapss.h"
 #include "lot/contexte.h"
 #include "lot/trace.h"
 
 namespace korvane {
 
-// Results of a run.
-inline constexpr int RESULTAT_OK = 0;
-inline constexpr int RESULTAT_LOG = 1;
-inline constexpr int RESULTAT_ENTREE = 2;
-inline constexpr int RESULTAT_RAPSS = 3;
-inline constexpr int RESULTAT_DIFF = 4;
-inline constexpr int RESULTAT_ERR_BLOQ = 5;
-inline constexpr int RESULTAT_ERR_NON_BLOQ = 6;
-inline constexpr int RESULTAT_INI = 7;
-inline constexpr int RESULTAT_NUM_SEJ = 8;
-// The run was stopped by an exception (memory refused to a standard
-// container, most likely): a line says so in the log when it is open, and
-// every file is closed.
-inline constexpr int RESULTAT_INTERROMPU = 9;
-// The detail file (FicDetail) could not be opened or written in full, or
-// names another file of the run.
-inline constexpr int RESULTAT_DETAIL = 10;
+// Results of a run: the names of the public header's enum korvane_resultat
+// (genere_rapss.h), which gives each its meaning and its fixed value.
+inline constexpr int RESULTAT_OK = KORVANE_OK;
+inline constexpr int RESULTAT_LOG = KORVANE_ECHEC_JOURNAL;
+inline constexpr int RESULTAT_ENTREE = KORVANE_ECHEC_ENTREE;
+inline constexpr int RESULTAT_RAPSS = KORVANE_ECHEC_RAPSS;
+inline constexpr int RESULTAT_DIFF = KORVANE_ECHEC_DIFFERENCES;
+inline constexpr int RESULTAT_ERR_BLOQ = KORVANE_ECHEC_ERREURS_BLOQUANTES;
+inline constexpr int RESULTAT_ERR_NON_BLOQ = KORVANE_ECHEC_ERREURS_NON_BLOQUANTES;
+inline constexpr int RESULTAT_INI = KORVANE_ECHEC_INI;
+inline constexpr int RESULTAT_NUM_SEJ = KORVANE_ECHEC_CORRESPONDANCE;
+inline constexpr int RESULTAT_INTERROMPU = KORVANE_INTERROMPU;
+inline constexpr int RESULTAT_DETAIL = KORVANE_ECHEC_DETAIL;
 
 // How a run is made beyond what its INI file says. The default is the
 // ordinary run of `genere_rapss`.

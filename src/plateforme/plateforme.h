@@ -206,6 +206,13 @@ NatureChemin nature_binaire(const std::string& repertoire, const std::string& no
 // The separator appended to the tables directory: '\' on Windows, '/' on POSIX.
 char separateur_repertoire();
 
+// True where the library opens the files that an INI file names by taking its
+// values in the system's ANSI code page (Windows-1252 on a French Windows),
+// so that an INI file saved in UTF-8 names other files wherever a name has an
+// accent: on Windows, unless that code page is UTF-8. False on POSIX, where
+// names are bytes and UTF-8 is what they usually are.
+bool noms_ini_en_code_page_ansi();
+
 // `chemin` made absolute against the current directory, for a message that
 // names a file wherever the host was started; `chemin` itself when it cannot
 // be resolved.

@@ -299,6 +299,10 @@ char separateur_repertoire() {
   return '/';
 }
 
+bool noms_ini_en_code_page_ansi() {
+  return false;
+}
+
 namespace interne {
 
 bool date_locale_systeme(int& annee, int& mois, int& jour) {

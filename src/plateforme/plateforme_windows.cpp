@@ -549,6 +549,10 @@ char separateur_repertoire() {
   return '\\';
 }
 
+bool noms_ini_en_code_page_ansi() {
+  return ::GetACP() != CP_UTF8;
+}
+
 namespace interne {
 
 bool date_locale_systeme(int& annee, int& mois, int& jour) {

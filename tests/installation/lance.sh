@@ -2,24 +2,34 @@
 # The release as its users get it, built from the presets and checked:
 #
 #   1. Linux: the release preset is built (warnings as errors) and installed
-#      into a scratch prefix; the installed commands, an outside CMake project
-#      using find_package(korvane) and a C program built with pkg-config each
-#      run the example installation and write the same files; the same outside
-#      project with Korvane as a subproject gets korvane::korvane, no tests and
-#      no build type put in its cache;
-#   2. the .deb (cpack --preset release): its contents (dpkg-deb -c) and
-#      dependencies, and the example run by the command extracted with dpkg -x;
-#   3. Windows: the windows-release-stdcall and windows-release presets and
-#      the .zip (cpack --preset windows-release): its contents, each DLL's
-#      version resource, stripped modules; then under Wine, from the archive,
-#      each DLL through the test host, each genere_rapss.exe, and hosts linked
-#      against each korvane.lib by MinGW and by lld-link (Microsoft's linker's
-#      stand-in), every run writing the same files as on Linux.
+#      into a scratch prefix; the installed commands, the installed example
+#      host built with its own CMakeLists.txt (find_package(korvane)) and with
+#      pkg-config, each run the example installation and write the same files;
+#      the example host names each result; the same host with Korvane as a
+#      subproject gets korvane::korvane, no tests and no build type put in its
+#      cache; the man pages name the installed docs;
+#   2. the three Debian packages (cpack --preset release): lintian without an
+#      error or a warning that is not overridden, their contents and
+#      dependencies, the example run by the command extracted with dpkg -x;
+#      then, as root, the packages installed with dpkg -i: genere_rapss
+#      --version and man -w from /usr/bin, the example host built against
+#      /usr and run, and the packages removed (also when a check fails);
+#   3. Windows: packaging without the stdcall tree stops with one line naming
+#      the preset to build; the windows-release-stdcall and windows-release
+#      presets and the .zip (cpack --preset windows-release): its contents,
+#      the version resource of each DLL and program, stripped modules; then
+#      under Wine, from the archive, exemple\lance.bat, korvane-tables.exe
+#      with a wildcard, each DLL through the test host, each
+#      genere_rapss.exe, the example host built against each korvane.lib by
+#      MinGW as LISEZMOI.txt says, and a host linked by lld-link (Microsoft's
+#      linker's stand-in), every run writing the same files as on Linux.
 #
 # Usage: tests/installation/lance.sh (from anywhere; exits non-zero on any
 # failure). Needs what tests/windows/installe.sh installs, plus dpkg-dev,
-# pkg-config, clang-14 and lld-14; the Wine prefix is the one of
-# tests/windows/lance.sh. Work files go to build-installation/.
+# pkg-config, clang-14, lld-14, lintian and man-db; the Wine prefix is the
+# one of tests/windows/lance.sh. Without root (nor sudo without a password)
+# the dpkg -i checks are skipped, and said so. Work files go to
+# build-installation/.
 set -uo pipefail
 
 racine=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -33,13 +43,31 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 version=$(sed -n 's/^project(korvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 EXEMPLE=(exemple/korvane.ini 01122006 01012008)
+PAQUETS_DEB=(libkorvane1 libkorvane-dev korvane)
 
 rm -rf "$travail"
 mkdir -p "$journal"
 reussis=0
 echecs=0
 liste_echecs=()
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+paquets_installes=0
+
+# Root, or sudo without a password, for dpkg -i.
+administrateur=()
+[[ $(id -u) -eq 0 ]] || administrateur=(sudo -n)
+
+# The packages installed by this script are removed whatever happens.
+retire_paquets() {
+  ((paquets_installes)) || return 0
+  "${administrateur[@]}" dpkg --purge "${PAQUETS_DEB[@]}" >"$journal/dpkg-purge.log" 2>&1
+  paquets_installes=0
+}
+fin() {
+  retire_paquets
+  wineserver -k >/dev/null 2>&1 || true
+}
+trap fin EXIT
+trap 'exit 130' INT TERM
 
 section() { printf '\n== %s\n' "$1"; }
 
@@ -96,6 +124,47 @@ un_run() {
     verifie "$nom : mêmes fichiers que la référence" memes_sorties "$dossier"
 }
 
+# page_doc PAGE DOC: the man page PAGE (.1.gz) names the docs in DOC and no
+# path of the sources.
+page_doc() {
+  local texte
+  texte=$(zcat "$1" | sed 's/\\-/-/g') || return 1
+  grep -F "$2/" <<<"$texte" || { echo "$1 does not name $2"; return 1; }
+  if grep -F 'docs/' <<<"$texte"; then echo "$1 names a path of the sources"; return 1; fi
+}
+
+# noms_resultats HOTE: the example host says each result by its name, and
+# exits with it.
+noms_resultats() {
+  local hote=$1 d=$travail/noms cle valeur code nom sortie rc
+  while read -r code nom cle valeur; do
+    rm -rf "$d"
+    exemple "$d"
+    if [[ $cle == - ]]; then
+      rm "$d/exemple/korvane.ini"
+    elif grep -q "^$cle=" "$d/exemple/korvane.ini"; then
+      sed -i "s#^$cle=.*#$cle=$valeur#" "$d/exemple/korvane.ini"
+    else
+      printf '%s=%s\r\n' "$cle" "$valeur" >>"$d/exemple/korvane.ini"
+    fi
+    rc=0
+    sortie=$(cd "$d" && "$hote" "${EXEMPLE[@]}") || rc=$?
+    echo "$cle=$valeur: $sortie (exit $rc)"
+    [[ $rc == "$code" && $sortie == "Korvane $version : $nom ($code)" ]] || return 1
+  done <<'CAS'
+0 KORVANE_OK FicRPSSorig entree.rpss
+7 KORVANE_ECHEC_INI - -
+1 KORVANE_ECHEC_JOURNAL FicLog absent/korvane.log
+2 KORVANE_ECHEC_ENTREE FicRAPSSent absent.rpss
+3 KORVANE_ECHEC_RAPSS FicRAPSSsor absent/rapss.txt
+4 KORVANE_ECHEC_DIFFERENCES FicDiff exemple/korvane.ini
+5 KORVANE_ECHEC_ERREURS_BLOQUANTES FicErrBloq absent/erreurs_bloquantes.txt
+6 KORVANE_ECHEC_ERREURS_NON_BLOQUANTES FicErrNonBloq exemple/sortie/erreurs_bloquantes.txt
+8 KORVANE_ECHEC_CORRESPONDANCE FicNumSejNumSeq absent/num_sejours.txt
+10 KORVANE_ECHEC_DETAIL FicDetail exemple/entree.rpss
+CAS
+}
+
 # ------------------------------------------------------------------------
 section "Linux : construction Release et installation"
 prefixe=$travail/prefixe
@@ -105,13 +174,19 @@ verifie "construction (preset release)" cmake --build --preset release -j "$jobs
 verifie "installation dans $prefixe" cmake --install build-release --prefix "$prefixe" ||
   arret "installation impossible"
 
-installe() { # the installed tree holds what it must
+installe() { # the installed tree holds what it must, and nothing of the packages only
   local f
-  for f in lib/libkorvane.so.1 include/genere_rapss.h bin/genere_rapss bin/korvane-tables \
-    lib/cmake/korvane/korvane-config.cmake lib/cmake/korvane/korvane-config-version.cmake \
-    lib/cmake/korvane/korvanetargets.cmake lib/pkgconfig/korvane.pc \
-    share/man/man1/genere_rapss.1 share/man/man1/korvane-tables.1 share/doc/korvane/LICENSE; do
+  for f in lib/libkorvane.so.1 lib/libkorvane.so include/genere_rapss.h include/korvane_version.h \
+    bin/genere_rapss bin/korvane-tables lib/cmake/korvane/korvane-config.cmake \
+    lib/cmake/korvane/korvane-config-version.cmake lib/cmake/korvane/korvanetargets.cmake \
+    lib/pkgconfig/korvane.pc share/man/man1/genere_rapss.1.gz share/man/man1/korvane-tables.1.gz \
+    share/doc/korvane/LICENSE share/doc/korvane/copyright share/doc/korvane/guide-des-sorties.md \
+    share/doc/korvane/exemples/hote/hote.c share/doc/korvane/exemples/hote/CMakeLists.txt; do
     [[ -e $prefixe/$f ]] || { echo "missing: $f"; return 1; }
+  done
+  for f in share/doc/libkorvane1 share/doc/libkorvane-dev share/doc/korvane/changelog.gz \
+    share/lintian; do
+    [[ ! -e $prefixe/$f ]] || { echo "a file of the Debian packages only: $f"; return 1; }
   done
   # The command holds the batch itself (it observes the run): it needs no
   # libkorvane.
@@ -121,6 +196,10 @@ installe() { # the installed tree holds what it must
 verifie "installation : fichiers, SONAME, commande autonome" installe
 verifie "genere_rapss --version donne $version" \
   bash -c "[[ \$('$prefixe/bin/genere_rapss' --version) == 'genere_rapss (Korvane) $version' ]]"
+for page in genere_rapss korvane-tables; do
+  verifie "page de manuel $page : nomme $prefixe/share/doc/korvane/" \
+    page_doc "$prefixe/share/man/man1/$page.1.gz" "$prefixe/share/doc/korvane"
+done
 
 mkdir -p "$travail/tables"
 "$prefixe/bin/korvane-tables" build -d "$travail/tables" exemple/tables/*.txt >"$journal/tables.log" 2>&1 ||
@@ -129,26 +208,30 @@ exemple "$travail/reference"
 verifie "commande installée : exemple, code 0" execute "$travail/reference" "$prefixe/bin/genere_rapss" ||
   arret "pas de référence"
 
-section "Linux : projets qui utilisent Korvane"
-consommateur=$racine/tests/installation/consommateur
-verifie "find_package(korvane) : configuration et construction" bash -c "
-  cmake -S '$consommateur' -B '$travail/find_package' -DCMAKE_PREFIX_PATH='$prefixe' &&
+section "Linux : l'hôte d'exemple installé, et Korvane dans un autre projet"
+exemples=$prefixe/share/doc/korvane/exemples/hote
+# C hosts are built as strict C, warnings as errors.
+DRAPEAUX_C=(-std=c11 -pedantic -Wall -Wextra -Werror)
+verifie "hôte d'exemple, find_package(korvane) : configuration et construction" bash -c "
+  cmake -S '$exemples' -B '$travail/find_package' -DCMAKE_PREFIX_PATH='$prefixe' \
+    -DCMAKE_C_FLAGS='${DRAPEAUX_C[*]}' &&
   cmake --build '$travail/find_package'"
-un_run "find_package(korvane)" "$travail/run-find_package" "$travail/find_package/hote"
+un_run "hôte d'exemple, find_package(korvane)" "$travail/run-find_package" "$travail/find_package/hote"
 
 pkg_config() {
   local drapeaux
   drapeaux=$(PKG_CONFIG_PATH=$prefixe/lib/pkgconfig pkg-config --cflags --libs korvane) || return 1
   echo "pkg-config: $drapeaux"
   # shellcheck disable=SC2086 # the flags are words
-  cc -std=c11 -Wall -Wextra -Werror bench/hote.c $drapeaux -Wl,-rpath,"$prefixe/lib" \
+  cc "${DRAPEAUX_C[@]}" "$exemples/hote.c" $drapeaux -Wl,-rpath,"$prefixe/lib" \
     -o "$travail/hote_pkg_config"
 }
-verifie "pkg-config --cflags --libs korvane : construction" pkg_config
-un_run "pkg-config" "$travail/run-pkg_config" "$travail/hote_pkg_config"
+verifie "hôte d'exemple, pkg-config --cflags --libs korvane : construction" pkg_config
+un_run "hôte d'exemple, pkg-config" "$travail/run-pkg_config" "$travail/hote_pkg_config"
+verifie "hôte d'exemple : le nom de chaque résultat" noms_resultats "$travail/hote_pkg_config"
 
 sous_projet() {
-  cmake -S "$consommateur" -B "$travail/sous_projet" -DKORVANE_SOURCES="$racine" &&
+  cmake -S tests/installation/consommateur -B "$travail/sous_projet" -DKORVANE_SOURCES="$racine" &&
     cmake --build "$travail/sous_projet" -j "$jobs" || return 1
   if grep -E '^CMAKE_BUILD_TYPE:[A-Z]+=.+' "$travail/sous_projet/CMakeCache.txt"; then
     echo "a build type was put in the parent's cache"
@@ -163,28 +246,127 @@ verifie "add_subdirectory : korvane::korvane, sans tests ni type de construction
 un_run "add_subdirectory" "$travail/run-sous_projet" "$travail/sous_projet/hote"
 
 # ------------------------------------------------------------------------
-section "Paquet Debian"
-verifie "cpack --preset release" cpack --preset release || arret "pas de paquet Debian"
-deb=$(ls build-release/korvane_"$version"_*.deb 2>/dev/null | head -1)
+section "Paquets Debian"
+rm -f build-release/*.deb
+verifie "cpack --preset release" cpack --preset release || arret "pas de paquets Debian"
+debs=()
+for p in "${PAQUETS_DEB[@]}"; do
+  debs+=("build-release/${p}_${version}_$(dpkg --print-architecture).deb")
+done
+verifie "lintian : ni erreur ni avertissement" lintian --fail-on error,warning "${debs[@]}"
+
+# contenu_deb PAQUET FICHIER...: the package holds each FICHIER (./usr/...).
 contenu_deb() {
-  local liste f
-  liste=$(dpkg-deb -c "$deb") || return 1
+  local deb=build-release/$1_${version}_$(dpkg --print-architecture).deb liste f
+  shift
+  liste=$(dpkg-deb -c "$deb" | awk '{ print $6 }') || return 1
   printf '%s\n' "$liste"
-  for f in ./usr/bin/genere_rapss ./usr/bin/korvane-tables ./usr/share/man/man1/genere_rapss.1 \
-    ./usr/share/man/man1/korvane-tables.1 ./usr/include/genere_rapss.h \
-    ./usr/lib/libkorvane.so.1 ./usr/share/doc/korvane/copyright ./usr/lib/pkgconfig/korvane.pc \
-    ./usr/lib/cmake/korvane/korvane-config.cmake; do
-    printf '%s\n' "$liste" | awk '{ print $6 }' | grep -qxF "$f" || { echo "missing: $f"; return 1; }
+  for f in "$@"; do
+    grep -qxF "$f" <<<"$liste" || { echo "missing: $f"; return 1; }
   done
-  dpkg-deb -f "$deb" Depends | tee /dev/stderr | grep -q 'libstdc++6'
 }
-verifie "dpkg-deb -c : commandes, pages de manuel, bibliothèque, en-tête ; dépendances" contenu_deb
+# champ PAQUET CHAMP: a field of the package's control file.
+champ() { dpkg-deb -f "build-release/$1_${version}_$(dpkg --print-architecture).deb" "$2"; }
+
+libkorvane1() {
+  contenu_deb libkorvane1 ./usr/lib/libkorvane.so.1 "./usr/lib/libkorvane.so.$version" \
+    ./usr/share/doc/libkorvane1/copyright ./usr/share/doc/libkorvane1/changelog.gz || return 1
+  ! dpkg-deb -c "${debs[0]}" | grep -E 'usr/lib/libkorvane\.so |usr/include|usr/bin' || return 1
+  champ libkorvane1 Depends | tee /dev/stderr | grep -q 'libstdc++6' &&
+    dpkg-deb -I "${debs[0]}" shlibs | tee /dev/stderr | grep -qxF "libkorvane 1 libkorvane1 (>= $version)" &&
+    dpkg-deb -I "${debs[0]}" triggers | grep -qxF 'activate-noawait ldconfig'
+}
+libkorvane_dev() {
+  contenu_deb libkorvane-dev ./usr/lib/libkorvane.so ./usr/include/genere_rapss.h \
+    ./usr/include/korvane_version.h ./usr/lib/pkgconfig/korvane.pc \
+    ./usr/lib/cmake/korvane/korvane-config.cmake ./usr/share/doc/korvane/exemples/hote/hote.c \
+    ./usr/share/doc/libkorvane-dev/copyright ./usr/share/doc/libkorvane-dev/changelog.gz || return 1
+  [[ $(champ libkorvane-dev Depends) == "libkorvane1 (= $version)" ]]
+}
+korvane_deb() {
+  contenu_deb korvane ./usr/bin/genere_rapss ./usr/bin/korvane-tables \
+    ./usr/share/man/man1/genere_rapss.1.gz ./usr/share/man/man1/korvane-tables.1.gz \
+    ./usr/share/doc/korvane/copyright ./usr/share/doc/korvane/changelog.gz \
+    ./usr/share/doc/korvane/guide-des-sorties.md ./usr/share/doc/korvane/README.md || return 1
+  ! dpkg-deb -c "${debs[2]}" | grep -E 'usr/lib|usr/include|LICENSE' || return 1
+  # The commands hold the library's code: dpkg-shlibdeps finds no need of it.
+  champ korvane Depends | tee /dev/stderr | grep -q 'libstdc++6' &&
+    ! champ korvane Depends | grep -q libkorvane
+}
+verifie "libkorvane1 : bibliothèque, shlibs, déclencheur ldconfig, dépendances" libkorvane1
+verifie "libkorvane-dev : en-têtes, lien .so, CMake, pkg-config, exemple ; dépend de libkorvane1" \
+  libkorvane_dev
+verifie "korvane : commandes, pages de manuel, documentation ; sans libkorvane1" korvane_deb
 extrait=$travail/deb
-verifie "dpkg -x" dpkg -x "$deb" "$extrait"
-un_run "commande extraite du paquet" "$travail/run-deb" "$extrait/usr/bin/genere_rapss"
+verifie "dpkg -x korvane" dpkg -x "${debs[2]}" "$extrait"
+for page in genere_rapss korvane-tables; do
+  verifie "paquet : la page de manuel $page nomme /usr/share/doc/korvane/" \
+    page_doc "$extrait/usr/share/man/man1/$page.1.gz" /usr/share/doc/korvane
+done
+un_run "commande extraite du paquet korvane seul" "$travail/run-deb" "$extrait/usr/bin/genere_rapss"
+
+section "Paquets Debian installés (dpkg -i)"
+if ! "${administrateur[@]}" true 2>/dev/null; then
+  echo "  ignoré : dpkg -i demande root (ou sudo sans mot de passe)"
+else
+  absents() { # none of the packages is installed before this script installs them
+    local p deja=0
+    for p in "${PAQUETS_DEB[@]}"; do
+      if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q ' installed$'; then
+        echo "already installed: $p (dpkg --purge ${PAQUETS_DEB[*]} first)"
+        deja=1
+      fi
+    done
+    return $deja
+  }
+  installe_debs() {
+    # Images that leave man pages and docs out of packages keep them here.
+    paquets_installes=1
+    "${administrateur[@]}" dpkg --path-include='/usr/share/man/*' \
+      --path-include='/usr/share/doc/*' -i "${debs[@]}"
+  }
+  # hote_usr: the installed example host, built against the packages' /usr.
+  hote_usr() {
+    cmake -S /usr/share/doc/korvane/exemples/hote -B "$travail/hote_usr" \
+      -DCMAKE_C_FLAGS="${DRAPEAUX_C[*]}" && cmake --build "$travail/hote_usr" || return 1
+    ldd "$travail/hote_usr/hote" | tee /dev/stderr | grep -qE '=> (/usr)?/lib/libkorvane\.so\.1 '
+  }
+  retires() {
+    local f
+    for f in /usr/bin/genere_rapss /usr/lib/libkorvane.so.1 /usr/include/genere_rapss.h \
+      /usr/share/man/man1/genere_rapss.1.gz /usr/share/doc/korvane; do
+      [[ ! -e $f ]] || { echo "left behind: $f"; return 1; }
+    done
+  }
+  if verifie "aucun des trois paquets n'est déjà installé" absents &&
+    verifie "dpkg -i ${PAQUETS_DEB[*]}" installe_debs; then
+    verifie "/usr/bin/genere_rapss --version donne $version" \
+      bash -c "[[ \$(cd / && /usr/bin/genere_rapss --version) == 'genere_rapss (Korvane) $version' ]]"
+    for page in genere_rapss korvane-tables; do
+      verifie "man -w $page" bash -c "[[ \$(man -w $page) == /usr/share/man/man1/$page.1.gz ]]"
+    done
+    verifie "hôte d'exemple de /usr/share/doc/korvane/exemples, lié à /usr/lib/libkorvane.so.1" hote_usr &&
+      un_run "hôte d'exemple lié aux paquets" "$travail/run-usr" "$travail/hote_usr/hote"
+    verifie "dpkg --purge ${PAQUETS_DEB[*]}" retire_paquets
+    verifie "rien ne reste des paquets" retires
+  fi
+fi
 
 # ------------------------------------------------------------------------
 section "Windows : construction Release et archive"
+verifie "configuration (windows-release)" cmake --preset windows-release || arret "configuration impossible"
+# Packaging the cdecl tree without a stdcall tree stops with one line that
+# names the preset to build first.
+sans_stdcall() {
+  local sortie
+  ! sortie=$(cpack --preset windows-release -D CPACK_KORVANE_ARCHIVE_STDCALL="$1" 2>&1) || return 1
+  printf '%s\n' "$sortie"
+  [[ $(grep -cF "No stdcall build in $1: build the preset windows-release-stdcall first" <<<"$sortie") == 1 ]]
+}
+verifie "cpack sans arbre stdcall : une ligne nomme le preset à construire" \
+  sans_stdcall "$travail/absent"
+verifie "cpack avec l'arbre cdecl pour arbre stdcall : la même ligne" \
+  sans_stdcall "$racine/build-windows-release"
 for preset in windows-release-stdcall windows-release; do
   verifie "configuration ($preset)" cmake --preset "$preset" || arret "configuration impossible"
   verifie "construction ($preset)" cmake --build --preset "$preset" -j "$jobs" ||
@@ -198,37 +380,83 @@ verifie "extraction de l'archive" bash -c "cd '$travail/zip' && cmake -E tar xf 
   arret "archive illisible"
 
 contenu_zip() {
-  local f
+  local f s
   for f in cdecl/korvane.dll cdecl/korvane.def cdecl/korvane.lib cdecl/genere_rapss.exe \
     stdcall/korvane.dll stdcall/korvane.def stdcall/korvane.lib stdcall/genere_rapss.exe \
-    genere_rapss.h korvane-tables.exe LISEZMOI.txt LICENSE.txt; do
+    genere_rapss.h korvane_version.h korvane-tables.exe LISEZMOI.txt LICENSE.txt \
+    guide-des-sorties.md exemple/lance.bat exemple/korvane.ini exemple/entree.rpss \
+    exemple/hote/hote.c; do
     [[ -f $archive/$f ]] || { echo "missing: $f"; return 1; }
   done
-  grep -q KORVANE_STDCALL "$archive/genere_rapss.h" && grep -q 'genere_rapss@12' "$archive/stdcall/korvane.def"
+  for s in exemple/tables/*.txt; do
+    cmp "$s" "$archive/$s" || return 1
+  done
+  grep -q KORVANE_STDCALL "$archive/genere_rapss.h" &&
+    grep -qxF "#define KORVANE_VERSION_TEXTE \"$version\"" "$archive/korvane_version.h" &&
+    grep -q 'genere_rapss@12' "$archive/stdcall/korvane.def"
 }
-verifie "archive : cdecl/ et stdcall/ complets, en-tête, korvane-tables.exe, LISEZMOI.txt" contenu_zip
+verifie "archive : cdecl/ et stdcall/ complets, en-têtes, korvane-tables.exe, LISEZMOI.txt, exemple/" \
+  contenu_zip
 
+# ressource MODULE DESCRIPTION: the module's version resource.
+ressource() {
+  local r
+  r=$(python3 tests/installation/ressource.py "$archive/$1") || return 1
+  printf '%s\n' "$r"
+  grep -qxF "FileVersion=$version" <<<"$r" && grep -qxF "ProductVersion=$version" <<<"$r" &&
+    grep -qxF "ProductName=Korvane" <<<"$r" && grep -qxF "OriginalFilename=$(basename "$1")" <<<"$r" &&
+    grep -qxF "FileDescription=$2" <<<"$r"
+}
 objdump=$(command -v i686-w64-mingw32-objdump || command -v objdump)
 for convention in cdecl stdcall; do
-  ressource() {
-    local r
-    r=$(python3 tests/installation/ressource.py "$archive/$1/korvane.dll") || return 1
-    printf '%s\n' "$r"
-    grep -qxF "FileVersion=$version" <<<"$r" && grep -qxF "ProductName=Korvane" <<<"$r" &&
-      grep -q "^FileDescription=.*convention d'appel $1)\$" <<<"$r"
-  }
   sans_debug() {
     local m
     for m in "$archive/$1/korvane.dll" "$archive/$1/genere_rapss.exe" "$archive/korvane-tables.exe"; do
       if "$objdump" -h "$m" | grep -E '\.debug|\.stab'; then echo "not stripped: $m"; return 1; fi
     done
   }
-  verifie "$convention : ressource de version (version $version, convention)" ressource "$convention"
+  verifie "$convention : ressource de version de korvane.dll (version $version, convention)" \
+    ressource "$convention/korvane.dll" "Korvane, génération des RAPSS (convention d'appel $convention)"
+  verifie "$convention : ressource de version de genere_rapss.exe" \
+    ressource "$convention/genere_rapss.exe" "Korvane, commande genere_rapss : lance un traitement des RPSS"
   verifie "$convention : modules sans informations de débogage" sans_debug "$convention"
 done
+verifie "ressource de version de korvane-tables.exe" ressource korvane-tables.exe \
+  "Korvane, commande korvane-tables : construit, relit et vérifie les tables de référence"
 
 section "Windows : l'archive sous Wine"
 bash tests/windows/installe.sh "$WINEPREFIX" >"$journal/installe.log" 2>&1 || arret "Wine indisponible"
+
+# The archive's example as a user runs it: exemple\lance.bat builds the
+# tables with korvane-tables.exe (a wildcard), runs the batch and writes the
+# page, from a copy of the extracted archive.
+lance_bat() {
+  local d=$travail/lance-bat f
+  cp -r "$archive" "$d"
+  (cd "$d" && "$wine_sh" cmd /c 'exemple\lance.bat') || return 1
+  for f in "$travail/tables"/*.tab; do
+    cmp "$f" "$d/exemple/tables/$(basename "$f")" || return 1
+  done
+  tail -c 8 "$d/exemple/sortie/rapport.html" | grep -qF '</html>' || { echo "no page"; return 1; }
+  rm "$d/exemple/sortie/rapport.html"
+  diff -r "$travail/reference/exemple/sortie" "$d/exemple/sortie"
+}
+verifie "exemple\\lance.bat : tables, traitement et page, comme sous Linux" lance_bat
+
+# korvane-tables.exe expands a wildcard itself, as cmd leaves it.
+jokers() {
+  local d=$travail/jokers f
+  mkdir -p "$d/tables"
+  cp -r "$archive/exemple" "$d/"
+  (cd "$d" && "$wine_sh" "$archive/korvane-tables.exe" build -d tables 'exemple\tables\*.txt') ||
+    return 1
+  for f in "$travail/tables"/*.tab; do cmp "$f" "$d/tables/$(basename "$f")" || return 1; done
+  echo "$(ls "$d/tables" | wc -l) tables identical"
+  # A pattern that matches nothing stays a name, which cannot be read.
+  ! (cd "$d" && "$wine_sh" "$archive/korvane-tables.exe" build -d tables 'exemple\*.absent')
+}
+verifie "korvane-tables.exe build -d tables exemple\\tables\\*.txt" jokers
+
 for convention in cdecl stdcall; do
   arbre=build-windows-release
   options=()
@@ -241,10 +469,16 @@ for convention in cdecl stdcall; do
     "$wine_sh" "$dossier/hote.exe"
   un_run "$convention : genere_rapss.exe de l'archive" "$travail/run-commande-$convention" \
     "$wine_sh" "$dossier/genere_rapss.exe"
-  verifie "$convention : hôte lié à korvane.lib par MinGW" i686-w64-mingw32-gcc -std=c11 -Wall \
-    -Wextra -Werror -static "${options[@]}" -I"$archive" bench/hote.c "$dossier/korvane.lib" \
-    -o "$dossier/hote_mingw.exe" &&
-    un_run "$convention : hôte MinGW" "$travail/run-mingw-$convention" "$wine_sh" "$dossier/hote_mingw.exe"
+  # The example host, built from the archive's root as LISEZMOI.txt says.
+  mingw() {
+    (cd "$archive" && i686-w64-mingw32-gcc "${DRAPEAUX_C[@]}" "${options[@]}" -I. \
+      exemple/hote/hote.c "$convention/korvane.lib" -o "$dossier/hote_exemple.exe") &&
+      imports_hote=$("$objdump" -p "$dossier/hote_exemple.exe" | awk '/DLL Name:/ { print $3 }') &&
+      echo "$imports_hote" && ! grep -viE '^(korvane|kernel32|msvcrt)\.dll$' <<<"$imports_hote"
+  }
+  verifie "$convention : hôte d'exemple lié à korvane.lib par MinGW" mingw &&
+    un_run "$convention : hôte d'exemple MinGW" "$travail/run-mingw-$convention" "$wine_sh" \
+      "$dossier/hote_exemple.exe"
   msvc() {
     clang-14 --target=i686-pc-windows-msvc -Wall -Wextra -Werror "${options[@]}" -I"$archive" \
       -c tests/installation/hote_sans_crt.c -o "$dossier/hote_msvc.obj" &&

@@ -512,6 +512,50 @@ verifie "genere_rapss.exe et sa page dans « Données HAD 2026 »" accents_lot
 printf '  (%d s)\n' $((SECONDS - debut))
 
 # ------------------------------------------------------------------------
+section "Fichier INI enregistré en UTF-8"
+debut=$SECONDS
+
+# encodage NOM CODAGE CLE VALEUR CODE AVERTIT: genere_rapss.exe on an INI
+# file in which CLE is VALEUR (the folder "Données" holds the input and the
+# tables too), written in CODAGE (UTF-8, or CP1252 as it is read); exit code
+# CODE, and the warning that the INI file looks like UTF-8 when AVERTIT is 1.
+encodage() {
+  local nom=$1 codage=$2 cle=$3 valeur=$4 code=$5 avertit=$6 d=$travail/encodage-$1 rc=0 k v
+  mkdir -p "$d/sortie" "$d/tables" "$d/Données/tables"
+  cp "$tables_cas"/*.tab "$d/tables/"
+  cp "$tables_cas"/*.tab "$d/Données/tables/"
+  cp exemple/entree.rpss "$d/entree.rpss"
+  cp exemple/entree.rpss "$d/Données/entree.rpss"
+  for k in FicRPSSorig FicRAPSSent FicRAPSSsor FicDiff FicLog RepTab FicErrBloq FicErrNonBloq \
+    FicNumSejNumSeq; do
+    case $k in
+      FicRPSSorig) v=origine.rpss ;;
+      FicRAPSSent) v=entree.rpss ;;
+      RepTab) v=tables ;;
+      *) v=sortie/$k.txt ;;
+    esac
+    [[ $k == "$cle" ]] && v=$valeur
+    printf '%s=%s\r\n' "$k" "$v"
+  done | { printf '[KORVANE]\r\n'; iconv -f UTF-8 -t "$codage"; } >"$d/korvane.ini"
+  (cd "$d" && "$wine_sh" "$win/bin/genere_rapss.exe" korvane.ini 01012000 01012030) \
+    >"$d/console.txt" 2>"$d/erreurs.txt" || rc=$?
+  cat "$d/erreurs.txt"
+  echo "exit code $rc, expected $code"
+  [[ $rc == "$code" ]] &&
+    [[ $(tr -d '\r' <"$d/erreurs.txt" |
+      grep -c '^genere_rapss : attention : korvane.ini semble enregistré en UTF-8,$') == "$avertit" ]]
+}
+verifie "INI en UTF-8, entrée accentuée : code 2 et avertissement" \
+  encodage entree UTF-8 FicRAPSSent Données/entree.rpss 2 1
+verifie "INI en UTF-8, tables accentuées : tables inutilisables et avertissement" \
+  encodage tables UTF-8 RepTab Données/tables 0 1
+verifie "INI en Windows-1252, entrée accentuée : code 0 sans avertissement" \
+  encodage cp1252 CP1252 FicRAPSSent Données/entree.rpss 0 0
+verifie "INI en ASCII qui échoue : sans avertissement" \
+  encodage ascii UTF-8 FicErrBloq absent/erreurs.txt 5 0
+printf '  (%d s)\n' $((SECONDS - debut))
+
+# ------------------------------------------------------------------------
 section "Tests unitaires sous Wine"
 debut=$SECONDS
 export KORVANE_BIN KORVANE_SOURCE
