@@ -130,7 +130,21 @@ TEST_F(Explique, CeQuiEstMontrePourChaqueEtapeDuGroupage) {
       {24,
        {"Aucun enregistrement n'a le couple MPP 5, MPA 4 : code 517", "le code MPA devient -1",
         "MPA (code -1, neutre) 1,"}},
+      // Line 28, added below: a discharge date that does not exist (508); the
+      // order controls that read it are not made, the others are.
+      {28,
+       {"date_sortie               « 32012007 »", "date_sortie : code 508",
+        "date_entree ≤ date_debut_sequence : conforme",
+        "date_debut_sequence ≤ date_sortie : non fait (une des deux dates n'a pas passé son "
+        "propre contrôle)",
+        "date_debut_sequence ≤ date_fin_sequence : conforme"}},
   };
+  // The example's first line again, its discharge date (the first 31032007
+  // of the line, before the end of the sequence) made 32012007.
+  const std::string entree = test::lit_fichier(dir_ / "entree.rpss");
+  std::string ligne = entree.substr(0, entree.find("\r\n"));
+  ligne.replace(ligne.find("31032007"), 8, "32012007");
+  test::ecrit_fichier(dir_ / "entree.rpss", entree + ligne + "\r\n");
   for (const Cas& c : cas) {
     const Execution e = explique("--explique " + std::to_string(c.ligne));
     EXPECT_EQ(e.code, 0) << c.ligne << "\n" << e.erreurs;

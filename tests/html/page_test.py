@@ -11,6 +11,11 @@ against the execution report of the log and against the detail file:
 - every code shown has its label (the one of the detail file) and exactly the
   records that the detail file gives for it; the return codes add up to the
   report's counts of blocking and non-blocking records;
+- each code's percentages are its count over the records read and over the
+  records it belongs to (the RAPSS written, or the lines ignored), computed
+  as the report computes them;
+- every number in a figure or a table cell is written the French way
+  (digits in threes with no-break spaces, nothing before them);
 - the GHPCs add up to the RAPSS written;
 - the page fetches nothing and needs no script.
 
@@ -29,6 +34,7 @@ import io
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -57,6 +63,24 @@ LIGNES_COMPARAISON = [
 ]
 # Natures of the detail file that the page lists by code.
 NATURES_PAR_CODE = {"bloquante", "non bloquante", "hors période", "ligne rejetée", "fatale"}
+
+
+# What a number or a percentage cell may show: "1 234", "7,41 %", a dash for
+# no base, nothing, or the word for a table that is missing.
+CELLULE_NOMBRE = re.compile(r"^(−?\d{1,3}(\u00a0\d{3})*|\d+,\d\d\u00a0%|—|absente ou illisible|)$")
+
+
+def nombre_fr(valeur):
+    return f"{valeur:,}".replace(",", "\u00a0")
+
+
+def pourcentage_fr(valeur, base):
+    """valeur x 100 / base as the execution report computes it: the base in
+    single precision, the quotient in double, two decimals."""
+    if base <= 0:
+        return "—"
+    diviseur = struct.unpack("f", struct.pack("f", float(base)))[0]
+    return f"{valeur * 100.0 / diviseur:.2f}".replace(".", ",") + "\u00a0%"
 
 
 def chromium():
@@ -205,9 +229,17 @@ def verifie(dom, page_brute, compteurs, comparaison, detail):
         attendu(valeur == compteurs.get(cle, 0),
                 f"{cle} : {valeur} sur la page, {compteurs.get(cle, 0)} dans le rapport")
         if valeurs:
-            affiche = re.sub(r"\s", "", valeurs[0]["texte"])
-            attendu(affiche == str(compteurs.get(cle, 0)), f"{cle} affiché « {affiche} »")
+            affiche = valeurs[0]["texte"]
+            attendu(affiche == nombre_fr(compteurs.get(cle, 0)), f"{cle} affiché « {affiche} »")
     nb_lus = compteurs["nb_lus"]
+
+    # Numbers as a French reader reads them, wherever the page shows one.
+    for cellule in tous(dom, lambda n: n["tag"] == "td" and a_classe("n")(n)):
+        attendu(CELLULE_NOMBRE.match(cellule["texte"]) is not None,
+                f"nombre écrit « {cellule['texte']} »")
+    for carte in tous(dom, a_classe("chiffre")):
+        for b in (n for n in carte["enfants"] if n["tag"] == "b"):
+            attendu(CELLULE_NOMBRE.match(b["texte"]) is not None, f"chiffre écrit « {b['texte']} »")
 
     # The comparison, line by line: count, percentage of the records read as
     # the report prints it, and the records behind it.
@@ -267,6 +299,17 @@ def verifie(dom, page_brute, compteurs, comparaison, detail):
                 f"code {code} : {bloc['attrs']['data-nombre']} annoncés, "
                 f"{len(enregistrements)} montrés")
         vus[code] = enregistrements
+        # Count, % of the records read, % of those it belongs to.
+        ligne = next(n for n in bloc["enfants"] if n["tag"] == "tr")
+        nombre, des_lus, des_concernes = [n["texte"] for n in ligne["enfants"]
+                                          if n["tag"] == "td" and a_classe("n")(n)][:3]
+        n = int(bloc["attrs"]["data-nombre"])
+        base = compteurs.get("nb_ignores", 0) if genre in ("rejet", "fatale") \
+            else compteurs["nb_rapss_ecrits"]
+        attendu((nombre, des_lus, des_concernes)
+                == (nombre_fr(n), pourcentage_fr(n, nb_lus), pourcentage_fr(n, base)),
+                f"code {code} : « {nombre} », « {des_lus} », « {des_concernes} » pour {n} sur "
+                f"{nb_lus} lus et {base}")
         if genre in retenus:
             retenus[genre] += int(bloc["attrs"]["data-retenus"])
     attendu(vus == attendus, "les codes et leurs enregistrements diffèrent du fichier détail :\n"

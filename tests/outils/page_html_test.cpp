@@ -1,12 +1,17 @@
 // Pieces of the HTML report that the browser test does not reach: the text
-// of the run's bytes in the page, the percentages, and the cut of long lists
-// of records.
+// of the run's bytes in the page, the percentages, the cut of long lists of
+// records, and a run on a fixed day (the example runs on today's date).
 #include "page_html.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+
+#include "enreg_test.h"
+#include "plateforme/plateforme.h"
+#include "suivi.h"
+#include "tables_test.h"
 
 namespace korvane::commande {
 namespace {
@@ -48,6 +53,49 @@ TEST(PageHtml, ListesLonguesCoupees) {
   EXPECT_NE(page.find("data-omis=\"50\""), std::string::npos);
   EXPECT_NE(page.find("data-ligne=\"200\""), std::string::npos);
   EXPECT_EQ(page.find("data-ligne=\"201\""), std::string::npos);
+}
+
+TEST(PageHtml, Code500ParmiLesNonBloquants) {
+  // Entry after today (500) as the record's only code: the record is grouped,
+  // the page must not list it among the blocking codes.
+  namespace fs = std::filesystem;
+  const fs::path dir = test::repertoire_test();
+  const fs::path sources = fs::path(KORVANE_SOURCE_DIR) / "tests" / "bout_en_bout" / "tables";
+  fs::create_directories(dir / "tables");
+  fs::create_directories(dir / "sortie");
+  for (const auto& f : fs::directory_iterator(sources)) {
+    test::construit_table(dir / "tables", f.path().stem().string(), test::lit_fichier(f.path()));
+  }
+  test::ecrit_fichier(dir / "entree.rpss",
+                      test::EnregTest().met(champ_rpss::date_sortie, "").texte() + "\r\n");
+  const std::string ini = (dir / "korvane.ini").string();
+  std::string reglages = "[KORVANE]\nFicRPSSorig=entree.rpss\nRepTab=" + (dir / "tables").string();
+  for (const auto& [cle, nom] : {std::pair{"FicRAPSSent", "entree.rpss"},
+                                 {"FicRAPSSsor", "sortie/rapss.txt"},
+                                 {"FicDiff", "sortie/diff.txt"},
+                                 {"FicLog", "sortie/log.txt"},
+                                 {"FicErrBloq", "sortie/bloq.txt"},
+                                 {"FicErrNonBloq", "sortie/nonbloq.txt"},
+                                 {"FicNumSejNumSeq", "sortie/numsej.txt"}}) {
+    reglages += std::string("\n") + cle + "=" + (dir / nom).string();
+  }
+  test::ecrit_fichier(ini, reglages + "\n");
+
+  fixe_date_du_jour("20061231");
+  SuiviCommande suivi(true);
+  const int resultat = suivi.lance(ini.c_str(), "01122006", "01012008");
+  fixe_date_du_jour(nullptr);
+  ASSERT_EQ(resultat, 0);
+  ASSERT_EQ(suivi.ecrit_html((dir / "page.html").string(), ini.c_str(), "", 0), "");
+  const std::string page = test::lit_fichier(dir / "page.html");
+  const std::size_t bloquants = page.find("<section id=\"codes-bloquants\">");
+  const std::size_t non_bloquants = page.find("<section id=\"codes-non-bloquants\">");
+  const std::size_t aucun = page.find("Aucun enregistrement n'a reçu de code bloquant.");
+  const std::size_t code = page.find(
+      "data-code=\"500\" data-genre=\"non bloquante\" data-nombre=\"1\" data-retenus=\"1\"");
+  ASSERT_NE(bloquants, std::string::npos);
+  EXPECT_TRUE(aucun > bloquants && aucun < non_bloquants) << page.substr(bloquants, 3000);
+  EXPECT_TRUE(code != std::string::npos && code > non_bloquants) << page.substr(bloquants, 3000);
 }
 
 }  // namespace

@@ -77,6 +77,11 @@ TEST(Verification, UnConstatParDefaut) {
        "02 -> 2\nsection 3\n010 -> 1\n020 -> 2\n030 -> 3\n",
        Genre::transstd, "section 1 (mpp), enregistrement 2",
        "la clé 01 vient après la clé 02 (enregistrement 1) : la recherche s'arrête"},
+      {"clé répétée dans transstd", Genre::transstd,
+       "table transstd\nordre libre\nsection 1\n01 -> 1\n01 -> 2\n02 -> 2\nsection 2\n01 -> 1\n"
+       "02 -> 2\nsection 3\n010 -> 1\n020 -> 2\n030 -> 3\n",
+       Genre::transstd, "section 1 (mpp), enregistrement 2",
+       "la clé 01 est déjà celle de l'enregistrement 1 : seule la première est trouvée"},
       {"clé répétée", Genre::hadghpec,
        "table hadghpec\nversion \"11\"\nordre libre\n1 1 1 -> 0001\n1 1 2 -> 0002\n"
        "1 1 2 -> 0005\n1 2 1 -> 0003\n2 1 2 -> 0004\n",
@@ -101,6 +106,19 @@ TEST(Verification, UnConstatParDefaut) {
        "coefficient neutre, IK 1, indice de pondération 1), n'est pas sous le dernier seuil haut, "
        "1.30 "
        "(enregistrement 2)"},
+      {"plus grand produit sur le dernier seuil haut", Genre::transint,
+       "table transint\nsection 1\n1 31 -> 1\n31 100000 -> 2\nsection 2\n0 1.00 -> 1\n"
+       "1.00 1.32 -> 2\n",
+       Genre::transint, "section 2 (seuils)",
+       "le plus grand produit que les tables peuvent donner, 1.32 (y = 132 ; MPP 2, MPA de "
+       "coefficient neutre, IK 1, indice de pondération 1), n'est pas sous le dernier seuil haut, "
+       "1.32 (enregistrement 2) : ces tranches auraient la zone 00"},
+      {"premier intervalle après le jour 1", Genre::transint,
+       "table transint\nsection 1\n2 31 -> 1\n31 100000 -> 2\n"
+       "section 2\n0 1.00 -> 1\n1.00 1.50 -> 2\n1.50 600 -> 3\n",
+       Genre::transint, "section 1 (intervalles), enregistrement 1",
+       "le premier intervalle commence au jour 2 : les jours 1 à 1 d'une séquence ne reçoivent "
+       "aucune tranche"},
       {"jours sans intervalle", Genre::transint,
        "table transint\nordre libre\nsection 1\n1 31 -> 1\n35 100000 -> 2\n"
        "section 2\n0 600 -> 1\n",
