@@ -5,9 +5,11 @@ Runs genere_rapss --html on the example installation (with a detail file),
 loads the page in headless Chromium, and checks the DOM that Chromium dumps
 against the execution report of the log and against the detail file:
 
-- every figure of the report is on the page with the same value, and the five
-  comparison lines with their counts and their records, a differing grouping
-  said in the words of the detail file;
+- the period, in the heading and in the settings;
+- every figure of the report is on the page with the same value, its share of
+  the records read and of those it belongs to, the parts of the bar adding up
+  to the records read; and the five comparison lines with their counts and
+  their records, a differing grouping said in the words of the detail file;
 - every code shown has its label (the one of the detail file) and exactly the
   records that the detail file gives for it; the return codes add up to the
   report's counts of blocking and non-blocking records;
@@ -16,7 +18,7 @@ against the execution report of the log and against the detail file:
   as the report computes them;
 - every number in a figure or a table cell is written the French way
   (digits in threes with no-break spaces, nothing before them);
-- the GHPCs add up to the RAPSS written;
+- the GHPCs add up to the RAPSS written, each with its two percentages;
 - the page fetches nothing and needs no script.
 
     page_test.py --bin BUILD/bin --source PROJECT [--capture PNG]
@@ -61,6 +63,13 @@ LIGNES_COMPARAISON = [
     "dont le GHPC est différent mais les zones tarifaires sont identiques",
     "dont le GHPC et les zones tarifaires sont différents",
 ]
+# The report's lines that the page also gives as a share of the records they
+# belong to, and which ones.
+CONCERNES = {
+    "nb_err_bloquantes": "groupés", "nb_err_non_bloquantes": "groupés",
+    "nb_hors_periode": "groupés", "nb_h02": "reconnus", "nb_h12": "reconnus",
+    "nb_rapss_ecrits": "reconnus",
+}
 # Natures of the detail file that the page lists by code.
 NATURES_PAR_CODE = {"bloquante", "non bloquante", "hors période", "ligne rejetée", "fatale"}
 
@@ -215,7 +224,19 @@ def verifie(dom, page_brute, compteurs, comparaison, detail):
             "la page va chercher quelque chose au-dehors")
     attendu("<link" not in page_brute.lower(), "la page charge une feuille externe")
 
-    # The figures of the report.
+    # The period, in the heading and in the settings.
+    periode = "du {} au {}".format(*(f"{d[:2]}/{d[2:4]}/{d[4:]}" for d in PERIODE))
+    texte_page = dom["texte"]
+    attendu(texte_page.count("période " + periode + " (bornes exclues)") == 1,
+            f"l'en-tête ne donne pas la période {periode}")
+    attendu("Période" + periode + " : un RPSS" in texte_page,
+            f"les paramètres ne donnent pas la période {periode}")
+
+    # The figures of the report, each with its share of the records read and
+    # of the records it belongs to.
+    nb_lus = compteurs["nb_lus"]
+    bases = {"groupés": compteurs["nb_rapss_ecrits"],
+             "reconnus": compteurs.get("nb_h02", 0) + compteurs.get("nb_h12", 0)}
     lignes_chiffres = {n["attrs"]["data-compteur"]: n
                        for n in tous(dom, lambda n: "data-compteur" in n["attrs"])}
     for cle in [cle for _, cle in LIGNES_RAPPORT]:
@@ -231,7 +252,19 @@ def verifie(dom, page_brute, compteurs, comparaison, detail):
         if valeurs:
             affiche = valeurs[0]["texte"]
             attendu(affiche == nombre_fr(compteurs.get(cle, 0)), f"{cle} affiché « {affiche} »")
-    nb_lus = compteurs["nb_lus"]
+        valeur = compteurs.get(cle, 0)
+        cellules = [n["texte"] for n in ligne["enfants"] if n["tag"] == "td"]
+        concernes = CONCERNES.get(cle)
+        base = bases[concernes] if concernes else None
+        attendues = [nombre_fr(valeur), pourcentage_fr(valeur, nb_lus),
+                     pourcentage_fr(valeur, base) if concernes else "",
+                     f"des {nombre_fr(base)} enregistrements {concernes}" if concernes else ""]
+        attendu(cellules == attendues, f"{cle} : {cellules} au lieu de {attendues}")
+
+    # The bar of the lines read: its parts add up to them.
+    parts = [int(re.sub(r"\D", "", li["texte"].rsplit(" : ", 1)[1]))
+             for ul in tous(dom, a_classe("legende")) for li in ul["enfants"]]
+    attendu(sum(parts) == nb_lus, f"les parts de la barre {parts} ne font pas {nb_lus} lus")
 
     # Numbers as a French reader reads them, wherever the page shows one.
     for cellule in tous(dom, lambda n: n["tag"] == "td" and a_classe("n")(n)):
@@ -319,7 +352,15 @@ def verifie(dom, page_brute, compteurs, comparaison, detail):
     attendu(retenus["non bloquante"] == compteurs.get("nb_err_non_bloquantes", 0),
             f"codes retour non bloquants : {retenus['non bloquante']}")
 
-    # GHPCs: one per RAPSS written.
+    # GHPCs: one per RAPSS written, each a share of the records read and of
+    # the RAPSS written.
+    for ligne in tous(dom, lambda n: "data-ghpc" in n["attrs"]):
+        n = int(ligne["attrs"]["data-nombre"])
+        cellules = [c["texte"] for c in ligne["enfants"] if c["tag"] == "td" and a_classe("n")(c)]
+        attendues = [nombre_fr(n), pourcentage_fr(n, nb_lus),
+                     pourcentage_fr(n, compteurs["nb_rapss_ecrits"])]
+        attendu(cellules == attendues,
+                f"GHPC {ligne['attrs']['data-ghpc']} : {cellules} au lieu de {attendues}")
     ghpc = sum(int(n["attrs"]["data-nombre"]) for n in tous(dom, lambda n: "data-ghpc" in n["attrs"]))
     attendu(ghpc == compteurs["nb_rapss_ecrits"], f"{ghpc} GHPC pour "
             f"{compteurs['nb_rapss_ecrits']} RAPSS écrits")

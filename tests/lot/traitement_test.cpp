@@ -795,12 +795,14 @@ TEST_F(Traitement, DetailDeChaqueCodeDeChaqueEnregistrement) {
   hors.met(champ_rpss::num_sejour, "HORS")
       .met(champ_rpss::mpa, "")
       .met(champ_rpss::date_fin_sous_sequence, "01122006");
-  // A quote and a separator in what the record holds: quoted, quotes doubled,
-  // so that the row keeps its nine columns.
+  // A quote, a separator and a control character (DEL) in what the record
+  // holds: quoted with the quotes doubled, or replaced, so that the row keeps
+  // its nine columns on one line.
   EnregTest guillemets;
   guillemets.met(champ_rpss::num_sejour, "GUILLEMETS")
       .met(champ_rpss::sexe, "\"")
-      .met(champ_rpss::code_postal, "75;12");
+      .met(champ_rpss::code_postal, "75;12")
+      .met(champ_rpss::indicateur_1_2, "\x7F");
   entree({cinq.texte(), "ab", hors.texte(), EnregTest().met(champ_rpss::format, "H01").texte(),
           guillemets.texte()});
   ASSERT_EQ(lance(), RESULTAT_OK);
@@ -836,7 +838,8 @@ TEST_F(Traitement, DetailDeChaqueCodeDeChaqueEnregistrement) {
                 "par zone);format / longueur;H01 / 229 caract\xE8res\r\n"
                 "5;GUILLEMETS;01;001;non bloquante;504;Sexe ni 1 ni 2;sexe;\"\"\"\"\r\n"
                 "5;GUILLEMETS;01;001;non bloquante;514;Code postal autre que cinq chiffres;"
-                "code_postal;\"75;12\"\r\n");
+                "code_postal;\"75;12\"\r\n"
+                "5;GUILLEMETS;01;001;non bloquante;526;Indicateur ni 1 ni 2;indicateur_1_2;?\r\n");
   // The error files still show only the return code.
   EXPECT_EQ(test::lit_fichier(dir_ / "sortie" / "bloq.txt"),
             "CINQ                ;01;001;002\r\nHORS                ;01;001;027\r\n");
@@ -845,6 +848,11 @@ TEST_F(Traitement, DetailDeChaqueCodeDeChaqueEnregistrement) {
 TEST_F(Traitement, DetailDesConstatsDuTraitement) {
   parametres_["FicDetail"] = chemin("sortie/detail.csv");
   const std::string tables = chemin("tables") + separateur_repertoire();
+  // A grouped record whose carried grouping (version, return code, GHPC,
+  // count of zones) has the count `nb_zones` and no zone after it.
+  auto groupe = [](const char* nb_zones) {
+    return EnregTest().met(champ_rpss::format, "H12").texte() + "11" + "000" + "0013" + nb_zones;
+  };
   struct Cas {
     const char* nom;
     std::function<void()> prepare;
@@ -878,6 +886,17 @@ TEST_F(Traitement, DetailDesConstatsDuTraitement) {
        "bornes;date_debut_periode / date_fin_periode;01012008 / 01122006\r\n"},
       {"bounds one day apart", [] {}, "30012007", "31012007",
        ";date_debut_periode / date_fin_periode;30012007 / 31012007\r\n"},
+      // A carried grouping without zones, said in words; the computed one has
+      // a zone, so the record is reported.
+      {"a carried grouping of no zone", [&] { entree({groupe("0")}); }, "01122006", "01012008",
+       ";groupage_fourni;fourni : GHPC 0013, code retour 000, aucune zone \x97 calcul\xE9 : "},
+      {"a carried grouping with a blank count", [&] { entree({groupe(" ")}); }, "01122006",
+       "01012008",
+       ";fourni : GHPC 0013, code retour 000, nombre de zones blanc, lu comme aucune zone \x97 "},
+      {"a carried grouping with a count that is not a digit", [&] { entree({groupe("x")}); },
+       "01122006", "01012008",
+       ";fourni : GHPC 0013, code retour 000, nombre de zones \xAB x \xBB lu comme aucune zone "
+       "\x97 "},
       {"a second FINESS number",
        [&] {
          entree({EnregTest().texte(),
@@ -902,6 +921,11 @@ TEST_F(Traitement, DetailDesConstatsDuTraitement) {
     for (std::size_t p = d.find(k.ligne); p != std::string::npos; p = d.find(k.ligne, p + 1)) ++n;
     EXPECT_EQ(n, 1u) << k.nom;
   }
+  // Bounds two days apart leave one day between them: nothing to say.
+  SetUp();
+  parametres_["FicDetail"] = chemin("sortie/detail.csv");
+  ASSERT_EQ(lance("30012007", "01022007"), RESULTAT_OK);
+  EXPECT_EQ(detail(), ENTETE);
 }
 
 TEST_F(Traitement, DetailRefusDuGroupageAvecSonErreurFatale) {

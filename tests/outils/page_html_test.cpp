@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "enreg_test.h"
 #include "plateforme/plateforme.h"
+#include "rpss/erreurs.h"
 #include "suivi.h"
 #include "tables_test.h"
 
@@ -37,22 +40,83 @@ TEST(PageHtml, PourcentagesCommeLeRapport) {
   EXPECT_EQ(pourcentage_fr(27, 27), "100,00\u00A0%");
   EXPECT_EQ(pourcentage_fr(3, 1000), "0,30\u00A0%");
   EXPECT_EQ(pourcentage_fr(1, 0), "—");
+  // The base in single precision, as in the report: 16,777,217 is 16,777,216.
+  EXPECT_EQ(pourcentage_fr(229009, 16777217), "1,37\u00A0%");
 }
 
 TEST(PageHtml, ListesLonguesCoupees) {
   auto etat = std::make_unique<EtatBibliotheque>();
   etat->contexte.nb_lus = 300;
   etat->contexte.nb_rapss_ecrits = 300;
-  DonneesRapport donnees;
-  CompteConstat& code = donnees.constats[libelle_controle(27)];
-  code.nature = NatureConstat::hors_periode;
-  for (int i = 1; i <= 250; ++i) code.enregistrements.ajoute({"S" + std::to_string(i), i, {}, {}});
-  donnees.retenus[27] = 250;
-  const std::string page = page_html(donnees, {etat.get(), "korvane.ini", "", "aujourd'hui", 0});
+  auto page_de = [&](int n) {
+    DonneesRapport donnees;
+    CompteConstat& code = donnees.constats[libelle_controle(27)];
+    code.nature = NatureConstat::hors_periode;
+    for (int i = 1; i <= n; ++i) code.enregistrements.ajoute({"S" + std::to_string(i), i, {}, {}});
+    donnees.retenus[27] = n;
+    return page_html(donnees, {etat.get(), "korvane.ini", "", "aujourd'hui", 0});
+  };
+  const std::string page = page_de(250);
   EXPECT_EQ(occurrences(page, "<li data-sejour="), Regroupement::MAX_RENVOIS);
   EXPECT_NE(page.find("data-omis=\"50\""), std::string::npos);
   EXPECT_NE(page.find("data-ligne=\"200\""), std::string::npos);
   EXPECT_EQ(page.find("data-ligne=\"201\""), std::string::npos);
+  // Exactly as many as are shown: nothing is said to be left out.
+  const std::string entiere = page_de(static_cast<int>(Regroupement::MAX_RENVOIS));
+  EXPECT_EQ(occurrences(entiere, "<li data-sejour="), Regroupement::MAX_RENVOIS);
+  EXPECT_EQ(entiere.find("class=\"omis\""), std::string::npos);
+}
+
+TEST(PageHtml, CeQueLaCollecteCompte) {
+  // Findings about the run each count, a record once per code; the zones
+  // add their slices and days, and show with two digits.
+  CollecteRapport collecte;
+  const Libelle& borne = libelle_execution(ConstatExecution::borne_invalide);
+  for (const char* champ : {"date_debut_periode", "date_fin_periode"}) {
+    Constat c;
+    c.libelle = &borne;
+    c.champ = champ;
+    c.valeur = "ABCDEFGH";
+    collecte.recoit(c);
+  }
+  for (int fois = 0; fois < 2; ++fois) {
+    Constat c;
+    c.numero_ligne = 2;
+    c.num_sejour = "B";
+    c.nature = NatureConstat::non_bloquante;
+    c.libelle = libelle_controle(code_erreur::SEXE);
+    collecte.recoit(c);
+  }
+  const test::EnregTest enreg;
+  struct Tranche {
+    int zone, jours;
+  };
+  for (const std::vector<Tranche>& tranches :
+       {std::vector<Tranche>{{1, 30}, {10, 5}}, {{1, 10}, {0, 1}}}) {
+    ResultatGroupage r;
+    std::copy_n("0013", 4, r.ghpc.begin());
+    r.nb_zones = static_cast<std::int32_t>(tranches.size());
+    for (std::size_t i = 0; i < tranches.size(); ++i) {
+      r.zones[i].zone = tranches[i].zone;
+      r.zones[i].nb_jours = tranches[i].jours;
+    }
+    collecte.enregistrement_traite({1, enreg.c_str(), &r, 0, IssueComparaison::non_compare});
+  }
+  auto etat = std::make_unique<EtatBibliotheque>();
+  etat->contexte.nb_lus = 2;
+  etat->contexte.nb_rapss_ecrits = 2;
+  const std::string page =
+      page_html(collecte.donnees(), {etat.get(), "korvane.ini", "", "aujourd'hui", 0});
+  for (const char* attendu : {
+           "data-code=\"E03\" data-genre=\"execution\" data-nombre=\"2\"",
+           "data-code=\"504\" data-genre=\"non bloquante\" data-nombre=\"1\"",
+           "data-zone=\"0\" data-tranches=\"1\" data-jours=\"1\"><td class=\"code\">00</td>",
+           "data-zone=\"1\" data-tranches=\"2\" data-jours=\"40\"><td class=\"code\">01</td>",
+           "data-zone=\"10\" data-tranches=\"1\" data-jours=\"5\"><td class=\"code\">10</td>",
+           "data-ghpc=\"0013\" data-nombre=\"2\"",
+       }) {
+    EXPECT_NE(page.find(attendu), std::string::npos) << attendu;
+  }
 }
 
 TEST(PageHtml, Code500ParmiLesNonBloquants) {
