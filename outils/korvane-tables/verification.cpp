@@ -118,9 +118,10 @@ class Constats {
     for (const Genre genre : TOUS_LES_GENRES) {
       const auto& tus = tus_[rang(genre)];
       if (tus.total == 0) continue;
-      liste_.push_back({tus.problemes > 0 ? Gravite::probleme : Gravite::avertissement, genre, "",
-                        "et " + n_texte(tus.total, "autre constat", "autres constats") +
-                            " dans ce fichier, qui ne sont pas détaillés"});
+      liste_.push_back(
+          {tus.problemes > 0 ? Gravite::probleme : Gravite::avertissement, genre, "",
+           "et " + n_texte(tus.total, "autre constat", "autres constats") + " dans ce fichier, " +
+               (tus.total > 1 ? "qui ne sont pas détaillés" : "qui n'est pas détaillé")});
     }
     return std::move(liste_);
   }

@@ -58,6 +58,7 @@ TEST_F(Explique, CeQuiEstMontrePourChaqueEtapeDuGroupage) {
       // the carried grouping agrees.
       {3,
        {"séjour de numéro séquentiel 2 (numéro donné sur cette ligne)",
+        "sexe                      « 1 » (sexe, position 69, 1 caractère)\n",
         "ghpc                      « 0050 »",
         "zone 2 : zone « 03 »",
         "controle_sexe : conforme",
@@ -66,13 +67,13 @@ TEST_F(Explique, CeQuiEstMontrePourChaqueEtapeDuGroupage) {
         "Sous-séquence : jours 1 à 31",
         "Tranche 1 :",
         "jours 1 à 30 (jour d'arrêt 31), indice de pondération 1",
-        "jours 1 à 30, du « 01012007 » au « 30012007 » : 30 jours",
+        "jours 1 à 30, du « 01012007 » au « 30012007 » : 30 jours\n",
         "IK (enregistrement 4) 1,1, pondération (enregistrement 1) 1,1",
         "produit ((pondération × IK) × MPA) × MPP = 1,2100000000000002",
         "y = produit × 100 = 121,00000000000001",
         "seuils 121 ≤ y < 150 → zone 04",
         "Tranche 2 :",
-        "jour 31, le « 31012007 » : 1 jour",
+        "jour 31, le « 31012007 » : 1 jour\n",
         "pondération (enregistrement 2) 1\n",
         "produit ((pondération × IK) × MPA) × MPP = 1,1",
         "seuils 100 ≤ y < 121 → zone 03",
@@ -80,7 +81,7 @@ TEST_F(Explique, CeQuiEstMontrePourChaqueEtapeDuGroupage) {
         "zone fournie 2, nb_jours      « 001 » (position 171)",
         "zone calculée 2, zone         « 03 » (position 189)",
         "zone 2, nb_jours : fourni « 001 », calculé « 001 » : identiques",
-        "compté dans nb_groupage_identique",
+        "compté dans nb_groupage_identique ; pas de ligne au fichier des différences.\n",
         "« B0002               0000201012007 »",
         "« 750000010H2275000002800002056   1693832         0318 8 0100003110501          "
         "040C500"}},
@@ -90,7 +91,8 @@ TEST_F(Explique, CeQuiEstMontrePourChaqueEtapeDuGroupage) {
         "zone 1, numéro : fourni « 04 », calculé « 04 » : identiques",
         "zone 1, nb_jours : fourni « 016 », calculé « 016 » : identiques",
         "ghpc : fourni « 0099 », calculé « 0050 » : différents",
-        "zones identiques, GHPC différent, compté dans nb_ghpc_different",
+        "zones identiques, GHPC différent, compté dans nb_ghpc_different ; une ligne au fichier "
+        "des différences.\n",
         "différences de groupage (FicDiff) :\n    « 0000201002000009920401603001000005020401603001 "
         "»"}},
       // Stay C: the zones differ, the comparison stops at the count.
@@ -98,6 +100,11 @@ TEST_F(Explique, CeQuiEstMontrePourChaqueEtapeDuGroupage) {
        {"nb_zones : fourni « 1 », calculé « 2 » : différents",
         "ghpc : fourni « 0024 », calculé « 0024 » : identiques",
         "compté dans nb_zones_differentes"}},
+      // Stay D: the same grouping with another return code, counted twice.
+      {6,
+       {"code_retour : fourni « 000 », calculé « 504 » : différents",
+        "compté dans nb_groupage_identique et dans nb_code_retour_different ; pas de ligne au "
+        "fichier des différences.\n"}},
       // Stay G: blocked.
       {9,
        {"date_naissance : code 002", "table 1 (MPP), champ « 99 » : clé 99 absente de la table",
@@ -130,7 +137,21 @@ TEST_F(Explique, CeQuiEstMontrePourChaqueEtapeDuGroupage) {
       {24,
        {"Aucun enregistrement n'a le couple MPP 5, MPA 4 : code 517", "le code MPA devient -1",
         "MPA (code -1, neutre) 1,"}},
+      // Line 28, added below: a discharge date that does not exist (508); the
+      // order controls that read it are not made, the others are.
+      {28,
+       {"date_sortie               « 32012007 »", "date_sortie : code 508",
+        "date_entree ≤ date_debut_sequence : conforme",
+        "date_debut_sequence ≤ date_sortie : non fait (une des deux dates n'a pas passé son "
+        "propre contrôle)",
+        "date_debut_sequence ≤ date_fin_sequence : conforme"}},
   };
+  // The example's first line again, its discharge date (the first 31032007
+  // of the line, before the end of the sequence) made 32012007.
+  const std::string entree = test::lit_fichier(dir_ / "entree.rpss");
+  std::string ligne = entree.substr(0, entree.find("\r\n"));
+  ligne.replace(ligne.find("31032007"), 8, "32012007");
+  test::ecrit_fichier(dir_ / "entree.rpss", entree + ligne + "\r\n");
   for (const Cas& c : cas) {
     const Execution e = explique("--explique " + std::to_string(c.ligne));
     EXPECT_EQ(e.code, 0) << c.ligne << "\n" << e.erreurs;

@@ -5,13 +5,20 @@ Runs genere_rapss --html on the example installation (with a detail file),
 loads the page in headless Chromium, and checks the DOM that Chromium dumps
 against the execution report of the log and against the detail file:
 
-- every figure of the report is on the page with the same value, and the five
-  comparison lines with their counts and their records, a differing grouping
-  said in the words of the detail file;
+- the period, in the heading and in the settings;
+- every figure of the report is on the page with the same value, its share of
+  the records read and of those it belongs to, the parts of the bar adding up
+  to the records read; and the five comparison lines with their counts and
+  their records, a differing grouping said in the words of the detail file;
 - every code shown has its label (the one of the detail file) and exactly the
   records that the detail file gives for it; the return codes add up to the
   report's counts of blocking and non-blocking records;
-- the GHPCs add up to the RAPSS written;
+- each code's percentages are its count over the records read and over the
+  records it belongs to (the RAPSS written, or the lines ignored), computed
+  as the report computes them;
+- every number in a figure or a table cell is written the French way
+  (digits in threes with no-break spaces, nothing before them);
+- the GHPCs add up to the RAPSS written, each with its two percentages;
 - the page fetches nothing and needs no script.
 
     page_test.py --bin BUILD/bin --source PROJECT [--capture PNG]
@@ -29,6 +36,7 @@ import io
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -55,8 +63,33 @@ LIGNES_COMPARAISON = [
     "dont le GHPC est différent mais les zones tarifaires sont identiques",
     "dont le GHPC et les zones tarifaires sont différents",
 ]
+# The report's lines that the page also gives as a share of the records they
+# belong to, and which ones.
+CONCERNES = {
+    "nb_err_bloquantes": "groupés", "nb_err_non_bloquantes": "groupés",
+    "nb_hors_periode": "groupés", "nb_h02": "reconnus", "nb_h12": "reconnus",
+    "nb_rapss_ecrits": "reconnus",
+}
 # Natures of the detail file that the page lists by code.
 NATURES_PAR_CODE = {"bloquante", "non bloquante", "hors période", "ligne rejetée", "fatale"}
+
+
+# What a number or a percentage cell may show: "1 234", "7,41 %", a dash for
+# no base, nothing, or the word for a table that is missing.
+CELLULE_NOMBRE = re.compile(r"^(−?\d{1,3}(\u00a0\d{3})*|\d+,\d\d\u00a0%|—|absente ou illisible|)$")
+
+
+def nombre_fr(valeur):
+    return f"{valeur:,}".replace(",", "\u00a0")
+
+
+def pourcentage_fr(valeur, base):
+    """valeur x 100 / base as the execution report computes it: the base in
+    single precision, the quotient in double, two decimals."""
+    if base <= 0:
+        return "—"
+    diviseur = struct.unpack("f", struct.pack("f", float(base)))[0]
+    return f"{valeur * 100.0 / diviseur:.2f}".replace(".", ",") + "\u00a0%"
 
 
 def chromium():
@@ -191,7 +224,19 @@ def verifie(dom, page_brute, compteurs, comparaison, detail):
             "la page va chercher quelque chose au-dehors")
     attendu("<link" not in page_brute.lower(), "la page charge une feuille externe")
 
-    # The figures of the report.
+    # The period, in the heading and in the settings.
+    periode = "du {} au {}".format(*(f"{d[:2]}/{d[2:4]}/{d[4:]}" for d in PERIODE))
+    texte_page = dom["texte"]
+    attendu(texte_page.count("période " + periode + " (bornes exclues)") == 1,
+            f"l'en-tête ne donne pas la période {periode}")
+    attendu("Période" + periode + " : un RPSS" in texte_page,
+            f"les paramètres ne donnent pas la période {periode}")
+
+    # The figures of the report, each with its share of the records read and
+    # of the records it belongs to.
+    nb_lus = compteurs["nb_lus"]
+    bases = {"groupés": compteurs["nb_rapss_ecrits"],
+             "reconnus": compteurs.get("nb_h02", 0) + compteurs.get("nb_h12", 0)}
     lignes_chiffres = {n["attrs"]["data-compteur"]: n
                        for n in tous(dom, lambda n: "data-compteur" in n["attrs"])}
     for cle in [cle for _, cle in LIGNES_RAPPORT]:
@@ -205,9 +250,29 @@ def verifie(dom, page_brute, compteurs, comparaison, detail):
         attendu(valeur == compteurs.get(cle, 0),
                 f"{cle} : {valeur} sur la page, {compteurs.get(cle, 0)} dans le rapport")
         if valeurs:
-            affiche = re.sub(r"\s", "", valeurs[0]["texte"])
-            attendu(affiche == str(compteurs.get(cle, 0)), f"{cle} affiché « {affiche} »")
-    nb_lus = compteurs["nb_lus"]
+            affiche = valeurs[0]["texte"]
+            attendu(affiche == nombre_fr(compteurs.get(cle, 0)), f"{cle} affiché « {affiche} »")
+        valeur = compteurs.get(cle, 0)
+        cellules = [n["texte"] for n in ligne["enfants"] if n["tag"] == "td"]
+        concernes = CONCERNES.get(cle)
+        base = bases[concernes] if concernes else None
+        attendues = [nombre_fr(valeur), pourcentage_fr(valeur, nb_lus),
+                     pourcentage_fr(valeur, base) if concernes else "",
+                     f"des {nombre_fr(base)} enregistrements {concernes}" if concernes else ""]
+        attendu(cellules == attendues, f"{cle} : {cellules} au lieu de {attendues}")
+
+    # The bar of the lines read: its parts add up to them.
+    parts = [int(re.sub(r"\D", "", li["texte"].rsplit(" : ", 1)[1]))
+             for ul in tous(dom, a_classe("legende")) for li in ul["enfants"]]
+    attendu(sum(parts) == nb_lus, f"les parts de la barre {parts} ne font pas {nb_lus} lus")
+
+    # Numbers as a French reader reads them, wherever the page shows one.
+    for cellule in tous(dom, lambda n: n["tag"] == "td" and a_classe("n")(n)):
+        attendu(CELLULE_NOMBRE.match(cellule["texte"]) is not None,
+                f"nombre écrit « {cellule['texte']} »")
+    for carte in tous(dom, a_classe("chiffre")):
+        for b in (n for n in carte["enfants"] if n["tag"] == "b"):
+            attendu(CELLULE_NOMBRE.match(b["texte"]) is not None, f"chiffre écrit « {b['texte']} »")
 
     # The comparison, line by line: count, percentage of the records read as
     # the report prints it, and the records behind it.
@@ -267,6 +332,17 @@ def verifie(dom, page_brute, compteurs, comparaison, detail):
                 f"code {code} : {bloc['attrs']['data-nombre']} annoncés, "
                 f"{len(enregistrements)} montrés")
         vus[code] = enregistrements
+        # Count, % of the records read, % of those it belongs to.
+        ligne = next(n for n in bloc["enfants"] if n["tag"] == "tr")
+        nombre, des_lus, des_concernes = [n["texte"] for n in ligne["enfants"]
+                                          if n["tag"] == "td" and a_classe("n")(n)][:3]
+        n = int(bloc["attrs"]["data-nombre"])
+        base = compteurs.get("nb_ignores", 0) if genre in ("rejet", "fatale") \
+            else compteurs["nb_rapss_ecrits"]
+        attendu((nombre, des_lus, des_concernes)
+                == (nombre_fr(n), pourcentage_fr(n, nb_lus), pourcentage_fr(n, base)),
+                f"code {code} : « {nombre} », « {des_lus} », « {des_concernes} » pour {n} sur "
+                f"{nb_lus} lus et {base}")
         if genre in retenus:
             retenus[genre] += int(bloc["attrs"]["data-retenus"])
     attendu(vus == attendus, "les codes et leurs enregistrements diffèrent du fichier détail :\n"
@@ -276,7 +352,15 @@ def verifie(dom, page_brute, compteurs, comparaison, detail):
     attendu(retenus["non bloquante"] == compteurs.get("nb_err_non_bloquantes", 0),
             f"codes retour non bloquants : {retenus['non bloquante']}")
 
-    # GHPCs: one per RAPSS written.
+    # GHPCs: one per RAPSS written, each a share of the records read and of
+    # the RAPSS written.
+    for ligne in tous(dom, lambda n: "data-ghpc" in n["attrs"]):
+        n = int(ligne["attrs"]["data-nombre"])
+        cellules = [c["texte"] for c in ligne["enfants"] if c["tag"] == "td" and a_classe("n")(c)]
+        attendues = [nombre_fr(n), pourcentage_fr(n, nb_lus),
+                     pourcentage_fr(n, compteurs["nb_rapss_ecrits"])]
+        attendu(cellules == attendues,
+                f"GHPC {ligne['attrs']['data-ghpc']} : {cellules} au lieu de {attendues}")
     ghpc = sum(int(n["attrs"]["data-nombre"]) for n in tous(dom, lambda n: "data-ghpc" in n["attrs"]))
     attendu(ghpc == compteurs["nb_rapss_ecrits"], f"{ghpc} GHPC pour "
             f"{compteurs['nb_rapss_ecrits']} RAPSS écrits")

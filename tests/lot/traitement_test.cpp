@@ -45,6 +45,12 @@ const char* const CLES[] = {"FicRPSSorig", "FicRAPSSent",   "FicRAPSSsor",
                             "FicDiff",     "FicLog",        "RepTab",
                             "FicErrBloq",  "FicErrNonBloq", "FicNumSejNumSeq"};
 
+// The header of the detail file, in Windows-1252.
+const std::string ENTETE =
+    "N\xB0 de ligne;N\xB0 de s\xE9jour;S\xE9quence;Sous-s\xE9quence;Nature;Code;Libell\xE9;"
+    "Champ concern\xE9;Valeur trouv\xE9"
+    "e\r\n";
+
 class Traitement : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -693,14 +699,19 @@ TEST_F(Traitement, UnIniDUneLigneSansFin) {
 }
 
 TEST_F(Traitement, UnSeulCode500VaAuFichierNonBloquant) {
-  // Entry after today (500) is the record's only code.
+  // Entry after today (500) is the record's only code: not blocking, in the
+  // error files as in the detail file.
   fixe_date_du_jour("20061231");
+  parametres_["FicDetail"] = chemin("sortie/detail.csv");
   entree({EnregTest().met(champ_rpss::date_sortie, "").texte()});
   EXPECT_EQ(lance(), RESULTAT_OK);
   EXPECT_EQ(test::lit_fichier(parametres_["FicErrNonBloq"]), "SEJ0001             ;01;001;500\r\n");
   EXPECT_EQ(test::lit_fichier(parametres_["FicErrBloq"]), "");
   EXPECT_NE(log().find("      1 enregistrements avec erreurs non bloquantes"), std::string::npos)
       << log();
+  EXPECT_EQ(detail(), ENTETE +
+                          "1;SEJ0001;01;001;non bloquante;500;Date d'entr\xE9"
+                          "e post\xE9rieure \xE0 la date du jour;date_entree;01012007\r\n");
 }
 
 // A log held in memory, for the report alone.
@@ -718,7 +729,9 @@ class LogMemoire final : public FluxTexteSortie {
 
 TEST(Rapport, PourcentageArrondiALaCentaine) {
   // counter x 100 / lines read: 23 of 160 is exactly 14.375, printed 14.38;
-  // 23 / 160 x 100 would fall just below and print 14.37.
+  // 23 / 160 x 100 would fall just below and print 14.37. The lines read are
+  // taken in single precision: 16,777,217 becomes 16,777,216, and 229,009 of
+  // them print 1.37 where a double base would give 1.36.
   struct Cas {
     std::int32_t valeur, nb_lus;
     const char* ligne;
@@ -727,6 +740,7 @@ TEST(Rapport, PourcentageArrondiALaCentaine) {
       {23, 160, "     23 RPSS ( 14.38%) group"},
       {160, 160, "    160 RPSS (100.00%) group"},
       {3, 1000, "      3 RPSS (  0.30%) group"},
+      {229009, 16777217, " 229009 RPSS (  1.37%) group"},
   };
   for (const Cas& k : cas) {
     EtatBibliotheque etat;
@@ -770,12 +784,6 @@ TEST_F(Traitement, UnRepertoireEnEntree) {
 }
 #endif
 
-// The header of the detail file, in Windows-1252.
-const std::string ENTETE =
-    "N\xB0 de ligne;N\xB0 de s\xE9jour;S\xE9quence;Sous-s\xE9quence;Nature;Code;Libell\xE9;"
-    "Champ concern\xE9;Valeur trouv\xE9"
-    "e\r\n";
-
 TEST_F(Traitement, SansDetailAucunFichierDeDetail) {
   parametres_["FicDetail"] = "";
   ASSERT_EQ(lance(), RESULTAT_OK);
@@ -796,7 +804,16 @@ TEST_F(Traitement, DetailDeChaqueCodeDeChaqueEnregistrement) {
   hors.met(champ_rpss::num_sejour, "HORS")
       .met(champ_rpss::mpa, "")
       .met(champ_rpss::date_fin_sous_sequence, "01122006");
-  entree({cinq.texte(), "ab", hors.texte(), EnregTest().met(champ_rpss::format, "H01").texte()});
+  // A quote, a separator and a control character (DEL) in what the record
+  // holds: quoted with the quotes doubled, or replaced, so that the row keeps
+  // its nine columns on one line.
+  EnregTest guillemets;
+  guillemets.met(champ_rpss::num_sejour, "GUILLEMETS")
+      .met(champ_rpss::sexe, "\"")
+      .met(champ_rpss::code_postal, "75;12")
+      .met(champ_rpss::indicateur_1_2, "\x7F");
+  entree({cinq.texte(), "ab", hors.texte(), EnregTest().met(champ_rpss::format, "H01").texte(),
+          guillemets.texte()});
   ASSERT_EQ(lance(), RESULTAT_OK);
   EXPECT_EQ(detail(),
             ENTETE +
@@ -827,7 +844,11 @@ TEST_F(Traitement, DetailDeChaqueCodeDeChaqueEnregistrement) {
                 "4;SEJ0001;01;001;ligne rejet\xE9"
                 "e;R03;Type ou longueur de ligne non reconnus : ignor\xE9"
                 "e (H02 ou HA2 de 229 caract\xE8res, H12 ou HB2 de 239 caract\xE8res plus 21 "
-                "par zone);format / longueur;H01 / 229 caract\xE8res\r\n");
+                "par zone);format / longueur;H01 / 229 caract\xE8res\r\n"
+                "5;GUILLEMETS;01;001;non bloquante;504;Sexe ni 1 ni 2;sexe;\"\"\"\"\r\n"
+                "5;GUILLEMETS;01;001;non bloquante;514;Code postal autre que cinq chiffres;"
+                "code_postal;\"75;12\"\r\n"
+                "5;GUILLEMETS;01;001;non bloquante;526;Indicateur ni 1 ni 2;indicateur_1_2;?\r\n");
   // The error files still show only the return code.
   EXPECT_EQ(test::lit_fichier(dir_ / "sortie" / "bloq.txt"),
             "CINQ                ;01;001;002\r\nHORS                ;01;001;027\r\n");
@@ -836,6 +857,11 @@ TEST_F(Traitement, DetailDeChaqueCodeDeChaqueEnregistrement) {
 TEST_F(Traitement, DetailDesConstatsDuTraitement) {
   parametres_["FicDetail"] = chemin("sortie/detail.csv");
   const std::string tables = chemin("tables") + separateur_repertoire();
+  // A grouped record whose carried grouping (version, return code, GHPC,
+  // count of zones) has the count `nb_zones` and no zone after it.
+  auto groupe = [](const char* nb_zones) {
+    return EnregTest().met(champ_rpss::format, "H12").texte() + "11" + "000" + "0013" + nb_zones;
+  };
   struct Cas {
     const char* nom;
     std::function<void()> prepare;
@@ -869,6 +895,17 @@ TEST_F(Traitement, DetailDesConstatsDuTraitement) {
        "bornes;date_debut_periode / date_fin_periode;01012008 / 01122006\r\n"},
       {"bounds one day apart", [] {}, "30012007", "31012007",
        ";date_debut_periode / date_fin_periode;30012007 / 31012007\r\n"},
+      // A carried grouping without zones, said in words; the computed one has
+      // a zone, so the record is reported.
+      {"a carried grouping of no zone", [&] { entree({groupe("0")}); }, "01122006", "01012008",
+       ";groupage_fourni;fourni : GHPC 0013, code retour 000, aucune zone \x97 calcul\xE9 : "},
+      {"a carried grouping with a blank count", [&] { entree({groupe(" ")}); }, "01122006",
+       "01012008",
+       ";fourni : GHPC 0013, code retour 000, nombre de zones blanc, lu comme aucune zone \x97 "},
+      {"a carried grouping with a count that is not a digit", [&] { entree({groupe("x")}); },
+       "01122006", "01012008",
+       ";fourni : GHPC 0013, code retour 000, nombre de zones \xAB x \xBB lu comme aucune zone "
+       "\x97 "},
       {"a second FINESS number",
        [&] {
          entree({EnregTest().texte(),
@@ -893,6 +930,11 @@ TEST_F(Traitement, DetailDesConstatsDuTraitement) {
     for (std::size_t p = d.find(k.ligne); p != std::string::npos; p = d.find(k.ligne, p + 1)) ++n;
     EXPECT_EQ(n, 1u) << k.nom;
   }
+  // Bounds two days apart leave one day between them: nothing to say.
+  SetUp();
+  parametres_["FicDetail"] = chemin("sortie/detail.csv");
+  ASSERT_EQ(lance("30012007", "01022007"), RESULTAT_OK);
+  EXPECT_EQ(detail(), ENTETE);
 }
 
 TEST_F(Traitement, DetailRefusDuGroupageAvecSonErreurFatale) {

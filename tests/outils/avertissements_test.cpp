@@ -35,10 +35,10 @@ TEST(Avertissements, TexteDuConstat) {
   };
   const Cas cas[] = {
       // A finding about the run has no line; Windows-1252 becomes UTF-8, and
-      // a control character '?' so that the warning stays one line.
-      {constat(codegeog, 0, "RepTab", "/tables/\xE9t\xE9\n"),
+      // a control character (DEL too) '?' so that the warning stays one line.
+      {constat(codegeog, 0, "RepTab", "/tables/\xE9t\xE9\n\x7F"),
        "genere_rapss : attention : Table codegeog.tab absente : chaque code géographique prend "
-       "sa valeur de repli — RepTab : /tables/été?\n"},
+       "sa valeur de repli — RepTab : /tables/été??\n"},
       {constat(finess, 12, "finess_juridique", "75\"00;1"),
        texte_finess + "finess_juridique : 75\"00;1\n"},
       // Without a field, the label alone.

@@ -1,12 +1,20 @@
 // Pieces of the HTML report that the browser test does not reach: the text
-// of the run's bytes in the page, the percentages, and the cut of long lists
-// of records.
+// of the run's bytes in the page, the percentages, the cut of long lists of
+// records, and a run on a fixed day (the example runs on today's date).
 #include "page_html.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "enreg_test.h"
+#include "plateforme/plateforme.h"
+#include "rpss/erreurs.h"
+#include "suivi.h"
+#include "tables_test.h"
 
 namespace korvane::commande {
 namespace {
@@ -32,22 +40,126 @@ TEST(PageHtml, PourcentagesCommeLeRapport) {
   EXPECT_EQ(pourcentage_fr(27, 27), "100,00\u00A0%");
   EXPECT_EQ(pourcentage_fr(3, 1000), "0,30\u00A0%");
   EXPECT_EQ(pourcentage_fr(1, 0), "—");
+  // The base in single precision, as in the report: 16,777,217 is 16,777,216.
+  EXPECT_EQ(pourcentage_fr(229009, 16777217), "1,37\u00A0%");
 }
 
 TEST(PageHtml, ListesLonguesCoupees) {
   auto etat = std::make_unique<EtatBibliotheque>();
   etat->contexte.nb_lus = 300;
   etat->contexte.nb_rapss_ecrits = 300;
-  DonneesRapport donnees;
-  CompteConstat& code = donnees.constats[libelle_controle(27)];
-  code.nature = NatureConstat::hors_periode;
-  for (int i = 1; i <= 250; ++i) code.enregistrements.ajoute({"S" + std::to_string(i), i, {}, {}});
-  donnees.retenus[27] = 250;
-  const std::string page = page_html(donnees, {etat.get(), "korvane.ini", "", "aujourd'hui", 0});
+  auto page_de = [&](int n) {
+    DonneesRapport donnees;
+    CompteConstat& code = donnees.constats[libelle_controle(27)];
+    code.nature = NatureConstat::hors_periode;
+    for (int i = 1; i <= n; ++i) code.enregistrements.ajoute({"S" + std::to_string(i), i, {}, {}});
+    donnees.retenus[27] = n;
+    return page_html(donnees, {etat.get(), "korvane.ini", "", "aujourd'hui", 0});
+  };
+  const std::string page = page_de(250);
   EXPECT_EQ(occurrences(page, "<li data-sejour="), Regroupement::MAX_RENVOIS);
   EXPECT_NE(page.find("data-omis=\"50\""), std::string::npos);
   EXPECT_NE(page.find("data-ligne=\"200\""), std::string::npos);
   EXPECT_EQ(page.find("data-ligne=\"201\""), std::string::npos);
+  // Exactly as many as are shown: nothing is said to be left out.
+  const std::string entiere = page_de(static_cast<int>(Regroupement::MAX_RENVOIS));
+  EXPECT_EQ(occurrences(entiere, "<li data-sejour="), Regroupement::MAX_RENVOIS);
+  EXPECT_EQ(entiere.find("class=\"omis\""), std::string::npos);
+}
+
+TEST(PageHtml, CeQueLaCollecteCompte) {
+  // Findings about the run each count, a record once per code; the zones
+  // add their slices and days, and show with two digits.
+  CollecteRapport collecte;
+  const Libelle& borne = libelle_execution(ConstatExecution::borne_invalide);
+  for (const char* champ : {"date_debut_periode", "date_fin_periode"}) {
+    Constat c;
+    c.libelle = &borne;
+    c.champ = champ;
+    c.valeur = "ABCDEFGH";
+    collecte.recoit(c);
+  }
+  for (int fois = 0; fois < 2; ++fois) {
+    Constat c;
+    c.numero_ligne = 2;
+    c.num_sejour = "B";
+    c.nature = NatureConstat::non_bloquante;
+    c.libelle = libelle_controle(code_erreur::SEXE);
+    collecte.recoit(c);
+  }
+  const test::EnregTest enreg;
+  struct Tranche {
+    int zone, jours;
+  };
+  for (const std::vector<Tranche>& tranches :
+       {std::vector<Tranche>{{1, 30}, {10, 5}}, {{1, 10}, {0, 1}}}) {
+    ResultatGroupage r;
+    std::copy_n("0013", 4, r.ghpc.begin());
+    r.nb_zones = static_cast<std::int32_t>(tranches.size());
+    for (std::size_t i = 0; i < tranches.size(); ++i) {
+      r.zones[i].zone = tranches[i].zone;
+      r.zones[i].nb_jours = tranches[i].jours;
+    }
+    collecte.enregistrement_traite({1, enreg.c_str(), &r, 0, IssueComparaison::non_compare});
+  }
+  auto etat = std::make_unique<EtatBibliotheque>();
+  etat->contexte.nb_lus = 2;
+  etat->contexte.nb_rapss_ecrits = 2;
+  const std::string page =
+      page_html(collecte.donnees(), {etat.get(), "korvane.ini", "", "aujourd'hui", 0});
+  for (const char* attendu : {
+           "data-code=\"E03\" data-genre=\"execution\" data-nombre=\"2\"",
+           "data-code=\"504\" data-genre=\"non bloquante\" data-nombre=\"1\"",
+           "data-zone=\"0\" data-tranches=\"1\" data-jours=\"1\"><td class=\"code\">00</td>",
+           "data-zone=\"1\" data-tranches=\"2\" data-jours=\"40\"><td class=\"code\">01</td>",
+           "data-zone=\"10\" data-tranches=\"1\" data-jours=\"5\"><td class=\"code\">10</td>",
+           "data-ghpc=\"0013\" data-nombre=\"2\"",
+       }) {
+    EXPECT_NE(page.find(attendu), std::string::npos) << attendu;
+  }
+}
+
+TEST(PageHtml, Code500ParmiLesNonBloquants) {
+  // Entry after today (500) as the record's only code: the record is grouped,
+  // the page must not list it among the blocking codes.
+  namespace fs = std::filesystem;
+  const fs::path dir = test::repertoire_test();
+  const fs::path sources = fs::path(KORVANE_SOURCE_DIR) / "tests" / "bout_en_bout" / "tables";
+  fs::create_directories(dir / "tables");
+  fs::create_directories(dir / "sortie");
+  for (const auto& f : fs::directory_iterator(sources)) {
+    test::construit_table(dir / "tables", f.path().stem().string(), test::lit_fichier(f.path()));
+  }
+  test::ecrit_fichier(dir / "entree.rpss",
+                      test::EnregTest().met(champ_rpss::date_sortie, "").texte() + "\r\n");
+  const std::string ini = (dir / "korvane.ini").string();
+  std::string reglages = "[KORVANE]\nFicRPSSorig=entree.rpss\nRepTab=" + (dir / "tables").string();
+  for (const auto& [cle, nom] : {std::pair{"FicRAPSSent", "entree.rpss"},
+                                 {"FicRAPSSsor", "sortie/rapss.txt"},
+                                 {"FicDiff", "sortie/diff.txt"},
+                                 {"FicLog", "sortie/log.txt"},
+                                 {"FicErrBloq", "sortie/bloq.txt"},
+                                 {"FicErrNonBloq", "sortie/nonbloq.txt"},
+                                 {"FicNumSejNumSeq", "sortie/numsej.txt"}}) {
+    reglages += std::string("\n") + cle + "=" + (dir / nom).string();
+  }
+  test::ecrit_fichier(ini, reglages + "\n");
+
+  fixe_date_du_jour("20061231");
+  SuiviCommande suivi(true);
+  const int resultat = suivi.lance(ini.c_str(), "01122006", "01012008");
+  fixe_date_du_jour(nullptr);
+  ASSERT_EQ(resultat, 0);
+  ASSERT_EQ(suivi.ecrit_html((dir / "page.html").string(), ini.c_str(), "", 0), "");
+  const std::string page = test::lit_fichier(dir / "page.html");
+  const std::size_t bloquants = page.find("<section id=\"codes-bloquants\">");
+  const std::size_t non_bloquants = page.find("<section id=\"codes-non-bloquants\">");
+  const std::size_t aucun = page.find("Aucun enregistrement n'a reçu de code bloquant.");
+  const std::size_t code = page.find(
+      "data-code=\"500\" data-genre=\"non bloquante\" data-nombre=\"1\" data-retenus=\"1\"");
+  ASSERT_NE(bloquants, std::string::npos);
+  EXPECT_TRUE(aucun > bloquants && aucun < non_bloquants) << page.substr(bloquants, 3000);
+  EXPECT_TRUE(code != std::string::npos && code > non_bloquants) << page.substr(bloquants, 3000);
 }
 
 }  // namespace

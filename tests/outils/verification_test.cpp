@@ -59,6 +59,23 @@ std::string texte(const std::vector<ot::Constat>& constats) {
 TEST(Verification, TablesSaines) {
   const auto constats = constats_de(sources_saines());
   EXPECT_TRUE(constats.empty()) << texte(constats);
+
+  // Sound tables on every bound the check tests: nine intervals (the most a
+  // sequence keeps), zone 99, and every product 1.0 (y = 100), on the first
+  // lower threshold and under the last upper one.
+  const Sources aux_bornes = {
+      {Genre::transstd,
+       "table transstd\nsection 1\n01 -> 1\nsection 2\n01 -> 1\nsection 3\n010 -> 1\n"},
+      {Genre::hadghpec, "table hadghpec\nversion \"11\"\n1 1 1 -> 0001\n"},
+      {Genre::transint,
+       "table transint\nsection 1\n1 2 -> 1\n2 3 -> 1\n3 4 -> 1\n4 5 -> 1\n5 6 -> 1\n6 7 -> 1\n"
+       "7 8 -> 1\n8 9 -> 1\n9 100000 -> 1\nsection 2\n1.00 1.01 -> 99\n"},
+      {Genre::reffghad,
+       "table reffghad\nsection 1\n1 -> 1\nsection 2\n1 -> 1\nsection 3\n1 -> 1\nsection 4\n"
+       "1 -> 1\n"},
+  };
+  const auto aux_bornes_constats = constats_de(aux_bornes);
+  EXPECT_TRUE(aux_bornes_constats.empty()) << texte(aux_bornes_constats);
 }
 
 struct Cas {
@@ -77,6 +94,11 @@ TEST(Verification, UnConstatParDefaut) {
        "02 -> 2\nsection 3\n010 -> 1\n020 -> 2\n030 -> 3\n",
        Genre::transstd, "section 1 (mpp), enregistrement 2",
        "la clé 01 vient après la clé 02 (enregistrement 1) : la recherche s'arrête"},
+      {"clé répétée dans transstd", Genre::transstd,
+       "table transstd\nordre libre\nsection 1\n01 -> 1\n01 -> 2\n02 -> 2\nsection 2\n01 -> 1\n"
+       "02 -> 2\nsection 3\n010 -> 1\n020 -> 2\n030 -> 3\n",
+       Genre::transstd, "section 1 (mpp), enregistrement 2",
+       "la clé 01 est déjà celle de l'enregistrement 1 : seule la première est trouvée"},
       {"clé répétée", Genre::hadghpec,
        "table hadghpec\nversion \"11\"\nordre libre\n1 1 1 -> 0001\n1 1 2 -> 0002\n"
        "1 1 2 -> 0005\n1 2 1 -> 0003\n2 1 2 -> 0004\n",
@@ -101,6 +123,30 @@ TEST(Verification, UnConstatParDefaut) {
        "coefficient neutre, IK 1, indice de pondération 1), n'est pas sous le dernier seuil haut, "
        "1.30 "
        "(enregistrement 2)"},
+      {"plus grand produit sur le dernier seuil haut", Genre::transint,
+       "table transint\nsection 1\n1 31 -> 1\n31 100000 -> 2\nsection 2\n0 1.00 -> 1\n"
+       "1.00 1.32 -> 2\n",
+       Genre::transint, "section 2 (seuils)",
+       "le plus grand produit que les tables peuvent donner, 1.32 (y = 132 ; MPP 2, MPA de "
+       "coefficient neutre, IK 1, indice de pondération 1), n'est pas sous le dernier seuil haut, "
+       "1.32 (enregistrement 2) : ces tranches auraient la zone 00"},
+      {"premier intervalle après le jour 1", Genre::transint,
+       "table transint\nsection 1\n2 31 -> 1\n31 100000 -> 2\n"
+       "section 2\n0 1.00 -> 1\n1.00 1.50 -> 2\n1.50 600 -> 3\n",
+       Genre::transint, "section 1 (intervalles), enregistrement 1",
+       "le premier intervalle commence au jour 2 : les jours 1 à 1 d'une séquence ne reçoivent "
+       "aucune tranche"},
+      {"intervalle sans jour entier", Genre::transint,
+       "table transint\nsection 1\n1 1.50 -> 1\n1.50 100000 -> 2\n"
+       "section 2\n0 1.00 -> 1\n1.00 1.50 -> 2\n1.50 600 -> 3\n",
+       Genre::transint, "section 1 (intervalles), enregistrement 1",
+       "l'intervalle du jour 1 au jour 1.5 (exclu) ne couvre aucun jour entier"},
+      {"paire de seuils vide", Genre::transint,
+       "table transint\nordre libre\nsection 1\n1 31 -> 1\n31 100000 -> 2\n"
+       "section 2\n0 1.00 -> 1\n1.00 1.00 -> 2\n1.00 600 -> 3\n",
+       Genre::transint, "section 2 (seuils), enregistrement 2",
+       "le seuil haut 1.00 n'est pas au-dessus du seuil bas 1.00 : aucun produit ne tombe dans "
+       "cette paire"},
       {"jours sans intervalle", Genre::transint,
        "table transint\nordre libre\nsection 1\n1 31 -> 1\n35 100000 -> 2\n"
        "section 2\n0 600 -> 1\n",
@@ -112,6 +158,12 @@ TEST(Verification, UnConstatParDefaut) {
        Genre::transint, "section 1 (intervalles), enregistrement 2",
        "l'intervalle du jour 31 au jour 100000 (exclu) a l'indice de pondération 3, qui n'a "
        "pas de coefficient : la section 4 (ponderation) de reffghad.tab n'en compte que 2"},
+      {"coefficient lu dans les derniers octets du fichier", Genre::reffghad,
+       "table reffghad\nsection 1\n1 -> 1.0\n2 -> 1.2\nsection 2\n1 -> 1.0\n2 -> 0.9\n"
+       "section 3\n1 -> 1.1\n2 -> 1.0\n3 -> 0.9\nsection 4\n1 -> 1.0\nsection 5\n1 -> 0.8\n",
+       Genre::transint, "section 1 (intervalles), enregistrement 2",
+       "la section 4 (ponderation) de reffghad.tab n'en compte que 1 ; le lot lirait à sa place "
+       "les octets 224 à 227 du fichier, hors de la section"},
       {"code transcodé sans coefficient", Genre::transstd,
        "table transstd\nsection 1\n01 -> 1\n02 -> 2\nsection 2\n01 -> 1\n02 -> 2\n"
        "section 3\n010 -> 1\n020 -> 2\n030 -> 3\n040 -> 4\n",
@@ -162,6 +214,33 @@ TEST(Verification, UnConstatParDefaut) {
     EXPECT_EQ(constats[0].fichier, c.fichier) << texte(constats);
     EXPECT_EQ(constats[0].lieu, c.lieu) << texte(constats);
     EXPECT_NE(constats[0].message.find(c.message), std::string::npos) << texte(constats);
+  }
+}
+
+TEST(Verification, CentConstatsDetaillesParFichier) {
+  // n + 1 records of one postal code: n findings, the first hundred detailed
+  // and the rest counted in one line.
+  struct Cas {
+    int n;
+    std::size_t detailles;
+    const char* reste;
+  };
+  const Cas cas[] = {
+      {100, 100, nullptr},
+      {101, 100, "et 1 autre constat dans ce fichier, qui n'est pas détaillé"},
+      {102, 100, "et 2 autres constats dans ce fichier, qui ne sont pas détaillés"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.n);
+    std::string source = "table codegeog\nordre libre\n";
+    for (int i = 0; i <= c.n; ++i) source += "75001 -> 75101\n";
+    const auto constats = constats_de({{Genre::codegeog, source}});
+    ASSERT_EQ(constats.size(), c.detailles + (c.reste != nullptr ? 1 : 0));
+    EXPECT_EQ(constats[c.detailles - 1].lieu, "enregistrement 101 (code postal 75001)");
+    if (c.reste != nullptr) {
+      EXPECT_EQ(constats.back().message, c.reste);
+      EXPECT_EQ(constats.back().gravite, ot::Gravite::probleme);
+    }
   }
 }
 
