@@ -77,7 +77,7 @@ TEST(PageHtml, CeQueLaCollecteCompte) {
     c.libelle = &borne;
     c.champ = champ;
     c.valeur = "ABCDEFGH";
-    collecte.recoit(c);
+    collecte.constat(c);
   }
   for (int fois = 0; fois < 2; ++fois) {
     Constat c;
@@ -85,7 +85,7 @@ TEST(PageHtml, CeQueLaCollecteCompte) {
     c.num_sejour = "B";
     c.nature = NatureConstat::non_bloquante;
     c.libelle = libelle_controle(code_erreur::SEXE);
-    collecte.recoit(c);
+    collecte.constat(c);
   }
   const test::EnregTest enreg;
   struct Tranche {
