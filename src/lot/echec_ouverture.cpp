@@ -76,7 +76,9 @@ std::string raison_echec_ouverture(const EchecOuvertureFichier& echec, Conversio
     case CauseEchecOuverture::parametre_vide:
       return mots(echec.cle) + mots(" est vide dans le fichier INI");
     case CauseEchecOuverture::peut_etre_coupe:
-      return mots("chemin de 259 caractères, peut-être coupé à la lecture du fichier INI"_cp1252);
+      return mots(
+          "chemin d'au moins 259 caractères, la longueur où la lecture du fichier INI coupe un "
+          "paramètre"_cp1252);
     case CauseEchecOuverture::fichier_du_traitement:
       switch (echec.protege.genre) {
         case FichierProtege::Genre::ini:

@@ -307,8 +307,8 @@ TEST_F(Traitement, UnParametreQuiRemplitLes259CaracteresEstRefuse) {
     EXPECT_EQ(lance(), code) << cle;
     if (code != RESULTAT_LOG) {
       attend_echec(log(), long_259,
-                   "chemin de 259 caract\xE8res, peut-\xEAtre coup\xE9 \xE0 la lecture du "
-                   "fichier INI");
+                   "chemin d'au moins 259 caract\xE8res, la longueur o\xF9 la lecture du fichier "
+                   "INI coupe un param\xE8tre");
     }
     // Longer in the INI file: cut by the reader, refused all the same.
     parametres_[cle] = long_259 + "_plus_long";
@@ -1028,7 +1028,8 @@ TEST_F(Traitement, DetailOuvertureRefuseeOuImpossible) {
        ecraserait + "la table hadghpec.tab du r\xE9pertoire des tables (RepTab)"},
       {"a setting that may have been cut",
        chemin("d") + std::string(LONGUEUR_MAX_VALEUR_PROFIL - chemin("d").size(), 'd'),
-       "chemin de 259 caract\xE8res, peut-\xEAtre coup\xE9 \xE0 la lecture du fichier INI"},
+       "chemin d'au moins 259 caract\xE8res, la longueur o\xF9 la lecture du fichier INI coupe "
+       "un param\xE8tre"},
   };
   for (const Cas& k : cas) {
     parametres_["FicDetail"] = k.chemin;
