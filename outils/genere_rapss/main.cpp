@@ -238,8 +238,8 @@ constexpr const char* AVERTISSEMENT_INI_UTF8 =
     "fichier. Enregistrez-le en Windows-1252 (dans le Bloc-notes : Fichier,\n"
     "Enregistrer sous, Encodage « ANSI »).\n";
 
-// The warning that the INI file looks saved in UTF-8, after a run that failed
-// or found a grouping table unusable.
+// The warning that the INI file looks saved in UTF-8, after a run that failed,
+// was refused or found a grouping table unusable.
 void avertit_si_ini_utf8(const char* fichier_ini) {
   if (ini_semble_utf8(fichier_ini)) {
     std::cerr << "genere_rapss : attention : " << affichable(fichier_ini) << AVERTISSEMENT_INI_UTF8;
@@ -408,6 +408,7 @@ int commande(int argc, char** argv) {
                                                  fichier_html};
     if (detail_demande != nullptr) demande.detail = detail;
     if (const int refus = korvane::commande::refuse_avant_traitement(demande); refus != 0) {
+      avertit_si_ini_utf8(fichier_ini);
       return refus;
     }
   }
