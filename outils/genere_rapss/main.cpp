@@ -1,11 +1,15 @@
-// genere_rapss [--detail FICHIER] [--html FICHIER] FICHIER_INI DEBUT FIN: runs
-// one batch through the library and exits with its result. After a run that went
+// genere_rapss [--detail FICHIER] [--html FICHIER] [--force] FICHIER_INI DEBUT
+// FIN: runs one batch through the library and exits with its result. Before
+// the run, what would make it fail or group nothing (a bound, a table, an
+// output) is refused, with nothing written (refus.h), unless --force is
+// given. After a run that went
 // through, the execution report of the log is shown, converted from
 // Windows-1252 to UTF-8, then what the run found about itself (the log's
 // lines naming a grouping table that cannot be used, codegeog.tab, period,
 // FINESS numbers) as warnings on standard error, and the full path of every
 // file used. A failed run names on standard error, after the command's name,
-// the file concerned and what went wrong with it.
+// the file concerned and what went wrong with it, with the reason that the
+// run recorded when a file could not be opened.
 //
 // The batch runs from the library's internal targets with an observer
 // (suivi.h): the progress line on a terminal, and what the HTML page shows.
@@ -33,6 +37,7 @@
 #include "plateforme/chemins.h"
 #include "plateforme/cp1252.h"
 #include "plateforme/plateforme.h"
+#include "refus.h"
 #include "suivi.h"
 #include "texte_utf8.h"
 
@@ -52,11 +57,14 @@ constexpr std::size_t LONGUEUR_BORNE = 8;
 constexpr const char* SECTION = "KORVANE";
 constexpr const char* CLE_DETAIL = "FicDetail";
 constexpr std::string_view OPTION_DETAIL = "--detail";
+constexpr std::string_view OPTION_FORCE = "--force";
+// The name that stands for standard output in other commands' options.
+constexpr std::string_view SORTIE_STANDARD = "-";
 constexpr std::string_view MARQUE_RAPPORT =
     "---------------------------------------------------------------------------";
 
 constexpr const char* USAGE =
-    "usage : genere_rapss [--detail FICHIER] [--html FICHIER] FICHIER_INI DEBUT FIN\n"
+    "usage : genere_rapss [--detail FICHIER] [--html FICHIER] [--force] FICHIER_INI DEBUT FIN\n"
     "        genere_rapss --explique N FICHIER_INI DEBUT FIN\n"
     "        genere_rapss --sejour NUMERO FICHIER_INI DEBUT FIN\n"
     "        genere_rapss -h | --help | --version\n";
@@ -78,6 +86,13 @@ constexpr const char* AIDE =
     "enregistrements, les GHPC, les zones tarifaires, la comparaison des groupages\n"
     "et les paramètres du traitement.\n"
     "\n"
+    "Avant le traitement, la commande refuse ce qui le ferait échouer ou ne rien\n"
+    "grouper, sans rien écrire : une borne qui n'est pas une date ou une période\n"
+    "sans jour entre ses bornes, une table de groupage inutilisable (code 65), un\n"
+    "fichier de sortie impossible à écrire (code 73) ; elle dit pourquoi et quoi\n"
+    "faire. Les autres constats sur les tables sont des avertissements. --force\n"
+    "lance le traitement sans ces vérifications.\n"
+    "\n"
     "Sur un terminal, l'avancement du traitement s'affiche sur la sortie d'erreur.\n"
     "\n"
     "--explique N passe tout le fichier d'entrée sans écrire aucun fichier et montre\n"
@@ -87,9 +102,10 @@ constexpr const char* AIDE =
     "séjour NUMERO ; code de sortie 65 si aucune ligne ne convient.\n"
     "\n"
     "Code de sortie : 0 traitement terminé, 1 à 8 et 10 fichier en échec (nommé sur la\n"
-    "sortie d'erreur), 9 traitement interrompu, 64 arguments incorrects, 65 ligne ou\n"
-    "séjour absent (--explique, --sejour), 70 défaillance interne, 71 mémoire\n"
-    "insuffisante, 73 page HTML impossible à écrire.\n";
+    "sortie d'erreur, avec la raison), 9 traitement interrompu, 64 arguments\n"
+    "incorrects, 65 borne ou table refusée (ligne ou séjour absent pour --explique,\n"
+    "--sejour), 70 défaillance interne, 71 mémoire insuffisante, 73 fichier de sortie\n"
+    "ou page HTML impossible à écrire.\n";
 
 // A path (the system's bytes, an INI value) for the terminal: in UTF-8, its
 // control characters shown by their codes.
@@ -166,11 +182,15 @@ constexpr FichierEnEchec FICHIERS_EN_ECHEC[] = {
 // The failure message of a result other than 0, without the command's name:
 // the file concerned, then what went wrong with it. `detail` is the detail
 // file of the run, which --detail may have given instead of the INI file
-// (`par_option`): the message then names the option.
+// (`par_option`): the message then names the option. `echec`, when the run
+// recorded a failed opening, gives its reason.
 std::string message_echec(const char* fichier_ini, int resultat, const std::string& detail,
-                          bool par_option) {
+                          bool par_option, const korvane::EchecOuvertureFichier* echec = nullptr) {
+  if (echec != nullptr && echec->resultat != resultat) echec = nullptr;
+  const std::string raison =
+      echec == nullptr ? "" : " : " + korvane::commande::raison_pour_terminal(*echec);
   if (resultat == KORVANE_ECHEC_INI) {
-    return affichable(fichier_ini) + " : le fichier INI n'a pas pu être ouvert.";
+    return affichable(fichier_ini) + " : le fichier INI n'a pas pu être ouvert" + raison + ".";
   }
   for (const FichierEnEchec& f : FICHIERS_EN_ECHEC) {
     if (f.resultat != resultat) continue;
@@ -181,6 +201,9 @@ std::string message_echec(const char* fichier_ini, int resultat, const std::stri
         chemin.empty() ? affichable(fichier_ini) + " (" + f.cle + " vide)" : affichable(chemin);
     const std::string origine =
         resultat == KORVANE_ECHEC_DETAIL && par_option ? std::string(OPTION_DETAIL) : f.cle;
+    if (echec != nullptr) {
+      return chemin + " : " + f.nom + " (" + origine + ") n'a pas pu être ouvert" + raison + ".";
+    }
     return chemin + " : " + f.nom + " (" + origine + ") n'a pas pu être ouvert ou " + f.faute +
            " en entier.";
   }
@@ -215,8 +238,8 @@ constexpr const char* AVERTISSEMENT_INI_UTF8 =
     "fichier. Enregistrez-le en Windows-1252 (dans le Bloc-notes : Fichier,\n"
     "Enregistrer sous, Encodage « ANSI »).\n";
 
-// The warning that the INI file looks saved in UTF-8, after a run that failed
-// or found a grouping table unusable.
+// The warning that the INI file looks saved in UTF-8, after a run that failed,
+// was refused or found a grouping table unusable.
 void avertit_si_ini_utf8(const char* fichier_ini) {
   if (ini_semble_utf8(fichier_ini)) {
     std::cerr << "genere_rapss : attention : " << affichable(fichier_ini) << AVERTISSEMENT_INI_UTF8;
@@ -318,8 +341,11 @@ int commande(int argc, char** argv) {
   }
   std::vector<const char*> arguments;
   const char* detail_demande = nullptr;
+  bool force = false;
+  bool fin_options = false;
   for (int i = 1; i < argc; ++i) {
-    if (argv[i] == OPTION_DETAIL) {
+    const std::string_view argument = argv[i];
+    if (!fin_options && argument == OPTION_DETAIL) {
       if (i + 1 >= argc || detail_demande != nullptr || argv[i + 1][0] == '\0') {
         std::cerr << "genere_rapss : --detail attend un nom de fichier, une seule fois.\n" << USAGE;
         return SORTIE_USAGE;
@@ -327,7 +353,32 @@ int commande(int argc, char** argv) {
       detail_demande = argv[++i];
       continue;
     }
+    if (!fin_options && argument == OPTION_FORCE) {
+      force = true;
+      continue;
+    }
+    if (!fin_options && argument == "--") {
+      fin_options = true;
+      continue;
+    }
+    // A name that starts with '-' after "--" is a file; before, an option.
+    if (!fin_options && argument.size() > 1 && argument[0] == '-') {
+      std::cerr << "genere_rapss : option inconnue : " << pour_terminal(argument) << "\n" << USAGE;
+      return SORTIE_USAGE;
+    }
     arguments.push_back(argv[i]);
+  }
+  // The detail file and the page are files of the run, written under its
+  // rules (locked, replaced whole); standard output carries the report.
+  for (const auto& [option, valeur] :
+       {std::pair{"--detail", std::string_view(detail_demande ? detail_demande : "")},
+        std::pair{"--html", std::string_view(fichier_html)}}) {
+    if (valeur != SORTIE_STANDARD) continue;
+    std::cerr << "genere_rapss : " << option
+              << " - : la sortie standard n'est pas acceptée, elle porte le rapport "
+                 "d'exécution ; nommez un fichier.\n"
+              << USAGE;
+    return SORTIE_USAGE;
   }
   if (arguments.size() != 3) {
     std::cerr << "genere_rapss : trois arguments attendus.\n" << USAGE;
@@ -352,13 +403,25 @@ int commande(int argc, char** argv) {
                              : ini_lisible ? korvane::lit_profil(fichier_ini, SECTION, CLE_DETAIL)
                                            : std::string();
 
+  if (!force) {
+    korvane::commande::DemandeTraitement demande{fichier_ini, debut, fin, std::nullopt,
+                                                 fichier_html};
+    if (detail_demande != nullptr) demande.detail = detail;
+    if (const int refus = korvane::commande::refuse_avant_traitement(demande); refus != 0) {
+      avertit_si_ini_utf8(fichier_ini);
+      return refus;
+    }
+  }
+
   korvane::commande::SuiviCommande suivi(!fichier_html.empty());
   if (detail_demande != nullptr) suivi.impose_detail(detail);
   const int resultat = suivi.lance(fichier_ini, debut, fin);
   if (resultat != 0) {
     std::cout.flush();
     std::cerr << "genere_rapss : "
-              << message_echec(fichier_ini, resultat, detail, detail_demande != nullptr) << "\n";
+              << message_echec(fichier_ini, resultat, detail, detail_demande != nullptr,
+                               suivi.echec_ouverture())
+              << "\n";
     if (ini_lisible) avertit_si_ini_utf8(fichier_ini);
     return resultat;
   }

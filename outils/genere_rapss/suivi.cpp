@@ -6,6 +6,7 @@
 #include "lot/traitement.h"
 #include "page_html.h"
 #include "plateforme/plateforme.h"
+#include "refus.h"
 #include "texte_utf8.h"
 
 namespace korvane::commande {
@@ -65,17 +66,27 @@ std::string SuiviCommande::ecrit_html(const std::string& chemin, const char* fic
   // the run's files nor a table as the lookup finds it, and it replaces its
   // path whole or not at all, never a file that another run holds.
   const std::string affiche = pour_terminal(chemin_en_utf8(chemin));
-  if (!fichiers_du_traitement(etat_->contexte, fichier_ini).accepte(chemin)) {
-    return "genere_rapss : la page HTML « " + affiche +
-           " » serait écrite sur un fichier du traitement ; elle n'est pas écrite.";
+  EchecOuvertureFichier echec;
+  echec.resultat = SORTIE_PAGE_HTML;
+  echec.cle = "--html";
+  echec.chemin = chemin;
+  if (auto protege = fichiers_du_traitement(etat_->contexte, fichier_ini).conflit(chemin)) {
+    echec.cause = CauseEchecOuverture::fichier_du_traitement;
+    echec.protege = std::move(*protege);
+    return "genere_rapss : la page HTML « " + affiche + " » " + raison_pour_terminal(echec) +
+           " ; elle n'est pas écrite.";
   }
   const std::string page = page_html(
       collecte_.donnees(), {etat_.get(), fichier_ini, fichier_detail, maintenant(), resultat});
-  const auto sortie = ouvre_sortie_entiere(chemin, FinsDeLigne::telles_quelles);
+  EchecOuverture systeme;
+  const auto sortie = ouvre_sortie_entiere(chemin, FinsDeLigne::telles_quelles, &systeme);
   if (sortie) sortie->ecrit(page);
   if (!sortie || !sortie->ferme()) {
-    return "genere_rapss : la page HTML « " + affiche +
-           " » n'a pas pu être écrite ; un fichier qui portait ce nom reste tel quel.";
+    const std::string raison = sortie ? std::string()
+                                      : " : " + raison_pour_terminal(echec_systeme_ouverture(
+                                                    SORTIE_PAGE_HTML, "--html", chemin, systeme));
+    return "genere_rapss : la page HTML « " + affiche + " » n'a pas pu être écrite" + raison +
+           " ; un fichier qui portait ce nom reste tel quel.";
   }
   return {};
 }

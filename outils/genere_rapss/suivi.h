@@ -46,6 +46,11 @@ class SuiviCommande {
   // The warnings of the run that has ended (see avertissements.h), each on
   // its line, in UTF-8.
   const std::string& avertissements() const { return avertissements_.texte(); }
+  // Why the opening of a file of the last run failed, as the run recorded
+  // it; null when every file opened.
+  const EchecOuvertureFichier* echec_ouverture() const {
+    return etat_->contexte.echec_ouverture ? &*etat_->contexte.echec_ouverture : nullptr;
+  }
   std::string ecrit_html(const std::string& chemin, const char* fichier_ini,
                          const std::string& fichier_detail, int resultat) const;
 

@@ -253,7 +253,9 @@ std::string apres(int ligne) {
   return " (ligne " + std::to_string(ligne) + ")";
 }
 
-const std::string LEVEE = " ; « ordre libre » lève cette vérification";
+// Not a std::string: nothing of the tool may allocate before main (the
+// command that links the table check included).
+constexpr const char* LEVEE = " ; « ordre libre » lève cette vérification";
 
 void verifie_section(const TableSource& table, int k, std::vector<Erreur>& erreurs) {
   const auto& enregs = table.sections[static_cast<std::size_t>(k)].enregistrements;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "groupage/ghpc.h"
 #include "groupage/zones.h"
@@ -47,6 +48,33 @@ constexpr std::size_t LARGEUR_CODE_RETOUR = 3;
 static_assert(std::tuple_size_v<decltype(ResultatGroupage::ghpc)> > LARGEUR_GHPC &&
               std::tuple_size_v<decltype(ResultatGroupage::code_retour)> >= LARGEUR_CODE_RETOUR);
 
+// The openings of the five tables, in the order of the grouping.
+struct Ouverture {
+  std::unique_ptr<FichierTable> TablesGroupage::*fichier;
+  std::string_view nom;
+  int (*ouvre)(TablesGroupage&, std::string_view, RaisonEchecTable*);
+};
+constexpr std::array<Ouverture, NB_TABLES_GROUPAGE> OUVERTURES = {{
+    {&TablesGroupage::transstd, NOM_TRANSSTD, ouvre_transstd},
+    {&TablesGroupage::hadghpec, NOM_HADGHPEC, ouvre_hadghpec},
+    {&TablesGroupage::transint, NOM_TRANSINT, ouvre_transint},
+    {&TablesGroupage::reffghad, NOM_REFFGHAD, ouvre_reffghad},
+    {&TablesGroupage::diagctrl, NOM_DIAGCTRL, ouvre_diagctrl},
+}};
+static_assert(OUVERTURES[RANG_HADGHPEC].nom == NOM_HADGHPEC);
+
+// Opens table `rang` of the directory; its failure, if any.
+std::optional<EchecTable> ouvre_une_table(TablesGroupage& t, const EntreeGroupage& entree,
+                                          std::size_t rang) {
+  const Ouverture& o = OUVERTURES[rang];
+  RaisonEchecTable raison = RaisonEchecTable::repertoire_coupe;
+  const int code = entree.repertoire_tables_coupe ? ECHEC_OUVERTURE_TABLE
+                                                  : o.ouvre(t, entree.repertoire_tables, &raison);
+  if (code == OUVERTURE_REUSSIE) return std::nullopt;
+  return EchecTable{rang, chemin_absolu(std::string(entree.repertoire_tables) + std::string(o.nom)),
+                    raison};
+}
+
 // Opens, in order, each table that is absent. The first failure is recorded
 // as fatal error 9, with the table and the reason in `etat.echec_table`, and
 // closes every table.
@@ -55,31 +83,15 @@ bool ouvre_tables_absentes(EtatGroupage& etat, const EntreeGroupage& entree,
   TablesGroupage& t = etat.tables;
   // After the first record every table is open.
   if (t.transstd && t.hadghpec && t.transint && t.reffghad && t.diagctrl) return true;
-  struct Ouverture {
-    bool ouverte;
-    std::string_view nom;
-    int (*ouvre)(TablesGroupage&, std::string_view, RaisonEchecTable*);
-  };
-  const std::array<Ouverture, NB_TABLES_GROUPAGE> ouvertures = {{
-      {t.transstd != nullptr, NOM_TRANSSTD, ouvre_transstd},
-      {t.hadghpec != nullptr, NOM_HADGHPEC, ouvre_hadghpec},
-      {t.transint != nullptr, NOM_TRANSINT, ouvre_transint},
-      {t.reffghad != nullptr, NOM_REFFGHAD, ouvre_reffghad},
-      {t.diagctrl != nullptr, NOM_DIAGCTRL, ouvre_diagctrl},
-  }};
-  for (std::size_t rang = 0; rang < ouvertures.size(); ++rang) {
-    const Ouverture& o = ouvertures[rang];
-    if (o.ouverte) continue;
-    RaisonEchecTable raison = RaisonEchecTable::repertoire_coupe;
-    const int code = entree.repertoire_tables_coupe ? ECHEC_OUVERTURE_TABLE
-                                                    : o.ouvre(t, entree.repertoire_tables, &raison);
-    if (code == OUVERTURE_REUSSIE) {
+  for (std::size_t rang = 0; rang < OUVERTURES.size(); ++rang) {
+    if (t.*OUVERTURES[rang].fichier) continue;
+    std::optional<EchecTable> echec = ouvre_une_table(t, entree, rang);
+    if (!echec) {
       if (rang == RANG_HADGHPEC) resultat->version_classification = t.version_classification;
       continue;
     }
-    etat.echec_table = EchecTable{
-        rang, chemin_absolu(std::string(entree.repertoire_tables) + std::string(o.nom)), raison};
-    ajoute_erreur(etat.erreurs, ERREUR_FATALE, code);
+    etat.echec_table = std::move(echec);
+    ajoute_erreur(etat.erreurs, ERREUR_FATALE, ECHEC_OUVERTURE_TABLE);
     ferme_tables(t);
     return false;
   }
@@ -100,6 +112,19 @@ int plus_petit_code(const ListesErreurs& listes, int bas, int haut) {
 }
 
 }  // namespace
+
+std::vector<EchecTable> examine_tables(std::string_view repertoire, bool repertoire_coupe) {
+  std::vector<EchecTable> echecs;
+  TablesGroupage tables;
+  const EntreeGroupage entree{nullptr, repertoire, repertoire_coupe};
+  for (std::size_t rang = 0; rang < OUVERTURES.size(); ++rang) {
+    if (std::optional<EchecTable> echec = ouvre_une_table(tables, entree, rang)) {
+      echecs.push_back(std::move(*echec));
+    }
+  }
+  ferme_tables(tables);
+  return echecs;
+}
 
 bool erreur_presente(const ResultatGroupage& resultat, int code) {
   for (std::int32_t e : resultat.erreurs_controle) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "groupage/echec_table.h"
 #include "groupage/resultat.h"
@@ -52,6 +53,13 @@ struct EtatGroupage {
 // every step of the grouping of this record.
 int groupe_rpss(EtatGroupage& etat, EntreeGroupage entree, ResultatGroupage* resultat,
                 TraceGroupage* trace = nullptr);
+
+// Every grouping table of `repertoire` (ending with its separator) that the
+// grouping would refuse, found by the grouping's own openings, in their
+// order, each table opened, decoded as a run opens it, then closed: its path
+// and why, as `EtatGroupage::echec_table` would tell it. With
+// `repertoire_coupe` every table fails for that reason.
+std::vector<EchecTable> examine_tables(std::string_view repertoire, bool repertoire_coupe);
 
 }  // namespace korvane
 

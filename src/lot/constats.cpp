@@ -196,8 +196,17 @@ void Constats::debut_traitement(const CadreTraitement& cadre) {
     constat.valeur = chemin_absolu(cadre.repertoire_tables + std::string(NOM_CODEGEOG));
     envoie(constat);
   }
-  const std::string_view debut(cadre.date_debut_periode.data(), LONGUEUR_DATE);
-  const std::string_view fin(cadre.date_fin_periode.data(), LONGUEUR_DATE);
+  for (const Constat& constat :
+       constats_periode(cadre.date_debut_periode, cadre.date_fin_periode)) {
+    envoie(constat);
+  }
+}
+
+std::vector<Constat> constats_periode(const std::array<char, LONGUEUR_DATE>& date_debut,
+                                      const std::array<char, LONGUEUR_DATE>& date_fin) {
+  std::vector<Constat> constats;
+  const std::string_view debut(date_debut.data(), LONGUEUR_DATE);
+  const std::string_view fin(date_fin.data(), LONGUEUR_DATE);
   const bool debut_valide = date_bien_formee_et_valide(debut.data());
   const bool fin_valide = date_bien_formee_et_valide(fin.data());
   for (const auto& [valide, nom, borne] : {std::tuple{debut_valide, "date_debut_periode", debut},
@@ -207,15 +216,16 @@ void Constats::debut_traitement(const CadreTraitement& cadre) {
     constat.libelle = &libelle_execution(ConstatExecution::borne_invalide);
     constat.champ = nom;
     constat.valeur = valeur_de(borne);
-    envoie(constat);
+    constats.push_back(std::move(constat));
   }
   if (debut_valide && fin_valide && ecart_jours(debut.data(), fin.data()) < ECART_MIN_PERIODE) {
     Constat constat;
     constat.libelle = &libelle_execution(ConstatExecution::periode_inversee);
     constat.champ = "date_debut_periode / date_fin_periode";
     constat.valeur = std::string(debut) + std::string(SEPARATEUR_CHAMPS) + std::string(fin);
-    envoie(constat);
+    constats.push_back(std::move(constat));
   }
+  return constats;
 }
 
 void Constats::ligne_rejetee(std::int64_t numero, const char* ligne, std::size_t longueur,

@@ -81,6 +81,12 @@ struct CadreTraitement {
   bool codegeog_present = false;
 };
 
+// What the run finds about its period, in the order the listeners get it:
+// each bound that is not a valid date (DDMMYYYY), then, when both are dates,
+// a period that leaves no day strictly between them.
+std::vector<Constat> constats_periode(const std::array<char, 8>& date_debut,
+                                      const std::array<char, 8>& date_fin);
+
 // Turns what the loop sees into findings and hands each to every listener
 // of the run that takes it. Every operation does nothing while nobody listens.
 class Constats {

@@ -14,6 +14,7 @@
 #include "groupage/resultat.h"
 #include "lot/constats.h"
 #include "lot/detail.h"
+#include "lot/echec_ouverture.h"
 #include "lot/trace.h"
 #include "plateforme/plateforme.h"
 #include "rapss/comparaison.h"
@@ -99,6 +100,9 @@ struct ContexteTraitement {
   std::unique_ptr<FichierDetail> detail;
   // Whether the run writes no file.
   bool sans_fichiers = false;
+  // Why the opening of a file of the last run failed, recorded where the
+  // failure was found; empty when every file opened.
+  std::optional<EchecOuvertureFichier> echec_ouverture;
 };
 
 // Everything the library keeps while it is loaded. The result of the grouping

@@ -1,12 +1,14 @@
 #include "lot/traitement.h"
 
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "groupage/tables.h"
+#include "plateforme/chemins.h"
 #include "plateforme/cp1252.h"
 #include "rapss/code_geo.h"
 
@@ -14,6 +16,8 @@ namespace korvane {
 namespace {
 
 constexpr const char* SECTION_INI = "KORVANE";
+constexpr const char* CLE_LOG = "FicLog";
+constexpr const char* CLE_ENTREE = "FicRAPSSent";
 
 // Log lines of the openings that fail, each followed by the path.
 constexpr std::string_view MESSAGE_ENTREE = "Erreur ouverture fichier en entree ";
@@ -41,6 +45,7 @@ constexpr std::string_view MESSAGE_ECRITURE = "Erreur d'écriture dans le fichie
 struct SortieRun {
   std::unique_ptr<FluxTexteSortie> ContexteTraitement::*flux;
   std::string ContexteTraitement::*chemin;
+  const char* cle;  // its INI setting
   // The log line of its opening failure, before the path.
   std::string_view message;
   int resultat;
@@ -49,17 +54,17 @@ struct SortieRun {
   bool facultative = false;
 };
 constexpr SortieRun SORTIES[] = {
-    {&ContexteTraitement::fic_rapss, &ContexteTraitement::FicRAPSSsor, MESSAGE_RAPSS,
+    {&ContexteTraitement::fic_rapss, &ContexteTraitement::FicRAPSSsor, "FicRAPSSsor", MESSAGE_RAPSS,
      RESULTAT_RAPSS, FichierSortie::rapss},
-    {&ContexteTraitement::fic_diff, &ContexteTraitement::FicDiff, MESSAGE_DIFF, RESULTAT_DIFF,
-     FichierSortie::differences},
-    {&ContexteTraitement::fic_err_bloq, &ContexteTraitement::FicErrBloq, MESSAGE_ERR_BLOQ,
-     RESULTAT_ERR_BLOQ, FichierSortie::erreurs_bloquantes},
-    {&ContexteTraitement::fic_err_non_bloq, &ContexteTraitement::FicErrNonBloq,
+    {&ContexteTraitement::fic_diff, &ContexteTraitement::FicDiff, "FicDiff", MESSAGE_DIFF,
+     RESULTAT_DIFF, FichierSortie::differences},
+    {&ContexteTraitement::fic_err_bloq, &ContexteTraitement::FicErrBloq, "FicErrBloq",
+     MESSAGE_ERR_BLOQ, RESULTAT_ERR_BLOQ, FichierSortie::erreurs_bloquantes},
+    {&ContexteTraitement::fic_err_non_bloq, &ContexteTraitement::FicErrNonBloq, "FicErrNonBloq",
      MESSAGE_ERR_NON_BLOQ, RESULTAT_ERR_NON_BLOQ, FichierSortie::erreurs_non_bloquantes},
-    {&ContexteTraitement::fic_num_sej, &ContexteTraitement::FicNumSejNumSeq, MESSAGE_NUM_SEJ,
-     RESULTAT_NUM_SEJ, FichierSortie::correspondance},
-    {&ContexteTraitement::fic_detail, &ContexteTraitement::FicDetail, MESSAGE_DETAIL,
+    {&ContexteTraitement::fic_num_sej, &ContexteTraitement::FicNumSejNumSeq, "FicNumSejNumSeq",
+     MESSAGE_NUM_SEJ, RESULTAT_NUM_SEJ, FichierSortie::correspondance},
+    {&ContexteTraitement::fic_detail, &ContexteTraitement::FicDetail, "FicDetail", MESSAGE_DETAIL,
      RESULTAT_DETAIL, FichierSortie::detail, true},
 };
 // The log, then the rows above: every file that a run writes, each once.
@@ -76,7 +81,8 @@ constexpr bool chaque_fichier_une_fois() {
 }
 static_assert(chaque_fichier_une_fois(), "each FichierSortie is one row of the outputs");
 
-// A period bound: its first 8 characters, blanks past its terminator.
+}  // namespace
+
 std::array<char, 8> borne_periode(const char* texte) {
   std::array<char, 8> borne;
   borne.fill(' ');
@@ -85,6 +91,8 @@ std::array<char, 8> borne_periode(const char* texte) {
   }
   return borne;
 }
+
+namespace {
 
 // Every stream of the library, closed in the order of the run and marked
 // absent. Closing flushes what is still buffered.
@@ -109,36 +117,72 @@ void ecrit_log(ContexteTraitement& c, std::string_view message, const std::strin
   c.fic_log->ecrit("\n");
 }
 
+// A failed opening: recorded in the run's state, and in the log (when it is
+// open) by its line, then the line of its reason.
+void echec_ouverture(ContexteTraitement& c, std::string_view message, EchecOuvertureFichier echec) {
+  ecrit_log(c, message, echec.chemin);
+  if (c.fic_log) {
+    c.fic_log->ecrit(DEBUT_RAISON);
+    c.fic_log->ecrit(raison_echec_ouverture(echec));
+    c.fic_log->ecrit("\n");
+  }
+  c.echec_ouverture = std::move(echec);
+}
+
+// The full path of `chemin`, lexically normal, to compare outputs that do
+// not exist yet.
+std::filesystem::path chemin_compare(const std::string& chemin) {
+  return chemin_fs(chemin_absolu(chemin)).lexically_normal();
+}
+
 }  // namespace
 
 FichiersProteges::FichiersProteges(const ContexteTraitement& c, const char* fichier_ini)
     : repertoire_tables_(c.RepTab) {
-  protege(identite_fichier(fichier_ini));
-  protege(identite_fichier(c.FicRAPSSent));
+  protege(identite_fichier(fichier_ini), {FichierProtege::Genre::ini, ""});
+  protege(identite_fichier(c.FicRAPSSent), {FichierProtege::Genre::entree, CLE_ENTREE});
 }
 
-bool FichiersProteges::accepte(const std::string& chemin) const {
+std::optional<FichierProtege> FichiersProteges::conflit(const std::string& chemin) const {
   // A table as the lookup will find it, whether it exists yet or not: an
   // output of the same name in other letters would be taken for it by this
   // run and by every later one.
   for (std::string_view nom :
        {NOM_TRANSSTD, NOM_HADGHPEC, NOM_TRANSINT, NOM_REFFGHAD, NOM_DIAGCTRL, NOM_CODEGEOG}) {
-    if (designe_table(repertoire_tables_, std::string(nom), chemin)) return false;
+    if (designe_table(repertoire_tables_, std::string(nom), chemin)) {
+      return FichierProtege{FichierProtege::Genre::table, std::string(nom)};
+    }
+  }
+  if (!prevus_.empty()) {
+    const std::filesystem::path complet = chemin_compare(chemin);
+    for (const auto& [prevu, quoi] : prevus_) {
+      if (prevu == complet) return quoi;
+    }
   }
   const std::optional<IdentiteFichier> identite = identite_fichier(chemin);
-  if (!identite) return true;
-  for (const IdentiteFichier& p : proteges_) {
-    if (p == *identite) return false;
+  if (!identite) return std::nullopt;
+  for (const auto& [p, quoi] : proteges_) {
+    if (p == *identite) return quoi;
   }
-  return true;
+  return std::nullopt;
 }
 
-void FichiersProteges::protege(const std::string& chemin) {
-  protege(identite_fichier(chemin));
+void FichiersProteges::protege(const std::string& chemin, const std::string& cle) {
+  protege(identite_fichier(chemin), {FichierProtege::Genre::sortie, cle});
 }
 
-void FichiersProteges::protege(const std::optional<IdentiteFichier>& identite) {
-  if (identite) proteges_.push_back(*identite);
+void FichiersProteges::prevoit(const std::string& chemin, const std::string& cle) {
+  const FichierProtege quoi{FichierProtege::Genre::sortie, cle};
+  if (const std::optional<IdentiteFichier> identite = identite_fichier(chemin)) {
+    protege(identite, quoi);
+  } else {
+    prevus_.emplace_back(chemin_compare(chemin), quoi);
+  }
+}
+
+void FichiersProteges::protege(const std::optional<IdentiteFichier>& identite,
+                               FichierProtege quoi) {
+  if (identite) proteges_.emplace_back(*identite, std::move(quoi));
 }
 
 namespace {
@@ -166,22 +210,58 @@ bool peut_etre_coupe(const std::string& parametre) {
   return parametre.size() >= LONGUEUR_MAX_VALEUR_PROFIL;
 }
 
-// Opens an output of the run, unless its setting may have been cut or it
-// names a protected file: it then fails like a file that cannot be created,
-// and nothing of it is truncated. Its identity is taken once it is open, so
-// that a file it has just created is protected too.
+// An output as the run opens it: its setting, the key of that setting and
+// the result of its failure.
+struct SortieOuverte {
+  const std::string& chemin;
+  const char* cle;
+  int resultat;
+};
+
+// Why an output is refused before the system is asked: an empty setting, one
+// that may have been cut, one that names a protected file.
+std::optional<EchecOuvertureFichier> refus_sortie(const FichiersProteges& proteges,
+                                                  const SortieOuverte& s) {
+  EchecOuvertureFichier echec;
+  echec.resultat = s.resultat;
+  echec.cle = s.cle;
+  echec.chemin = s.chemin;
+  if (s.chemin.empty()) {
+    echec.cause = CauseEchecOuverture::parametre_vide;
+  } else if (peut_etre_coupe(s.chemin)) {
+    echec.cause = CauseEchecOuverture::peut_etre_coupe;
+  } else if (std::optional<FichierProtege> protege = proteges.conflit(s.chemin)) {
+    echec.cause = CauseEchecOuverture::fichier_du_traitement;
+    echec.protege = std::move(*protege);
+  } else {
+    return std::nullopt;
+  }
+  return echec;
+}
+
+// Opens an output of the run, unless it is refused (above): it then fails
+// like a file that cannot be created, and nothing of it is truncated. Its
+// identity is taken once it is open, so that a file it has just created is
+// protected too. On failure `echec` receives why.
 std::unique_ptr<FluxTexteSortie> ouvre_sortie(const ContexteTraitement& c,
-                                              FichiersProteges& proteges, const std::string& chemin,
-                                              FichierSortie fichier) {
+                                              FichiersProteges& proteges, const SortieOuverte& s,
+                                              FichierSortie fichier,
+                                              std::optional<EchecOuvertureFichier>& echec) {
   // A run that writes no file neither opens nor checks its outputs.
   if (c.sans_fichiers) return std::make_unique<SortieVersTrace>(c.observateurs, fichier);
-  if (peut_etre_coupe(chemin) || !proteges.accepte(chemin)) return nullptr;
-  auto flux = ouvre_texte_ecriture(chemin);
-  if (flux) proteges.protege(chemin);
+  echec = refus_sortie(proteges, s);
+  if (echec) return nullptr;
+  EchecOuverture systeme;
+  auto flux = ouvre_texte_ecriture(s.chemin, &systeme);
+  if (flux) {
+    proteges.protege(s.chemin, s.cle);
+  } else {
+    echec = echec_systeme_ouverture(s.resultat, s.cle, s.chemin, systeme);
+  }
   return flux;
 }
 
-void lit_parametres(ContexteTraitement& c, const char* fichier_ini) {
+void lit_tous_parametres(ContexteTraitement& c, const char* fichier_ini) {
   struct Parametre {
     const char* cle;
     std::string ContexteTraitement::*membre;
@@ -206,9 +286,49 @@ void lit_parametres(ContexteTraitement& c, const char* fichier_ini) {
 
 FichiersProteges fichiers_du_traitement(const ContexteTraitement& c, const char* fichier_ini) {
   FichiersProteges proteges(c, fichier_ini);
-  proteges.protege(c.FicLog);
-  for (const SortieRun& s : SORTIES) proteges.protege(c.*s.chemin);
+  proteges.protege(c.FicLog, CLE_LOG);
+  for (const SortieRun& s : SORTIES) proteges.protege(c.*s.chemin, s.cle);
   return proteges;
+}
+
+bool lit_parametres(ContexteTraitement& c, const char* fichier_ini) {
+  lit_tous_parametres(c, fichier_ini);
+  const bool repertoire_coupe = peut_etre_coupe(c.RepTab);
+  c.RepTab = normalise_repertoire(c.RepTab, separateur_repertoire());
+  return repertoire_coupe;
+}
+
+std::vector<EchecOuvertureFichier> examine_sorties(
+    ContexteTraitement& c, const char* fichier_ini,
+    const std::vector<SortieSupplementaire>& autres) {
+  lit_parametres(c, fichier_ini);
+  FichiersProteges proteges(c, fichier_ini);
+  std::vector<EchecOuvertureFichier> echecs;
+  auto examine = [&](const SortieOuverte& s, bool fichier_regulier) {
+    std::optional<EchecOuvertureFichier> echec = refus_sortie(proteges, s);
+    if (!echec) {
+      EchecOuverture systeme = examine_ecriture(s.chemin);
+      // A FIFO or a device in the place of an output that must be a file.
+      if (systeme.raison == RaisonOuverture::aucune && fichier_regulier &&
+          nature_binaire("", s.chemin) == NatureChemin::autre) {
+        systeme = {RaisonOuverture::pas_un_fichier, 0};
+      }
+      if (systeme.raison != RaisonOuverture::aucune) {
+        echec = echec_systeme_ouverture(s.resultat, s.cle, s.chemin, systeme);
+      }
+    }
+    if (echec) echecs.push_back(std::move(*echec));
+    proteges.prevoit(s.chemin, s.cle);
+  };
+  examine({c.FicLog, CLE_LOG, RESULTAT_LOG}, false);
+  for (const SortieRun& s : SORTIES) {
+    if (s.facultative && (c.*s.chemin).empty()) continue;
+    examine({c.*s.chemin, s.cle, s.resultat}, false);
+  }
+  for (const SortieSupplementaire& s : autres) {
+    examine({s.chemin, s.cle.c_str(), s.resultat}, s.fichier_regulier);
+  }
+  return echecs;
 }
 
 std::size_t nb_fichiers_sortie() {
@@ -221,23 +341,38 @@ namespace {
 // set; the result of the first failure, or 0.
 int ouvre_fichiers(ContexteTraitement& c, const char* fichier_ini) {
   FichiersProteges proteges(c, fichier_ini);
-  c.fic_log = ouvre_sortie(c, proteges, c.FicLog, FichierSortie::journal);
-  if (!c.fic_log) return RESULTAT_LOG;
+  std::optional<EchecOuvertureFichier> echec;
+  c.fic_log =
+      ouvre_sortie(c, proteges, {c.FicLog, CLE_LOG, RESULTAT_LOG}, FichierSortie::journal, echec);
+  if (!c.fic_log) {
+    c.echec_ouverture = std::move(echec);
+    return RESULTAT_LOG;
+  }
 
   // The input alone may be a FIFO or a device: records piped from another
   // process, or typed.
-  if (!peut_etre_coupe(c.FicRAPSSent)) {
-    c.fic_entree = ouvre_texte_lecture(c.FicRAPSSent, Lecture::fichier_ou_flux);
+  if (peut_etre_coupe(c.FicRAPSSent)) {
+    echec.emplace();
+    echec->resultat = RESULTAT_ENTREE;
+    echec->cle = CLE_ENTREE;
+    echec->chemin = c.FicRAPSSent;
+    echec->cause = CauseEchecOuverture::peut_etre_coupe;
+  } else {
+    EchecOuverture systeme;
+    c.fic_entree = ouvre_texte_lecture(c.FicRAPSSent, Lecture::fichier_ou_flux, &systeme);
+    if (!c.fic_entree) {
+      echec = echec_systeme_ouverture(RESULTAT_ENTREE, CLE_ENTREE, c.FicRAPSSent, systeme);
+    }
   }
   if (!c.fic_entree) {
-    ecrit_log(c, MESSAGE_ENTREE, c.FicRAPSSent);
+    echec_ouverture(c, MESSAGE_ENTREE, std::move(*echec));
     return RESULTAT_ENTREE;
   }
   for (const SortieRun& s : SORTIES) {
     if (s.facultative && (c.*s.chemin).empty()) continue;
-    c.*s.flux = ouvre_sortie(c, proteges, c.*s.chemin, s.fichier);
+    c.*s.flux = ouvre_sortie(c, proteges, {c.*s.chemin, s.cle, s.resultat}, s.fichier, echec);
     if (!(c.*s.flux)) {
-      ecrit_log(c, s.message, c.*s.chemin);
+      echec_ouverture(c, s.message, std::move(*echec));
       return s.resultat;
     }
   }
@@ -314,17 +449,20 @@ int execute_traitement(EtatBibliotheque& etat, const char* fichier_ini,
   // Streams left by an earlier run are never closed twice: they are absent.
   ferme_flux(c);
   c.sans_fichiers = mode.sans_fichiers;
+  c.echec_ouverture.reset();
 
   if (fichier_ini == nullptr) return RESULTAT_INI;
-  if (!ouvre_texte_lecture(fichier_ini)) return RESULTAT_INI;
+  EchecOuverture ini;
+  if (!ouvre_texte_lecture(fichier_ini, Lecture::fichier_regulier, &ini)) {
+    c.echec_ouverture = echec_systeme_ouverture(RESULTAT_INI, "", fichier_ini, ini);
+    return RESULTAT_INI;
+  }
   // The caller's listeners, kept until the files of the run are closed.
   c.observateurs = mode.observateurs;
 
-  lit_parametres(c, fichier_ini);
   // A tables directory that may have been cut names no table: every table
   // then fails with that reason, and codegeog.tab is not looked for.
-  const bool repertoire_coupe = peut_etre_coupe(c.RepTab);
-  c.RepTab = normalise_repertoire(c.RepTab, separateur_repertoire());
+  const bool repertoire_coupe = lit_parametres(c, fichier_ini);
   c.date_debut_periode = borne_periode(date_debut_periode);
   c.date_fin_periode = borne_periode(date_fin_periode);
 

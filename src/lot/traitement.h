@@ -2,13 +2,16 @@
 #ifndef KORVANE_LOT_TRAITEMENT_H_
 #define KORVANE_LOT_TRAITEMENT_H_
 
+#include <array>
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "genere_rapss.h"
 #include "lot/contexte.h"
+#include "lot/echec_ouverture.h"
 #include "lot/trace.h"
 
 namespace korvane {
@@ -45,6 +48,10 @@ int lance_traitement(EtatBibliotheque& etat, const char* fichier_ini,
                      const char* date_debut_periode, const char* date_fin_periode,
                      const ModeTraitement& mode = {}) noexcept;
 
+// A period bound as the run takes it: its first 8 characters, blanks past
+// its terminator (a null bound is all blanks).
+std::array<char, 8> borne_periode(const char* texte);
+
 // The files of a run that an output may not name, since opening it would
 // truncate them or shadow them: the INI file, the input, every table and
 // codegeog.tab as the lookup of the tables directory finds them (the same
@@ -56,23 +63,55 @@ class FichiersProteges {
   // The INI file and the input of `c`, and the tables of its directory,
   // c.RepTab as the run appends names to it.
   FichiersProteges(const ContexteTraitement& c, const char* fichier_ini);
+  // The protected file that `chemin` names, if any.
+  std::optional<FichierProtege> conflit(const std::string& chemin) const;
   // False when `chemin` names a protected file.
-  bool accepte(const std::string& chemin) const;
-  // Protects the existing file `chemin` (an output once it is open) from
-  // the outputs that follow.
-  void protege(const std::string& chemin);
+  bool accepte(const std::string& chemin) const { return !conflit(chemin); }
+  // Protects the existing file `chemin` (an output once it is open, whose
+  // setting is `cle`) from the outputs that follow.
+  void protege(const std::string& chemin, const std::string& cle);
+  // Protects `chemin` as the output `cle` that a run would create: the file
+  // when it exists, else its full path, which another output may not give.
+  void prevoit(const std::string& chemin, const std::string& cle);
 
  private:
-  void protege(const std::optional<IdentiteFichier>& identite);
+  void protege(const std::optional<IdentiteFichier>& identite, FichierProtege quoi);
 
   std::string repertoire_tables_;
-  std::vector<IdentiteFichier> proteges_;
+  std::vector<std::pair<IdentiteFichier, FichierProtege>> proteges_;
+  std::vector<std::pair<std::filesystem::path, FichierProtege>> prevus_;  // full, lexically normal
 };
 
 // The files of the run of `c` that has ended: those above and every output
 // of it. A file that a command writes after the run (the HTML page) is
 // checked against them.
 FichiersProteges fichiers_du_traitement(const ContexteTraitement& c, const char* fichier_ini);
+
+// Reads the settings of `fichier_ini` into `c` as a run reads them (the
+// command's detail file in place of FicDetail), the tables directory
+// normalised. True when that directory filled the whole setting and may
+// have been cut: no table is then looked for in it.
+bool lit_parametres(ContexteTraitement& c, const char* fichier_ini);
+
+// An output that a command writes beside those of the run (the HTML page of
+// genere_rapss), examined after them under the same rules.
+struct SortieSupplementaire {
+  std::string cle;  // the option or setting that names it
+  std::string chemin;
+  int resultat = 0;               // what its failure gives
+  bool fichier_regulier = false;  // only a regular file may take its place
+};
+
+// What the opening of each output of the run of `fichier_ini` would meet
+// (the log first, then each row of the outputs in the order of the run, then
+// `autres`), found without opening, creating, emptying or changing any file:
+// an empty setting, one that may have been cut, one that names another file
+// of the run (an output that does not exist yet included), and what the
+// system would refuse (plateforme's examine_ecriture). The settings are read
+// into `c` first (lit_parametres). Empty when every output can be opened,
+// as far as can be told before opening it.
+std::vector<EchecOuvertureFichier> examine_sorties(ContexteTraitement& c, const char* fichier_ini,
+                                                   const std::vector<SortieSupplementaire>& autres);
 
 // How many files a run writes: the log and each row of the outputs table.
 // FichierSortie values run from 0 to this count less one.

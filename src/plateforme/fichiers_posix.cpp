@@ -39,6 +39,50 @@ bool chemin_valide(const std::string& chemin) {
   return chemin.find('\0') == std::string::npos;
 }
 
+std::string repertoire_parent(const std::string& chemin) {
+  const std::size_t barre = chemin.rfind('/');
+  if (barre == std::string::npos) return ".";
+  return barre == 0 ? "/" : chemin.substr(0, barre);
+}
+
+EchecOuverture echec_systeme(int erreur, const std::string& chemin) {
+  switch (erreur) {
+    case ENOENT: {
+      struct stat etat {};
+      const bool repertoire =
+          ::stat(repertoire_parent(chemin).c_str(), &etat) == 0 && S_ISDIR(etat.st_mode);
+      return {repertoire ? RaisonOuverture::fichier_absent : RaisonOuverture::repertoire_absent,
+              erreur};
+    }
+    case ENOTDIR:
+      return {RaisonOuverture::repertoire_absent, erreur};
+    case EACCES:
+    case EPERM:
+      return {RaisonOuverture::permission, erreur};
+    case EROFS:
+    case ETXTBSY:
+      return {RaisonOuverture::lecture_seule, erreur};
+    case EWOULDBLOCK:
+      return {RaisonOuverture::verrouille, erreur};
+    case EISDIR:
+      return {RaisonOuverture::repertoire, erreur};
+    case EINVAL:
+      return {RaisonOuverture::pas_un_fichier, erreur};
+    case ENXIO:
+      return {RaisonOuverture::fifo_sans_lecteur, erreur};
+    case ENAMETOOLONG:
+      return {RaisonOuverture::nom_trop_long, erreur};
+    case ENOSPC:
+    case EDQUOT:
+      return {RaisonOuverture::disque_plein, erreur};
+    case EMFILE:
+    case ENFILE:
+      return {RaisonOuverture::trop_de_fichiers, erreur};
+    default:
+      return {RaisonOuverture::autre, erreur};
+  }
+}
+
 bool rend_bloquant(int fd) {
   const int drapeaux = ::fcntl(fd, F_GETFL);
   return drapeaux >= 0 && ::fcntl(fd, F_SETFL, drapeaux & ~O_NONBLOCK) == 0;

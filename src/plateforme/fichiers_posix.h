@@ -10,6 +10,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "plateforme/plateforme.h"
+
 namespace korvane::posix {
 
 // Owns one file descriptor and closes it once.
@@ -37,6 +39,23 @@ class Descripteur {
 // True when `chemin` can be handed to the system: a path with a NUL inside
 // would name another file than the one asked for.
 bool chemin_valide(const std::string& chemin);
+
+// The reason of a failed opening of `chemin` from the system's errno
+// `erreur`. A missing name (ENOENT) is a missing folder when the folder part
+// of `chemin` does not exist, a missing file otherwise.
+EchecOuverture echec_systeme(int erreur, const std::string& chemin);
+
+// Tells `echec`, when given, why an opening failed.
+inline void note_echec(EchecOuverture* echec, EchecOuverture raison) {
+  if (echec != nullptr) *echec = raison;
+}
+inline void note_echec(EchecOuverture* echec, RaisonOuverture raison) {
+  note_echec(echec, EchecOuverture{raison, 0});
+}
+
+// The folder part of `chemin`: "." for a name without one, "/" for a name
+// at the root.
+std::string repertoire_parent(const std::string& chemin);
 
 // What an opening for reading accepts: a regular file only, or also a FIFO
 // or a character device (a pipe from another process, a terminal).

@@ -77,6 +77,33 @@ class FluxTexteSortie {
   virtual bool en_echec() const = 0;
 };
 
+// Why a file could not be opened, as the system tells it (errno on POSIX,
+// GetLastError on Windows), sorted into the cases a person can act on; the
+// same case gets the same value on both systems.
+enum class RaisonOuverture {
+  aucune,
+  fichier_absent,     // no file of that name, in a folder that exists
+  repertoire_absent,  // the folder of the file does not exist, or is no folder
+  permission,         // the system refuses the access
+  lecture_seule,      // a file system or medium that cannot be written
+  verrouille,         // another run, or another program, holds the file
+  repertoire,         // the name is that of a folder
+  pas_un_fichier,     // a FIFO or a device where only a regular file is taken
+  fifo_sans_lecteur,  // a FIFO that no process reads
+  nom_trop_long,
+  nom_invalide,  // a NUL inside, or a name the system refuses
+  disque_plein,
+  trop_de_fichiers,  // the process or the system has too many files open
+  autre,             // `code_systeme` says which
+};
+
+// A failed opening: its reason, and the system's own code (errno, or
+// GetLastError) for `autre`.
+struct EchecOuverture {
+  RaisonOuverture raison = RaisonOuverture::aucune;
+  long code_systeme = 0;
+};
+
 // What a text file opened for reading may be. Every file of a run is a
 // regular file but the input, which may also come from another process
 // through a FIFO (a named pipe) or from a character device (a terminal,
@@ -90,8 +117,10 @@ enum class Lecture { fichier_regulier, fichier_ou_flux };
 // Windows): other readers may read it too, a writer may not open it, and
 // null comes back while a stream of `ouvre_texte_ecriture` has it. A FIFO
 // opens at once, and its first read waits for a writer and its data.
+// `echec`, when given, receives why the opening failed.
 std::unique_ptr<FluxTexteEntree> ouvre_texte_lecture(const std::string& chemin,
-                                                     Lecture lecture = Lecture::fichier_regulier);
+                                                     Lecture lecture = Lecture::fichier_regulier,
+                                                     EchecOuverture* echec = nullptr);
 
 // Creates or truncates `chemin` for writing in text mode. Null when it cannot
 // be opened, or names a directory. The opening never waits: a FIFO with no
@@ -103,7 +132,17 @@ std::unique_ptr<FluxTexteEntree> ouvre_texte_lecture(const std::string& chemin,
 // Null, with the file left as it was, when another stream of this process or
 // of another process has it open this way. Devices (/dev/null, NUL, a
 // terminal) are neither locked nor truncated: many streams may share them.
-std::unique_ptr<FluxTexteSortie> ouvre_texte_ecriture(const std::string& chemin);
+// `echec`, when given, receives why the opening failed.
+std::unique_ptr<FluxTexteSortie> ouvre_texte_ecriture(const std::string& chemin,
+                                                      EchecOuverture* echec = nullptr);
+
+// What `ouvre_texte_ecriture(chemin)` would meet, found without creating,
+// emptying, locking for longer than the look or changing anything: the
+// folder of a file that does not exist yet must exist and take a new file,
+// an existing file must be writable and held by no other stream; a folder
+// is refused. A FIFO and a device are taken as they are: only their opening
+// tells whether a FIFO has a reader, and a look would wake that reader.
+EchecOuverture examine_ecriture(const std::string& chemin);
 
 // How the stream of `ouvre_sortie_entiere` stores a LF: as CR LF like every
 // text file of a run, or as it stands.
@@ -118,8 +157,9 @@ enum class FinsDeLigne { crlf, telles_quelles };
 // file (a FIFO, a device, a directory: nothing waits), when another stream
 // of this process or of another one has it open under a lock (a run that
 // reads it as its input, or writes it), or when the temporary cannot be
-// created.
-std::unique_ptr<FluxTexteSortie> ouvre_sortie_entiere(const std::string& chemin, FinsDeLigne fins);
+// created. `echec`, when given, receives why.
+std::unique_ptr<FluxTexteSortie> ouvre_sortie_entiere(const std::string& chemin, FinsDeLigne fins,
+                                                      EchecOuverture* echec = nullptr);
 
 // Test seam: while `indisponibles` is true, every lock that the streams take
 // fails as on a file system without locks (flock gives ENOLCK on POSIX),
@@ -217,6 +257,14 @@ bool noms_ini_en_code_page_ansi();
 // names a file wherever the host was started; `chemin` itself when it cannot
 // be resolved.
 std::string chemin_absolu(const std::string& chemin);
+
+// The current directory against which relative paths are resolved; empty
+// when it cannot be told.
+std::string repertoire_courant();
+
+// True when `chemin` is resolved against the current directory (or the
+// current drive on Windows): neither absolute nor empty.
+bool chemin_relatif(const std::string& chemin);
 
 // Makes the terminal show the UTF-8 that the commands print for as long as
 // it lives: the Windows console's output code page is set to UTF-8, and the

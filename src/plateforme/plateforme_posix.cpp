@@ -245,15 +245,24 @@ VerrouTraitement::~VerrouTraitement() {
   ::pthread_mutex_unlock(&verrou_traitement);
 }
 
-std::string chemin_absolu(const std::string& chemin) {
-  if (chemin.empty() || chemin.front() == '/') return chemin;
+std::string repertoire_courant() {
   std::vector<char> repertoire(4096);
   while (::getcwd(repertoire.data(), repertoire.size()) == nullptr) {
-    if (errno != ERANGE || repertoire.size() > (1u << 20)) return chemin;
+    if (errno != ERANGE || repertoire.size() > (1u << 20)) return {};
     repertoire.resize(repertoire.size() * 2);
   }
-  std::string absolu = repertoire.data();
-  if (absolu.empty() || absolu.back() != '/') absolu += '/';
+  return repertoire.data();
+}
+
+bool chemin_relatif(const std::string& chemin) {
+  return !chemin.empty() && chemin.front() != '/';
+}
+
+std::string chemin_absolu(const std::string& chemin) {
+  if (!chemin_relatif(chemin)) return chemin;
+  std::string absolu = repertoire_courant();
+  if (absolu.empty()) return chemin;
+  if (absolu.back() != '/') absolu += '/';
   return absolu + chemin;
 }
 

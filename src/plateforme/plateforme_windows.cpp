@@ -226,6 +226,54 @@ Fichier flux_du_handle(Handle fichier, int acces, const char* mode) {
   return flux;
 }
 
+// The reason of a failed opening from the system's code `erreur`
+// (GetLastError), sorted as on POSIX.
+EchecOuverture echec_systeme(DWORD erreur) {
+  const auto code = static_cast<long>(erreur);
+  switch (erreur) {
+    case ERROR_FILE_NOT_FOUND:
+      return {RaisonOuverture::fichier_absent, code};
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_DIRECTORY:
+      return {RaisonOuverture::repertoire_absent, code};
+    case ERROR_ACCESS_DENIED:
+      return {RaisonOuverture::permission, code};
+    case ERROR_WRITE_PROTECT:
+      return {RaisonOuverture::lecture_seule, code};
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return {RaisonOuverture::verrouille, code};
+    case ERROR_FILENAME_EXCED_RANGE:
+      return {RaisonOuverture::nom_trop_long, code};
+    case ERROR_INVALID_NAME:
+      return {RaisonOuverture::nom_invalide, code};
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return {RaisonOuverture::disque_plein, code};
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return {RaisonOuverture::trop_de_fichiers, code};
+    default:
+      return {RaisonOuverture::autre, code};
+  }
+}
+
+// Tells `echec`, when given, why an opening failed; null, for the opening
+// to return.
+std::nullptr_t echoue(EchecOuverture* echec, EchecOuverture raison) {
+  if (echec != nullptr) *echec = raison;
+  return nullptr;
+}
+std::nullptr_t echoue(EchecOuverture* echec, RaisonOuverture raison) {
+  return echoue(echec, EchecOuverture{raison, 0});
+}
+// The last error of the system, read before anything else can change it.
+std::nullptr_t echoue_systeme(EchecOuverture* echec) {
+  return echoue(echec, echec_systeme(::GetLastError()));
+}
+
 }  // namespace
 
 // The system's profile reader, into a 260-character buffer with an empty
@@ -242,12 +290,14 @@ std::string lit_profil(const char* fichier, const char* section, const char* cle
   return std::string(tampon, ::strnlen(tampon, LONGUEUR_MAX_VALEUR_PROFIL));
 }
 
-std::unique_ptr<FluxTexteEntree> ouvre_texte_lecture(const std::string& chemin, Lecture lecture) {
-  if (!chemin_valide(chemin) || est_repertoire(chemin)) return nullptr;
+std::unique_ptr<FluxTexteEntree> ouvre_texte_lecture(const std::string& chemin, Lecture lecture,
+                                                     EchecOuverture* echec) {
+  if (!chemin_valide(chemin)) return echoue(echec, RaisonOuverture::nom_invalide);
+  if (est_repertoire(chemin)) return echoue(echec, RaisonOuverture::repertoire);
   if (est_peripherique(chemin)) {
-    if (lecture != Lecture::fichier_ou_flux) return nullptr;
+    if (lecture != Lecture::fichier_ou_flux) return echoue(echec, RaisonOuverture::pas_un_fichier);
     Fichier fichier = ouvre_flux_texte(chemin, "rt");
-    if (!fichier) return nullptr;
+    if (!fichier) return echoue(echec, {RaisonOuverture::autre, errno});
     return std::make_unique<FluxTexteEntreeWindows>(std::move(fichier));
   }
   // Others may read the file too, but not write to it while it is read.
@@ -255,19 +305,21 @@ std::unique_ptr<FluxTexteEntree> ouvre_texte_lecture(const std::string& chemin, 
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (fichier.get() == INVALID_HANDLE_VALUE) {
     fichier.release();
-    return nullptr;
+    return echoue_systeme(echec);
   }
   Fichier flux = flux_du_handle(std::move(fichier), _O_RDONLY, "rt");
-  if (!flux) return nullptr;
+  if (!flux) return echoue(echec, {RaisonOuverture::autre, errno});
   return std::make_unique<FluxTexteEntreeWindows>(std::move(flux));
 }
 
-std::unique_ptr<FluxTexteSortie> ouvre_texte_ecriture(const std::string& chemin) {
-  if (!chemin_valide(chemin) || est_repertoire(chemin)) return nullptr;
+std::unique_ptr<FluxTexteSortie> ouvre_texte_ecriture(const std::string& chemin,
+                                                      EchecOuverture* echec) {
+  if (!chemin_valide(chemin)) return echoue(echec, RaisonOuverture::nom_invalide);
+  if (est_repertoire(chemin)) return echoue(echec, RaisonOuverture::repertoire);
   // A device (NUL, CON) is shared by every run: opened as before.
   if (est_peripherique(chemin)) {
     Fichier fichier = ouvre_flux_texte(chemin, "wt");
-    if (!fichier) return nullptr;
+    if (!fichier) return echoue(echec, {RaisonOuverture::autre, errno});
     return std::make_unique<FluxTexteSortieWindows>(std::move(fichier));
   }
   // Others may read the file but neither write nor delete it while it is
@@ -277,13 +329,13 @@ std::unique_ptr<FluxTexteSortie> ouvre_texte_ecriture(const std::string& chemin)
                                FILE_ATTRIBUTE_NORMAL, nullptr));
   if (fichier.get() == INVALID_HANDLE_VALUE) {
     fichier.release();
-    return nullptr;
+    return echoue_systeme(echec);
   }
   if (::GetFileType(fichier.get()) == FILE_TYPE_DISK && ::SetEndOfFile(fichier.get()) == 0) {
-    return nullptr;
+    return echoue_systeme(echec);
   }
   Fichier flux = flux_du_handle(std::move(fichier), _O_WRONLY, "wt");
-  if (!flux) return nullptr;
+  if (!flux) return echoue(echec, {RaisonOuverture::autre, errno});
   return std::make_unique<FluxTexteSortieWindows>(std::move(flux));
 }
 
@@ -356,6 +408,29 @@ std::unique_ptr<FichierBinaire> ouvre_fichier_binaire(const std::string& chemin)
   Fichier fichier(std::fopen(chemin.c_str(), "rb"));
   if (!fichier) return nullptr;
   return std::make_unique<FichierBinaireWindows>(std::move(fichier));
+}
+
+std::string repertoire_courant() {
+  std::string repertoire;
+  DWORD taille = ::GetCurrentDirectoryA(0, nullptr);
+  for (int essai = 0; essai < 2 && taille != 0; ++essai) {
+    repertoire.assign(taille, '\0');
+    const DWORD longueur = ::GetCurrentDirectoryA(taille, repertoire.data());
+    if (longueur == 0) break;
+    if (longueur < taille) {
+      repertoire.resize(longueur);
+      return repertoire;
+    }
+    taille = longueur;
+  }
+  return {};
+}
+
+bool chemin_relatif(const std::string& chemin) {
+  // "\\x" is taken from the root of the current drive, "C:x" from the
+  // current directory of drive C: neither is the current directory.
+  return !chemin.empty() && chemin[0] != '\\' && chemin[0] != '/' &&
+         !(chemin.size() >= 2 && chemin[1] == ':');
 }
 
 std::string chemin_absolu(const std::string& chemin) {
@@ -504,31 +579,67 @@ class SortieEntiereWindows final : public FluxTexteSortie {
 
 }  // namespace
 
-std::unique_ptr<FluxTexteSortie> ouvre_sortie_entiere(const std::string& chemin, FinsDeLigne fins) {
-  if (!chemin_valide(chemin) || chemin.empty() || est_separateur(chemin.back())) return nullptr;
+std::unique_ptr<FluxTexteSortie> ouvre_sortie_entiere(const std::string& chemin, FinsDeLigne fins,
+                                                      EchecOuverture* echec) {
+  if (!chemin_valide(chemin) || chemin.empty()) return echoue(echec, RaisonOuverture::nom_invalide);
+  if (est_separateur(chemin.back())) return echoue(echec, RaisonOuverture::repertoire);
   const DWORD attributs = ::GetFileAttributesA(chemin.c_str());
   if (attributs != INVALID_FILE_ATTRIBUTES) {
     // Only a file on disk is replaced: a device or a directory is refused.
-    if ((attributs & FILE_ATTRIBUTE_DIRECTORY) != 0 || est_peripherique(chemin)) return nullptr;
+    if ((attributs & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return echoue(echec, RaisonOuverture::repertoire);
+    }
+    if (est_peripherique(chemin)) return echoue(echec, RaisonOuverture::pas_un_fichier);
     // A file that another handle reads or writes without letting others
     // write (a run's input or output) is kept.
     Handle ouvert(::CreateFileA(chemin.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (ouvert.get() == INVALID_HANDLE_VALUE) {
       ouvert.release();
-      return nullptr;
+      return echoue_systeme(echec);
     }
   }
   std::string repertoire = coupe_chemin(chemin).first;
   char temporaire[MAX_PATH + 1] = {};
-  if (::GetTempFileNameA(repertoire.c_str(), "krv", 0, temporaire) == 0) return nullptr;
+  if (::GetTempFileNameA(repertoire.c_str(), "krv", 0, temporaire) == 0) {
+    return echoue_systeme(echec);
+  }
   Fichier fichier(std::fopen(temporaire, fins == FinsDeLigne::crlf ? "wt" : "wb"));
   if (!fichier) {
+    const int erreur = errno;
     ::DeleteFileA(temporaire);
-    return nullptr;
+    return echoue(echec, {RaisonOuverture::autre, erreur});
   }
   std::setvbuf(fichier.get(), nullptr, _IOFBF, TAILLE_TAMPON_TEXTE);
   return std::make_unique<SortieEntiereWindows>(std::move(fichier), temporaire, chemin);
+}
+
+EchecOuverture examine_ecriture(const std::string& chemin) {
+  if (!chemin_valide(chemin)) return {RaisonOuverture::nom_invalide, 0};
+  const DWORD attributs = ::GetFileAttributesA(chemin.c_str());
+  if (attributs != INVALID_FILE_ATTRIBUTES) {
+    if ((attributs & FILE_ATTRIBUTE_DIRECTORY) != 0) return {RaisonOuverture::repertoire, 0};
+    if (est_peripherique(chemin)) return {};
+    // The access and the sharing mode of the opening, on the file as it
+    // is: nothing is written, and the handle goes at once.
+    Handle ouvert(::CreateFileA(chemin.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (ouvert.get() == INVALID_HANDLE_VALUE) {
+      ouvert.release();
+      return echec_systeme(::GetLastError());
+    }
+    return {};
+  }
+  const DWORD erreur = ::GetLastError();
+  if (erreur != ERROR_FILE_NOT_FOUND) return echec_systeme(erreur);
+  // A new file: its folder must exist.
+  const std::string repertoire = coupe_chemin(chemin).first;
+  const DWORD attributs_repertoire = ::GetFileAttributesA(repertoire.c_str());
+  if (attributs_repertoire == INVALID_FILE_ATTRIBUTES ||
+      (attributs_repertoire & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return {RaisonOuverture::repertoire_absent, ERROR_PATH_NOT_FOUND};
+  }
+  return {};
 }
 
 bool erreur_standard_est_terminal() {

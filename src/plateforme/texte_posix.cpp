@@ -307,13 +307,24 @@ bool est_fichier_regulier(int fd) {
 
 }  // namespace
 
-std::unique_ptr<FluxTexteEntree> ouvre_texte_lecture(const std::string& chemin, Lecture lecture) {
+std::unique_ptr<FluxTexteEntree> ouvre_texte_lecture(const std::string& chemin, Lecture lecture,
+                                                     EchecOuverture* echec) {
+  if (!posix::chemin_valide(chemin)) {
+    posix::note_echec(echec, RaisonOuverture::nom_invalide);
+    return nullptr;
+  }
   posix::Descripteur fichier = posix::ouvre_en_lecture(
       chemin, lecture == Lecture::fichier_ou_flux ? posix::Admis::fichier_ou_flux
                                                   : posix::Admis::fichier_regulier);
-  if (!fichier.ouvert()) return nullptr;
+  if (!fichier.ouvert()) {
+    posix::note_echec(echec, posix::echec_systeme(errno, chemin));
+    return nullptr;
+  }
   // Shared: other readers are welcome, a writer's lock is not.
-  if (est_fichier_regulier(fichier.fd()) && !verrouille(fichier.fd(), LOCK_SH)) return nullptr;
+  if (est_fichier_regulier(fichier.fd()) && !verrouille(fichier.fd(), LOCK_SH)) {
+    posix::note_echec(echec, RaisonOuverture::verrouille);
+    return nullptr;
+  }
   struct stat etat {};
   const std::int64_t taille = ::fstat(fichier.fd(), &etat) == 0 && S_ISREG(etat.st_mode)
                                   ? static_cast<std::int64_t>(etat.st_size)
@@ -321,8 +332,12 @@ std::unique_ptr<FluxTexteEntree> ouvre_texte_lecture(const std::string& chemin, 
   return std::make_unique<FluxTexteEntreePosix>(std::move(fichier), taille);
 }
 
-std::unique_ptr<FluxTexteSortie> ouvre_texte_ecriture(const std::string& chemin) {
-  if (!posix::chemin_valide(chemin)) return nullptr;
+std::unique_ptr<FluxTexteSortie> ouvre_texte_ecriture(const std::string& chemin,
+                                                      EchecOuverture* echec) {
+  if (!posix::chemin_valide(chemin)) {
+    posix::note_echec(echec, RaisonOuverture::nom_invalide);
+    return nullptr;
+  }
   // Opened without truncation: the file is emptied only once it is ours.
   // O_NONBLOCK: a FIFO without a reader fails at once (ENXIO) instead of
   // waiting for one; once open, writes block as usual.
@@ -331,19 +346,49 @@ std::unique_ptr<FluxTexteSortie> ouvre_texte_ecriture(const std::string& chemin)
     fichier = posix::Descripteur(
         ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666));
   } while (!fichier.ouvert() && errno == EINTR);
-  if (!fichier.ouvert()) return nullptr;
+  auto echoue = [&](EchecOuverture raison) {
+    posix::note_echec(echec, raison);
+    return nullptr;
+  };
+  if (!fichier.ouvert()) return echoue(posix::echec_systeme(errno, chemin));
   // The system already refuses to open a directory for writing; the check
   // keeps the rule explicit whatever the file system.
   struct stat etat {};
-  if (::fstat(fichier.fd(), &etat) != 0 || S_ISDIR(etat.st_mode)) return nullptr;
-  if (!posix::rend_bloquant(fichier.fd())) return nullptr;
+  if (::fstat(fichier.fd(), &etat) != 0) return echoue(posix::echec_systeme(errno, chemin));
+  if (S_ISDIR(etat.st_mode)) return echoue({RaisonOuverture::repertoire, EISDIR});
+  if (!posix::rend_bloquant(fichier.fd())) return echoue(posix::echec_systeme(errno, chemin));
   if (S_ISREG(etat.st_mode)) {
     // flock locks belong to the open file, so that two streams of one
     // process exclude each other as two processes do.
-    if (!verrouille(fichier.fd(), LOCK_EX)) return nullptr;
-    if (::ftruncate(fichier.fd(), 0) != 0) return nullptr;
+    if (!verrouille(fichier.fd(), LOCK_EX)) return echoue({RaisonOuverture::verrouille, 0});
+    if (::ftruncate(fichier.fd(), 0) != 0) return echoue(posix::echec_systeme(errno, chemin));
   }
   return std::make_unique<FluxTexteSortiePosix>(std::move(fichier), FinsDeLigne::crlf);
+}
+
+EchecOuverture examine_ecriture(const std::string& chemin) {
+  if (!posix::chemin_valide(chemin)) return {RaisonOuverture::nom_invalide, 0};
+  struct stat etat {};
+  if (::stat(chemin.c_str(), &etat) == 0) {
+    if (S_ISDIR(etat.st_mode)) return {RaisonOuverture::repertoire, EISDIR};
+    // A FIFO or a device: only the opening tells.
+    if (!S_ISREG(etat.st_mode)) return {};
+    if (::access(chemin.c_str(), W_OK) != 0) return posix::echec_systeme(errno, chemin);
+    // Held by another stream: the lock that an opening would take is tried
+    // on a descriptor for reading, then given back at once. A file that
+    // cannot be read is not looked at that way; its opening decides.
+    const posix::Descripteur lu(
+        ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (lu.ouvert() && !verrouille(lu.fd(), LOCK_EX)) return {RaisonOuverture::verrouille, 0};
+    return {};
+  }
+  if (errno != ENOENT) return posix::echec_systeme(errno, chemin);
+  // A new file: its folder must exist and take it.
+  const std::string repertoire = posix::repertoire_parent(chemin);
+  if (::stat(repertoire.c_str(), &etat) != 0) return posix::echec_systeme(errno, chemin);
+  if (!S_ISDIR(etat.st_mode)) return {RaisonOuverture::repertoire_absent, ENOTDIR};
+  if (::access(repertoire.c_str(), W_OK | X_OK) != 0) return posix::echec_systeme(errno, chemin);
+  return {};
 }
 
 void fait_echouer_verrous(bool indisponibles) {
@@ -403,8 +448,16 @@ std::string repertoire_de(const std::string& chemin) {
 
 }  // namespace
 
-std::unique_ptr<FluxTexteSortie> ouvre_sortie_entiere(const std::string& chemin, FinsDeLigne fins) {
-  if (!posix::chemin_valide(chemin) || chemin.empty() || chemin.back() == '/') return nullptr;
+std::unique_ptr<FluxTexteSortie> ouvre_sortie_entiere(const std::string& chemin, FinsDeLigne fins,
+                                                      EchecOuverture* echec) {
+  auto echoue = [&](EchecOuverture raison) {
+    posix::note_echec(echec, raison);
+    return nullptr;
+  };
+  if (!posix::chemin_valide(chemin) || chemin.empty()) {
+    return echoue({RaisonOuverture::nom_invalide, 0});
+  }
+  if (chemin.back() == '/') return echoue({RaisonOuverture::repertoire, EISDIR});
   // A symbolic link is followed, as an opening would: the file it names is
   // the one replaced, in its own directory.
   std::string cible = chemin;
@@ -413,20 +466,23 @@ std::unique_ptr<FluxTexteSortie> ouvre_sortie_entiere(const std::string& chemin,
   if (::stat(chemin.c_str(), &etat) == 0) {
     // Only a regular file is replaced: a FIFO, a device or a directory is
     // refused, never waited for.
-    if (!S_ISREG(etat.st_mode)) return nullptr;
+    if (S_ISDIR(etat.st_mode)) return echoue({RaisonOuverture::repertoire, EISDIR});
+    if (!S_ISREG(etat.st_mode)) return echoue({RaisonOuverture::pas_un_fichier, EINVAL});
     if (char* reel = ::realpath(chemin.c_str(), nullptr)) {
       cible = reel;
       std::free(reel);
     }
     // Another stream that reads it (a shared lock) or writes it keeps it.
     verrou = posix::ouvre_en_lecture(cible);
-    if (!verrou.ouvert() || !verrouille(verrou.fd(), LOCK_EX)) return nullptr;
+    if (!verrou.ouvert()) return echoue(posix::echec_systeme(errno, cible));
+    if (!verrouille(verrou.fd(), LOCK_EX)) return echoue({RaisonOuverture::verrouille, 0});
   } else if (errno != ENOENT) {
-    return nullptr;
+    return echoue(posix::echec_systeme(errno, chemin));
   }
   const std::string repertoire = repertoire_de(cible);
   const std::string nom = cible.substr(repertoire.size());
   static unsigned compteur = 0;
+  int erreur = EEXIST;
   for (int essai = 0; essai < 16; ++essai) {
     char suffixe[48];
     std::snprintf(suffixe, sizeof suffixe, ".%ld.%u.tmp", static_cast<long>(::getpid()),
@@ -435,13 +491,14 @@ std::unique_ptr<FluxTexteSortie> ouvre_sortie_entiere(const std::string& chemin,
     posix::Descripteur fichier(
         ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
     if (!fichier.ouvert()) {
-      if (errno == EEXIST || errno == EINTR) continue;
-      return nullptr;
+      erreur = errno;
+      if (erreur == EEXIST || erreur == EINTR) continue;
+      return echoue(posix::echec_systeme(erreur, cible));
     }
     return std::make_unique<SortieEntierePosix>(std::move(fichier), fins, std::move(temporaire),
                                                 std::move(cible), std::move(verrou));
   }
-  return nullptr;
+  return echoue(posix::echec_systeme(erreur, cible));
 }
 
 }  // namespace korvane

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -35,26 +36,70 @@ Execution execute_dans(const test::fs::path& dir, const std::string& arguments) 
           test::lit_fichier(dir / "erreurs.txt")};
 }
 
+// A UTF-8 text of the Latin-1 range (the accents and guillemets of the
+// reasons) in Windows-1252, as the log holds it.
+std::string en_cp1252(std::string_view utf8) {
+  std::string texte;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
+      texte += static_cast<char>((static_cast<unsigned char>(utf8[++i]) & 0x3F) |
+                                 (c == 0xC3 ? 0xC0 : 0x80));
+    } else {
+      texte += static_cast<char>(c);
+    }
+  }
+  return texte;
+}
+
 Execution execute(const std::string& arguments) {
   return execute_dans(test::repertoire_test(), arguments);
 }
 
 TEST(Commande, ArgumentsIncorrects) {
-  for (const char* arguments :
-       {"", "a.ini", "a.ini 01012007", "a.ini 0101200 01012008", "a.ini 01012007 010120080",
-        "a.ini 01012007 01012008 x", "a.ini 01012007 01012008 --detail",
-        "--detail d.csv --detail e.csv a.ini 01012007 01012008",
-        "--detail '' a.ini 01012007 01012008", "--detail d.csv a.ini 01012007",
-        "a.ini 01012007 01012008 --html", "--html p.html a.ini 01012007",
-        "--html '' a.ini 01012007 01012008"}) {
-    const Execution e = execute(arguments);
-    EXPECT_EQ(e.code, 64) << arguments;
-    EXPECT_NE(e.erreurs.find("usage : genere_rapss [--detail FICHIER] [--html FICHIER] "
+  struct Cas {
+    const char* arguments;
+    const char* message;  // the first line on standard error, when it says more than the usage
+  };
+  for (const Cas& k : {
+           Cas{"", nullptr},
+           Cas{"a.ini", nullptr},
+           Cas{"a.ini 01012007", nullptr},
+           Cas{"a.ini 0101200 01012008", nullptr},
+           Cas{"a.ini 01012007 010120080", nullptr},
+           Cas{"a.ini 01012007 01012008 x", nullptr},
+           Cas{"a.ini 01012007 01012008 --detail", nullptr},
+           Cas{"--detail d.csv --detail e.csv a.ini 01012007 01012008", nullptr},
+           Cas{"--detail '' a.ini 01012007 01012008", nullptr},
+           Cas{"--detail d.csv a.ini 01012007", nullptr},
+           Cas{"a.ini 01012007 01012008 --html", nullptr},
+           Cas{"--html p.html a.ini 01012007", nullptr},
+           Cas{"--html '' a.ini 01012007 01012008", nullptr},
+           Cas{"--detial d.csv a.ini 01012007 01012008",
+               "genere_rapss : option inconnue : --detial\n"},
+           Cas{"a.ini 01012007 01012008 -f", "genere_rapss : option inconnue : -f\n"},
+           Cas{"--detail - a.ini 01012007 01012008",
+               "genere_rapss : --detail - : la sortie standard n'est pas accept\xC3\xA9"
+               "e, elle porte le rapport d'ex\xC3\xA9"
+               "cution ; nommez un fichier.\n"},
+           Cas{"--html - a.ini 01012007 01012008",
+               "genere_rapss : --html - : la sortie standard n'est pas accept\xC3\xA9"
+               "e, elle porte le rapport d'ex\xC3\xA9"
+               "cution ; nommez un fichier.\n"},
+       }) {
+    const Execution e = execute(k.arguments);
+    EXPECT_EQ(e.code, 64) << k.arguments;
+    EXPECT_NE(e.erreurs.find("usage : genere_rapss [--detail FICHIER] [--html FICHIER] [--force] "
                              "FICHIER_INI DEBUT FIN"),
               std::string::npos)
-        << arguments;
-    EXPECT_EQ(e.sortie, "") << arguments;
+        << k.arguments;
+    if (k.message != nullptr) {
+      EXPECT_EQ(e.erreurs.rfind(k.message, 0), 0u) << e.erreurs;
+    }
+    EXPECT_EQ(e.sortie, "") << k.arguments;
   }
+  // After "--", a name that starts with '-' is a file: the INI file here.
+  EXPECT_EQ(execute("-- -a.ini 01012007 01012008").code, 7);
 }
 
 TEST(Commande, AideVersionEtResultat) {
@@ -71,30 +116,38 @@ TEST(Commande, AideVersionEtResultat) {
   e = execute("absent.ini 01122006 01012008");
   EXPECT_EQ(e.code, 7);
   EXPECT_EQ(e.sortie, "");
-  EXPECT_EQ(e.erreurs, "genere_rapss : absent.ini : le fichier INI n'a pas pu être ouvert.\n");
+  EXPECT_EQ(e.erreurs,
+            "genere_rapss : absent.ini : le fichier INI n'a pas pu être ouvert : fichier absent "
+            "(chemin relatif, pris depuis le répertoire courant " +
+                test::fs::canonical(test::repertoire_test()).string() + ").\n");
 }
 
 // A failed run names the file concerned on standard error, after the
-// command's name, and exits with the library's result.
+// command's name, with the reason that the run recorded, and exits with the
+// library's result (--force: the look before the run would refuse it).
 TEST(Commande, EchecNommeLeFichier) {
   struct Cas {
     const char* ligne_log;  // the FicLog line of the INI file
-    const char* message;
+    std::string message;
   };
+  const std::string courant = test::fs::canonical(test::repertoire_test()).string();
   for (const Cas& cas : {
            Cas{"FicLog=absent/korvane.log\r\n",
-               "genere_rapss : absent/korvane.log : le journal (FicLog) n'a pas pu être ouvert ou "
-               "écrit en entier.\n"},
+               "genere_rapss : absent/korvane.log : le journal (FicLog) n'a pas pu être ouvert : "
+               "le répertoire « absent » n'existe pas (chemin relatif, pris depuis le "
+               "répertoire courant " +
+                   courant + ").\n"},
            Cas{"",
                "genere_rapss : korvane.ini (FicLog vide) : le journal (FicLog) n'a pas pu être "
-               "ouvert ou écrit en entier.\n"},
+               "ouvert : FicLog est vide dans le fichier INI.\n"},
        }) {
     const test::fs::path dir = test::repertoire_test();
     test::ecrit_fichier(dir / "korvane.ini",
                         std::string("[KORVANE]\r\nFicRAPSSent=entree.rpss\r\n") + cas.ligne_log);
-    const std::string commande = "cd \"" + dir.string() + "\" && \"" +
-                                 (test::repertoire_binaires() / "genere_rapss").string() +
-                                 "\" korvane.ini 01122006 01012008 >sortie.txt 2>erreurs.txt";
+    const std::string commande =
+        "cd \"" + dir.string() + "\" && \"" +
+        (test::repertoire_binaires() / "genere_rapss").string() +
+        "\" --force korvane.ini 01122006 01012008 >sortie.txt 2>erreurs.txt";
     const int statut = std::system(commande.c_str());
     ASSERT_TRUE(WIFEXITED(statut));
     EXPECT_EQ(WEXITSTATUS(statut), 1) << cas.ligne_log;
@@ -120,6 +173,8 @@ TEST(Commande, AvertissementsDuTraitement) {
     // The file the warning names, by its full path: under the run's folder.
     const char* fichier = nullptr;
   };
+  // A run that the look before it refuses (no table, no day in the period)
+  // is made with --force: the run's own warnings are those of a host's run.
   const std::string autre_finess =
       rpss_defaut + rpss_defaut.substr(0, 12) + "750000099" + rpss_defaut.substr(21, 231 - 21);
   const Cas cas[] = {
@@ -158,10 +213,12 @@ TEST(Commande, AvertissementsDuTraitement) {
           "\r\nFicErrBloq=sortie/b.txt\r\n" +
           "FicErrNonBloq=sortie/nb.txt\r\nFicNumSejNumSeq=sortie/n.txt\r\n";
       test::ecrit_fichier(dir / "korvane.ini", ini);
+      const bool refuse = std::string_view(k.rep_tab) == "ailleurs" ||
+                          std::string_view(k.periode) == "01012008 01122006";
       const std::string commande =
           "cd \"" + dir.string() + "\" && TMPDIR=\"" + (dir / "tmp").string() + "\" \"" +
           (test::repertoire_binaires() / "genere_rapss").string() + "\" " + options +
-          "korvane.ini " + k.periode + " >sortie.txt 2>erreurs.txt";
+          (refuse ? "--force " : "") + "korvane.ini " + k.periode + " >sortie.txt 2>erreurs.txt";
       const int statut = std::system(commande.c_str());
       EXPECT_EQ(WEXITSTATUS(statut), 0) << k.nom;
       const std::string erreurs = test::lit_fichier(dir / "erreurs.txt");
@@ -212,12 +269,124 @@ test::fs::path installation(const char* nom) {
 TEST(Commande, UneTableInutilisableEstNommeeSurLaSortieDErreur) {
   const test::fs::path dir = installation("non_groupes");
   test::fs::remove(dir / "tables" / "transstd.tab");
-  const Execution e = execute_dans(dir, "korvane.ini 01122006 01012008");
+  const Execution e = execute_dans(dir, "--force korvane.ini 01122006 01012008");
   EXPECT_EQ(e.code, 0);
   // Named by its absolute path, wherever the command was started.
   EXPECT_EQ(e.erreurs, "Table de groupage inutilisable (fichier absent ou illisible) : " +
                            test::fs::canonical(dir).string() + "/tables/transstd.tab\n");
   EXPECT_NE(e.sortie.find("enregistrements ignorés"), std::string::npos) << e.sortie;
+}
+
+// Each file of a folder with its bytes and its modification time.
+std::map<std::string, std::pair<std::string, test::fs::file_time_type>> etat_dossier(
+    const test::fs::path& dossier) {
+  std::map<std::string, std::pair<std::string, test::fs::file_time_type>> etat;
+  for (const auto& f : test::fs::directory_iterator(dossier)) {
+    etat[f.path().filename().string()] = {test::lit_fichier(f.path()),
+                                          test::fs::last_write_time(f.path())};
+  }
+  return etat;
+}
+
+// What the run would not survive is refused before it starts: a bound that
+// is not a date or a period without a day between its bounds, a grouping
+// table that the grouping refuses (65), a page that cannot be written (73).
+// One line names the bound or the file and what to do, the outputs of an
+// earlier run keep their bytes and their times, and --force runs as before.
+TEST(Commande, RefusAvantTraitement) {
+  namespace fs = test::fs;
+  // Damages the installation in `dir`.
+  using Abime = void (*)(const fs::path& dir);
+  const Abime intacte = [](const fs::path&) {};
+  struct Cas {
+    const char* nom;
+    const char* arguments;  // before the INI file, then the period
+    Abime abime;
+    int code;
+    int code_force;
+    const char* ligne;  // the start of the first line on standard error, after a prefix
+  };
+  const Cas cas[] = {
+      {"reversed", "korvane.ini 01012008 01122006", intacte, 65, 0,
+       "la période du 01012008 au 01122006 ne laisse aucun jour strictement entre ses bornes : "
+       "aucun RPSS n'en ferait partie ; donnez une borne DEBUT au moins deux jours avant la "
+       "borne FIN."},
+      {"one day between", "korvane.ini 01012007 02012007", intacte, 65, 0,
+       "la période du 01012007 au 02012007 ne laisse aucun jour"},
+      {"no 31 February", "korvane.ini 31022007 01012008", intacte, 65, 0,
+       "la borne DEBUT « 31022007 » n'est pas une date valide : écrivez un jour qui existe en "
+       "JJMMAAAA (01012007 pour le 1er janvier 2007)."},
+      {"not DDMMYYYY", "korvane.ini 01122006 1/1/2007", intacte, 65, 0,
+       "la borne FIN « 1/1/2007 » n'est pas une date valide"},
+      {"table cut in its header", "korvane.ini 01122006 01012008",
+       [](const fs::path& dir) {
+         const std::string t = test::lit_fichier(dir / "tables" / "transint.tab");
+         test::ecrit_fichier(dir / "tables" / "transint.tab", t.substr(0, 20));
+       },
+       65, 0, "table de groupage inutilisable (fichier trop court) : "},
+      {"zero record length", "korvane.ini 01122006 01012008",
+       [](const fs::path& dir) {
+         std::string t = test::lit_fichier(dir / "tables" / "hadghpec.tab");
+         t[32 + 20] = '\0';  // the record length of the first descriptor
+         test::ecrit_fichier(dir / "tables" / "hadghpec.tab", t);
+       },
+       65, 0, "table de groupage inutilisable (longueur d'enregistrement nulle) : "},
+      {"page in a folder that does not exist",
+       "--html /nonexistent/r.html korvane.ini 01122006 01012008", intacte, 73, 73,
+       "/nonexistent/r.html (--html) ne pourrait pas être écrit : le répertoire « /nonexistent » "
+       "n'existe pas ; créez le répertoire ou corrigez --html."},
+  };
+  for (const Cas& k : cas) {
+    const fs::path dir = test::repertoire_test();
+    test::prepare_exemple(dir);
+    ASSERT_EQ(execute_dans(dir, "korvane.ini 01122006 01012008").code, 0) << k.nom;
+    k.abime(dir);
+    const auto avant = etat_dossier(dir / "sortie");
+    const auto tables = etat_dossier(dir / "tables");
+    Execution e = execute_dans(dir, k.arguments);
+    EXPECT_EQ(e.code, k.code) << k.nom;
+    EXPECT_EQ(e.erreurs.rfind("genere_rapss : " + std::string(k.ligne), 0), 0u) << k.nom << "\n"
+                                                                                << e.erreurs;
+    EXPECT_NE(e.erreurs.find("genere_rapss : rien n'a été lancé ni écrit ; --force lance le "
+                             "traitement malgré tout.\n"),
+              std::string::npos)
+        << k.nom;
+    EXPECT_EQ(e.sortie, "") << k.nom;
+    EXPECT_EQ(etat_dossier(dir / "sortie"), avant) << k.nom;
+    EXPECT_EQ(etat_dossier(dir / "tables"), tables) << k.nom;
+    EXPECT_FALSE(fs::exists("/nonexistent"));
+
+    // --force: the run as a host makes it, which writes its files again.
+    e = execute_dans(dir, "--force " + std::string(k.arguments));
+    EXPECT_EQ(e.code, k.code_force) << k.nom;
+    EXPECT_EQ(e.erreurs.find("rien n'a été lancé"), std::string::npos) << k.nom;
+    EXPECT_NE(fs::last_write_time(dir / "sortie" / "korvane.log"), avant.at("korvane.log").second)
+        << k.nom;
+  }
+}
+
+// What the table check finds that the run survives (here a section that
+// announces more records than the file holds) is a warning before the run,
+// which goes on; a missing codegeog.tab is left to the run's own warning.
+TEST(Commande, LesAutresConstatsSurLesTablesSontDesAvertissements) {
+  namespace fs = test::fs;
+  const fs::path dir = test::repertoire_test();
+  test::prepare_exemple(dir);
+  const std::string hadghpec = test::lit_fichier(dir / "tables" / "hadghpec.tab");
+  ASSERT_GT(hadghpec.size(), 700u);
+  test::ecrit_fichier(dir / "tables" / "hadghpec.tab", hadghpec.substr(0, 700));
+  fs::remove(dir / "tables" / "codegeog.tab");
+  const Execution e = execute_dans(dir, "korvane.ini 01122006 01012008");
+  EXPECT_EQ(e.code, 0) << e.erreurs;
+  EXPECT_EQ(e.erreurs.rfind("genere_rapss : attention : tables/hadghpec.tab: descripteur de la "
+                            "section 1 (ghpc) : la section annonce ",
+                            0),
+            0u)
+      << e.erreurs;
+  EXPECT_NE(e.erreurs.find("mais le fichier ne mesure que 700 octets"), std::string::npos);
+  EXPECT_EQ(e.erreurs.find("codegeog.tab: "), std::string::npos) << e.erreurs;
+  EXPECT_NE(e.erreurs.find("Table codegeog.tab absente"), std::string::npos) << e.erreurs;
+  EXPECT_NE(e.sortie.find("Traitement terminé."), std::string::npos);
 }
 
 // A log that is the command's own standard output is not read back: through
@@ -251,83 +420,135 @@ TEST(Commande, UnJournalSurLaSortieStandardNEstPasRelu) {
 }
 
 // The library reads the user's INI file itself: an output, or a detail file
-// asked for by --detail, that names it is refused with the output's result,
-// a line in the log once the log is open, and a message that names where
-// the path came from; the INI file stays whole.
+// asked for by --detail, that names it is refused before anything is
+// opened (exit 73, nothing created), and with --force by the run, with the
+// output's result, its line and its reason in the log once the log is open,
+// and a message that names where the path came from; the INI file stays
+// whole either way.
 TEST(Commande, UneSortieQuiNommeLeFichierIniEstRefusee) {
   struct Cas {
     const char* cle;
     const char* options;
     int code;
-    const char* message;
+    const char* refus;    // the first line of the refusal
+    const char* message;  // the message of the run with --force
   };
   for (const Cas& k : {
            Cas{"FicDiff", "", 4,
+               "korvane.ini (FicDiff) ne pourrait pas être écrit : écraserait le fichier INI du "
+               "traitement ; donnez à FicDiff un autre nom.",
                "korvane.ini : le fichier des différences de groupage (FicDiff) n'a pas pu être "
-               "ouvert ou écrit en entier."},
-           Cas{"FicDiff", "--detail d.csv ", 4, nullptr},
-           Cas{"FicLog", "", 1, nullptr},
+               "ouvert : écraserait le fichier INI du traitement."},
+           Cas{"FicDiff", "--detail d.csv ", 4, nullptr, nullptr},
+           Cas{"FicLog", "", 1, nullptr, nullptr},
            Cas{nullptr, "--detail korvane.ini ", 10,
-               "korvane.ini : le fichier de détail (--detail) n'a pas pu être ouvert ou écrit "
-               "en entier."},
-           Cas{"FicDetail", "", 10,
-               "korvane.ini : le fichier de détail (FicDetail) n'a pas pu être ouvert ou écrit "
-               "en entier."},
+               "korvane.ini (--detail) ne pourrait pas être écrit : écraserait le fichier INI du "
+               "traitement ; donnez à --detail un autre nom.",
+               "korvane.ini : le fichier de détail (--detail) n'a pas pu être ouvert : "
+               "écraserait le fichier INI du traitement."},
+           Cas{"FicDetail", "", 10, nullptr,
+               "korvane.ini : le fichier de détail (FicDetail) n'a pas pu être ouvert : "
+               "écraserait le fichier INI du traitement."},
            // --detail takes the place of FicDetail, which is then not opened.
-           Cas{"FicDetail", "--detail d.csv ", 0, nullptr},
+           Cas{"FicDetail", "--detail d.csv ", 0, nullptr, nullptr},
        }) {
-    const std::string nom = std::string(k.cle ? k.cle : "") + " " + k.options;
-    const test::fs::path dir = installation("non_groupes");
-    std::string ini = test::lit_fichier(dir / "korvane.ini");
-    if (k.cle != nullptr) {
-      const std::size_t debut = ini.find(std::string(k.cle) + "=");
-      if (debut == std::string::npos) {
-        ini += std::string(k.cle) + "=korvane.ini\r\n";
-      } else {
-        ini.replace(debut, ini.find('\r', debut) - debut, std::string(k.cle) + "=korvane.ini");
+    for (const char* force : {"", "--force "}) {
+      const std::string nom = std::string(k.cle ? k.cle : "") + " " + k.options + force;
+      const test::fs::path dir = installation("non_groupes");
+      std::string ini = test::lit_fichier(dir / "korvane.ini");
+      if (k.cle != nullptr) {
+        const std::size_t debut = ini.find(std::string(k.cle) + "=");
+        if (debut == std::string::npos) {
+          ini += std::string(k.cle) + "=korvane.ini\r\n";
+        } else {
+          ini.replace(debut, ini.find('\r', debut) - debut, std::string(k.cle) + "=korvane.ini");
+        }
+        test::ecrit_fichier(dir / "korvane.ini", ini);
       }
-      test::ecrit_fichier(dir / "korvane.ini", ini);
+      const Execution e =
+          execute_dans(dir, std::string(force) + k.options + "korvane.ini 01122006 01012008");
+      EXPECT_EQ(test::lit_fichier(dir / "korvane.ini"), ini) << nom;
+      if (*force == '\0') {
+        EXPECT_EQ(e.code, k.code == 0 ? 0 : 73) << nom;
+        if (k.code != 0) {
+          EXPECT_TRUE(test::fs::is_empty(dir / "sortie")) << nom << ": nothing created";
+          EXPECT_EQ(e.sortie, "") << nom;
+        }
+        if (k.refus != nullptr) {
+          EXPECT_EQ(e.erreurs.rfind("genere_rapss : " + std::string(k.refus) + "\n", 0), 0u)
+              << nom << "\n"
+              << e.erreurs;
+        }
+        continue;
+      }
+      EXPECT_EQ(e.code, k.code) << nom;
+      if (k.message != nullptr) {
+        EXPECT_EQ(e.erreurs, "genere_rapss : " + std::string(k.message) + "\n") << nom;
+      }
+      if (k.code == 10) {
+        EXPECT_NE(test::lit_fichier(dir / "sortie" / "korvane.log")
+                      .find("Pb d'ouverture du fichier de d\xE9tail korvane.ini\r\nRaison : \xE9"
+                            "craserait le fichier INI du traitement\r\n"),
+                  std::string::npos)
+            << nom;
+      }
+      EXPECT_EQ(test::fs::exists(dir / "d.csv"), k.code == 0) << nom;
     }
-    const Execution e = execute_dans(dir, std::string(k.options) + "korvane.ini 01122006 01012008");
-    EXPECT_EQ(e.code, k.code) << nom;
-    EXPECT_EQ(test::lit_fichier(dir / "korvane.ini"), ini) << nom;
-    if (k.message != nullptr) {
-      EXPECT_EQ(e.erreurs, "genere_rapss : " + std::string(k.message) + "\n") << nom;
-    }
-    if (k.code == 10) {
-      EXPECT_NE(test::lit_fichier(dir / "sortie" / "korvane.log")
-                    .find("Pb d'ouverture du fichier de d\xE9tail korvane.ini\r\n"),
-                std::string::npos)
-          << nom;
-    }
-    EXPECT_EQ(test::fs::exists(dir / "d.csv"), k.code == 0) << nom;
   }
 }
 
 // A detail file asked for by --detail that cannot be opened, names the
 // input or an output opened before it, or whose path is longer than a
-// setting can be: result 10, the log line, the message names the option,
-// and the file named is left as it was.
+// setting can be: refused before the run (73, nothing created), or with
+// --force result 10, the log's line and reason, the message names the
+// option with the same reason, and the file named is left as it was.
 TEST(Commande, UnDetailDemandeImpossibleAOuvrir) {
   // sortie/d.csv, which could be created, by a path longer than a setting.
   std::string trop_long = "sortie/";
   while (trop_long.size() < 300) trop_long += "./";
   trop_long += "d.csv";
-  for (const std::string& chemin :
-       {std::string("absent/d.csv"), std::string("entree.rpss"), trop_long}) {
-    const test::fs::path dir = installation("non_groupes");
-    const std::string entree = test::lit_fichier(dir / "entree.rpss");
-    const Execution e = execute_dans(dir, "--detail " + chemin + " korvane.ini 01122006 01012008");
-    EXPECT_EQ(e.code, 10) << chemin;
-    EXPECT_EQ(e.erreurs, "genere_rapss : " + chemin +
-                             " : le fichier de détail (--detail) n'a pas pu être ouvert ou écrit "
-                             "en entier.\n");
-    EXPECT_NE(test::lit_fichier(dir / "sortie" / "korvane.log")
-                  .find("Pb d'ouverture du fichier de d\xE9tail " + chemin + "\r\n"),
-              std::string::npos)
-        << chemin;
-    EXPECT_EQ(test::lit_fichier(dir / "entree.rpss"), entree) << chemin;
-    EXPECT_FALSE(test::fs::exists(dir / "sortie" / "d.csv"));
+  struct Cas {
+    std::string chemin;
+    std::string raison;  // in UTF-8; the log has it in Windows-1252
+  };
+  for (const Cas& k : {
+           Cas{"absent/d.csv",
+               "le répertoire « absent » n'existe pas (chemin relatif, pris depuis "
+               "le répertoire courant "},
+           Cas{"entree.rpss", "écraserait le fichier d'entrée du traitement (FicRAPSSent)"},
+           Cas{trop_long,
+               "chemin d'au moins 259 caractères, la longueur où la lecture du fichier INI coupe "
+               "un paramètre"},
+       }) {
+    for (const char* force : {"", "--force "}) {
+      const test::fs::path dir = installation("non_groupes");
+      std::string raison = k.raison;
+      if (raison.back() == ' ') raison += test::fs::canonical(dir).string() + ")";
+      const std::string entree = test::lit_fichier(dir / "entree.rpss");
+      const Execution e = execute_dans(
+          dir, std::string(force) + "--detail " + k.chemin + " korvane.ini 01122006 01012008");
+      EXPECT_EQ(test::lit_fichier(dir / "entree.rpss"), entree) << k.chemin;
+      EXPECT_FALSE(test::fs::exists(dir / "sortie" / "d.csv"));
+      if (*force == '\0') {
+        EXPECT_EQ(e.code, 73) << k.chemin;
+        EXPECT_EQ(e.erreurs.rfind("genere_rapss : " + k.chemin +
+                                      " (--detail) ne pourrait pas être écrit : " + raison + " ; ",
+                                  0),
+                  0u)
+            << e.erreurs;
+        EXPECT_TRUE(test::fs::is_empty(dir / "sortie")) << k.chemin;
+        continue;
+      }
+      EXPECT_EQ(e.code, 10) << k.chemin;
+      EXPECT_EQ(e.erreurs, "genere_rapss : " + k.chemin +
+                               " : le fichier de détail (--detail) n'a pas pu être ouvert : " +
+                               raison + ".\n");
+      const std::string log = test::lit_fichier(dir / "sortie" / "korvane.log");
+      const std::string ligne = "Pb d'ouverture du fichier de d\xE9tail " + k.chemin + "\r\n";
+      ASSERT_NE(log.find(ligne), std::string::npos) << k.chemin;
+      const std::string suite = log.substr(log.find(ligne) + ligne.size());
+      EXPECT_EQ(suite.substr(0, suite.find("\r\n")), "Raison : " + en_cp1252(raison)) << k.chemin;
+    }
   }
 }
 
@@ -455,16 +676,30 @@ TEST(Commande, UnSecondTraitementSurLesMemesSortiesEstRefuse) {
            fs::file_size(dir / "sortie" / "rapss.txt") > 0;
   }));
 
-  auto second = [&](const char* fichier_ini) {
+  auto second = [&](const std::string& arguments) {
     const std::string commande = "cd \"" + dir.string() + "\" && \"" + programme + "\" " +
-                                 fichier_ini + " 01122006 01012008 >second.console 2>&1";
+                                 arguments + " 01122006 01012008 >second.console 2>&1";
     const int statut = std::system(commande.c_str());
     return WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
   };
-  EXPECT_EQ(second("second.ini"), 1) << "the log is the first file it opens";
-  EXPECT_EQ(second("second_log.ini"), 3) << "then the RAPSS file";
+  // Refused before it opens anything, the lock named as the reason.
+  EXPECT_EQ(second("second.ini"), 73);
+  EXPECT_EQ(
+      test::lit_fichier(dir / "second.console")
+          .rfind("genere_rapss : sortie/korvane.log (FicLog) ne pourrait pas être écrit : "
+                 "fichier verrouillé par un autre traitement ou un autre programme (chemin "
+                 "relatif, pris depuis le répertoire courant " +
+                     fs::canonical(dir).string() + ") ; attendez la fin de l'autre traitement",
+                 0),
+      0u)
+      << test::lit_fichier(dir / "second.console");
+  EXPECT_EQ(second("--force second.ini"), 1) << "the log is the first file it opens";
+  EXPECT_EQ(second("--force second_log.ini"), 3) << "then the RAPSS file";
   EXPECT_EQ(test::lit_fichier(dir / "second.log"),
-            "Erreur ouverture fichier en sortie sortie/rapss.txt\r\n");
+            "Erreur ouverture fichier en sortie sortie/rapss.txt\r\nRaison : fichier "
+            "verrouill\xE9 par un autre traitement ou un autre programme (chemin relatif, pris "
+            "depuis le r\xE9pertoire courant " +
+                fs::canonical(dir).string() + ")\r\n");
 
   const std::size_t reste = lignes.size() - moitie;
   ASSERT_EQ(::write(fifo, lignes.data() + moitie, reste), static_cast<ssize_t>(reste));

@@ -1,6 +1,7 @@
 // genere_rapss --html: the page is written after the run, and never over a
-// file of the run; a page that cannot be written gives exit code 73 and
-// leaves the run's files as the run wrote them.
+// file of the run; a page that cannot be written gives exit code 73: before
+// the run, with nothing written, when the command can tell; else (and with
+// --force) after it, leaving the run's files as the run wrote them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -22,9 +23,10 @@ using test::prepare_exemple;
 
 // `avant` is shell code run before the command (a limit, a trap). The
 // command runs under `timeout`: a wait shows as 124.
-int lance(const fs::path& dir, const std::string& page, const std::string& avant = "") {
+int lance(const fs::path& dir, const std::string& page, const std::string& avant = "",
+          const std::string& options = "") {
   const std::string commande = "cd \"" + dir.string() + "\" && " + avant + " timeout 20 " +
-                               test::commande_genere_rapss("--html \"" + page + "\" ") +
+                               test::commande_genere_rapss(options + "--html \"" + page + "\" ") +
                                " > console.txt 2> erreurs.txt";
   const int statut = std::system(commande.c_str());
   return WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
@@ -47,15 +49,45 @@ TEST(PageHtmlCommande, EcriteApresLeTraitement) {
 }
 
 TEST(PageHtmlCommande, JamaisSurUnFichierDuTraitement) {
-  for (const char* cible : {"entree.rpss", "korvane.ini", "sortie/korvane.log", "sortie/rapss.txt",
-                            "tables/hadghpec.tab"}) {
-    const fs::path dir = test::repertoire_test();
+  struct Cas {
+    const char* cible;
+    const char* raison;
+  };
+  for (const Cas& k : {
+           Cas{"entree.rpss", "écraserait le fichier d'entrée du traitement (FicRAPSSent)"},
+           Cas{"korvane.ini", "écraserait le fichier INI du traitement"},
+           Cas{"sortie/korvane.log", "écraserait une autre sortie du traitement (FicLog)"},
+           Cas{"sortie/rapss.txt", "écraserait une autre sortie du traitement (FicRAPSSsor)"},
+           Cas{"tables/hadghpec.tab",
+               "écraserait la table hadghpec.tab du répertoire des tables (RepTab)"},
+       }) {
+    const char* cible = k.cible;
+    // Before the run: nothing is written, the outputs that do not exist yet
+    // included.
+    fs::path dir = test::repertoire_test();
     prepare_exemple(dir);
-    const std::string avant = test::lit_fichier(dir / cible);
-    const int code = lance(dir, cible);
+    std::string avant = test::lit_fichier(dir / cible);
+    EXPECT_EQ(lance(dir, cible), 73) << cible;
+    EXPECT_EQ(test::lit_fichier(dir / "erreurs.txt")
+                  .rfind("genere_rapss : " + std::string(cible) +
+                             " (--html) ne pourrait pas être écrit : " + k.raison,
+                         0),
+              0u)
+        << test::lit_fichier(dir / "erreurs.txt");
+    EXPECT_TRUE(fs::is_empty(dir / "sortie")) << cible;
+    EXPECT_EQ(test::lit_fichier(dir / cible), avant) << cible;
+
+    // After a run with --force, by the page's own check.
+    fs::remove_all(dir);
+    dir = test::repertoire_test();
+    prepare_exemple(dir);
+    avant = test::lit_fichier(dir / cible);
+    const int code = lance(dir, cible, "", "--force ");
     EXPECT_EQ(code, 73) << cible;
-    EXPECT_NE(test::lit_fichier(dir / "erreurs.txt").find("n'est pas écrite"), std::string::npos)
-        << cible;
+    EXPECT_NE(test::lit_fichier(dir / "erreurs.txt")
+                  .find("« " + std::string(cible) + " » " + k.raison + " ; elle n'est pas écrite"),
+              std::string::npos)
+        << cible << test::lit_fichier(dir / "erreurs.txt");
     // The run's own files are those the run wrote; the input, the INI file
     // and the tables are untouched.
     if (std::string(cible).rfind("sortie/", 0) != 0) {
@@ -69,9 +101,20 @@ TEST(PageHtmlCommande, JamaisSurUnFichierDuTraitement) {
 TEST(PageHtmlCommande, DossierAbsent) {
   const fs::path dir = test::repertoire_test();
   prepare_exemple(dir);
+  const std::string raison =
+      "le répertoire « absent » n'existe pas (chemin relatif, pris depuis "
+      "le répertoire courant " +
+      fs::canonical(dir).string() + ")";
   EXPECT_EQ(lance(dir, "absent/rapport.html"), 73);
-  EXPECT_NE(test::lit_fichier(dir / "erreurs.txt").find("n'a pas pu être écrite"),
-            std::string::npos);
+  EXPECT_NE(test::lit_fichier(dir / "erreurs.txt")
+                .find("absent/rapport.html (--html) ne pourrait pas être écrit : " + raison),
+            std::string::npos)
+      << test::lit_fichier(dir / "erreurs.txt");
+  EXPECT_TRUE(fs::is_empty(dir / "sortie"));
+  EXPECT_EQ(lance(dir, "absent/rapport.html", "", "--force "), 73);
+  EXPECT_NE(test::lit_fichier(dir / "erreurs.txt").find("n'a pas pu être écrite : " + raison),
+            std::string::npos)
+      << test::lit_fichier(dir / "erreurs.txt");
 }
 
 // The page goes through the rules of every output: never over a file that
@@ -83,25 +126,35 @@ TEST(PageHtmlCommande, JamaisSurUnFichierTenuUneTableOuUnTube) {
   const fs::path dir = test::repertoire_test();
   prepare_exemple(dir);
   test::ecrit_fichier(dir / "autre_entree.rpss", "lignes d'un autre traitement\n");
-  {
-    const int fd = ::open((dir / "autre_entree.rpss").c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::flock(fd, LOCK_SH), 0);
-    EXPECT_EQ(lance(dir, "autre_entree.rpss"), 73);
-    ::close(fd);
-  }
-  EXPECT_EQ(test::lit_fichier(dir / "autre_entree.rpss"), "lignes d'un autre traitement\n");
-  EXPECT_NE(test::lit_fichier(dir / "erreurs.txt").find("n'a pas pu être écrite"),
-            std::string::npos);
-
-  fs::rename(dir / "tables" / "hadghpec.tab", dir / "tables" / "HADGHPEC.TAB");
-  EXPECT_EQ(lance(dir, "tables/hadghpec.tab"), 73);
-  EXPECT_FALSE(fs::exists(dir / "tables" / "hadghpec.tab"));
-  EXPECT_EQ(lance(dir, "tables/codegeog.TAB"), 73) << "codegeog.tab as the lookup finds it";
-  fs::rename(dir / "tables" / "HADGHPEC.TAB", dir / "tables" / "hadghpec.tab");
-
   ASSERT_EQ(::mkfifo((dir / "page.fifo").c_str(), 0600), 0);
-  EXPECT_EQ(lance(dir, "page.fifo"), 73) << "refused, not waited for";
+  // Before the run and, with --force, after it.
+  for (const char* options : {"", "--force "}) {
+    {
+      const int fd = ::open((dir / "autre_entree.rpss").c_str(), O_RDONLY);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::flock(fd, LOCK_SH), 0);
+      EXPECT_EQ(lance(dir, "autre_entree.rpss", "", options), 73);
+      ::close(fd);
+    }
+    EXPECT_EQ(test::lit_fichier(dir / "autre_entree.rpss"), "lignes d'un autre traitement\n");
+    EXPECT_NE(test::lit_fichier(dir / "erreurs.txt")
+                  .find("fichier verrouillé par un autre traitement ou un autre programme"),
+              std::string::npos)
+        << options << test::lit_fichier(dir / "erreurs.txt");
+
+    fs::rename(dir / "tables" / "hadghpec.tab", dir / "tables" / "HADGHPEC.TAB");
+    EXPECT_EQ(lance(dir, "tables/hadghpec.tab", "", options), 73);
+    EXPECT_FALSE(fs::exists(dir / "tables" / "hadghpec.tab"));
+    EXPECT_EQ(lance(dir, "tables/codegeog.TAB", "", options), 73)
+        << "codegeog.tab as the lookup finds it";
+    fs::rename(dir / "tables" / "HADGHPEC.TAB", dir / "tables" / "hadghpec.tab");
+
+    EXPECT_EQ(lance(dir, "page.fifo", "", options), 73) << "refused, not waited for";
+    EXPECT_NE(test::lit_fichier(dir / "erreurs.txt")
+                  .find("ce n'est pas un fichier ordinaire (tube nommé ou périphérique)"),
+              std::string::npos)
+        << options << test::lit_fichier(dir / "erreurs.txt");
+  }
 
   // A full disk (the file-size limit, its signal ignored): the run's files
   // fit, the page does not; the earlier page stays whole.

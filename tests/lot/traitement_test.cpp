@@ -103,6 +103,16 @@ class Traitement : public ::testing::Test {
   }
 
   std::string log() const { return test::lit_fichier(dir_ / "sortie" / "log.txt"); }
+
+  // The log of a run whose opening of `chemin` failed: the failure line,
+  // ending with the path, then the line of its reason, and nothing else.
+  static void attend_echec(const std::string& log, const std::string& chemin,
+                           const std::string& raison) {
+    const std::size_t fin = log.find("\r\n");
+    ASSERT_NE(fin, std::string::npos) << log;
+    EXPECT_EQ(log.substr(0, fin).rfind(" " + chemin), fin - chemin.size() - 1) << log;
+    EXPECT_EQ(log.substr(fin + 2), "Raison : " + raison + "\r\n") << log;
+  }
   std::string detail() const { return test::lit_fichier(dir_ / "sortie" / "detail.csv"); }
 
   fs::path dir_;
@@ -159,7 +169,9 @@ TEST_F(Traitement, ChaqueFichierNonOuvrableASonCodeEtSaLigne) {
     const std::string avant = parametres_[k.cle];
     parametres_[k.cle] = absent;
     EXPECT_EQ(lance(), k.resultat) << k.cle;
-    EXPECT_EQ(log(), k.ligne) << k.cle;
+    EXPECT_EQ(log(), k.ligne + "Raison : le r\xE9pertoire \xAB " + chemin("absent") +
+                         " \xBB n'existe pas\r\n")
+        << k.cle;
     // The outputs opened before the failure exist, empty; the later ones do not.
     bool avant_echec = std::string(k.cle) != "FicRAPSSent";
     for (const char* cle : ordre) {
@@ -199,23 +211,36 @@ TEST_F(Traitement, UneSortieQuiNommeUnAutreFichierDuTraitementEstRefusee) {
     int resultat;
     // A file of the installation that must come out unchanged, if any.
     std::string intact;
+    // The reason that the log gives (none when the log is what failed).
+    std::string raison;
   };
   const std::string ini = chemin("korvane.ini");
   const std::string table = chemin("tables/hadghpec.tab");
+  const std::string sortie =
+      "\xE9"
+      "craserait une autre sortie du traitement (";
+  auto la_table = [](const char* nom) {
+    return "\xE9"
+           "craserait la table " +
+           std::string(nom) + " du r\xE9pertoire des tables (RepTab)";
+  };
   const Cas cas[] = {
-      {"FicErrNonBloq", parametres_["FicErrBloq"], RESULTAT_ERR_NON_BLOQ, ""},
-      {"FicRAPSSsor", parametres_["FicLog"], RESULTAT_RAPSS, ""},
-      {"FicNumSejNumSeq", parametres_["FicDiff"], RESULTAT_NUM_SEJ, ""},
-      {"FicDiff", ini, RESULTAT_DIFF, ini},
-      {"FicLog", ini, RESULTAT_LOG, ini},
-      {"FicDiff", table, RESULTAT_DIFF, table},
-      {"FicLog", chemin("tables/transstd.tab"), RESULTAT_LOG, chemin("tables/transstd.tab")},
+      {"FicErrNonBloq", parametres_["FicErrBloq"], RESULTAT_ERR_NON_BLOQ, "",
+       sortie + "FicErrBloq)"},
+      {"FicRAPSSsor", parametres_["FicLog"], RESULTAT_RAPSS, "", sortie + "FicLog)"},
+      {"FicNumSejNumSeq", parametres_["FicDiff"], RESULTAT_NUM_SEJ, "", sortie + "FicDiff)"},
+      {"FicDiff", ini, RESULTAT_DIFF, ini,
+       "\xE9"
+       "craserait le fichier INI du traitement"},
+      {"FicLog", ini, RESULTAT_LOG, ini, ""},
+      {"FicDiff", table, RESULTAT_DIFF, table, la_table("hadghpec.tab")},
+      {"FicLog", chemin("tables/transstd.tab"), RESULTAT_LOG, chemin("tables/transstd.tab"), ""},
       {"FicErrBloq", chemin("tables/diagctrl.tab"), RESULTAT_ERR_BLOQ,
-       chemin("tables/diagctrl.tab")},
+       chemin("tables/diagctrl.tab"), la_table("diagctrl.tab")},
       {"FicNumSejNumSeq", chemin("tables/codegeog.tab"), RESULTAT_NUM_SEJ,
-       chemin("tables/codegeog.tab")},
+       chemin("tables/codegeog.tab"), la_table("codegeog.tab")},
       {"FicRAPSSsor", chemin("tables/./../tables/reffghad.tab"), RESULTAT_RAPSS,
-       chemin("tables/reffghad.tab")},
+       chemin("tables/reffghad.tab"), la_table("reffghad.tab")},
   };
   ASSERT_EQ(lance(), RESULTAT_OK);
   for (const Cas& k : cas) {
@@ -229,10 +254,8 @@ TEST_F(Traitement, UneSortieQuiNommeUnAutreFichierDuTraitementEstRefusee) {
       EXPECT_EQ(test::lit_fichier(k.intact), contenu) << k.intact;
     }
     if (k.resultat != RESULTAT_LOG) {
-      // The log holds the one failure line, naming the refused path.
-      const std::string l = test::lit_fichier(parametres_["FicLog"]);
-      EXPECT_EQ(l.find('\n'), l.size() - 1) << l;
-      EXPECT_EQ(l.rfind(" " + k.valeur + "\r\n"), l.size() - k.valeur.size() - 3) << l;
+      // The log holds the failure line, naming the refused path, and why.
+      attend_echec(test::lit_fichier(parametres_["FicLog"]), k.valeur, k.raison);
     }
     parametres_[k.cle] = avant;
   }
@@ -241,6 +264,7 @@ TEST_F(Traitement, UneSortieQuiNommeUnAutreFichierDuTraitementEstRefusee) {
   parametres_["FicErrBloq"] = chemin("sortie/commun.txt");
   EXPECT_EQ(lance(), RESULTAT_ERR_BLOQ);
   EXPECT_EQ(test::lit_fichier(chemin("sortie/commun.txt")), "");
+  attend_echec(log(), chemin("sortie/commun.txt"), sortie + "FicDiff)");
 #ifndef _WIN32
   // A table found under another case of its name is protected as well.
   parametres_["FicDiff"] = chemin("sortie/diff.txt");
@@ -250,10 +274,15 @@ TEST_F(Traitement, UneSortieQuiNommeUnAutreFichierDuTraitementEstRefusee) {
   const std::string contenu = test::lit_fichier(chemin("tables/HADGHPEC.TAB"));
   EXPECT_EQ(lance(), RESULTAT_ERR_BLOQ);
   EXPECT_EQ(test::lit_fichier(chemin("tables/HADGHPEC.TAB")), contenu);
+  attend_echec(log(), chemin("tables/HADGHPEC.TAB"), la_table("hadghpec.tab"));
   // Links to the input.
   fs::create_symlink(chemin("entree.rpss"), chemin("lien.rpss"));
   parametres_["FicErrBloq"] = chemin("lien.rpss");
   EXPECT_EQ(lance(), RESULTAT_ERR_BLOQ);
+  attend_echec(log(), chemin("lien.rpss"),
+               "\xE9"
+               "craserait le fichier d'entr\xE9"
+               "e du traitement (FicRAPSSent)");
 #endif
 }
 
@@ -277,7 +306,9 @@ TEST_F(Traitement, UnParametreQuiRemplitLes259CaracteresEstRefuse) {
     parametres_[cle] = long_259;
     EXPECT_EQ(lance(), code) << cle;
     if (code != RESULTAT_LOG) {
-      EXPECT_EQ(log().rfind(" " + long_259 + "\r\n"), log().size() - long_259.size() - 3) << cle;
+      attend_echec(log(), long_259,
+                   "chemin d'au moins 259 caract\xE8res, la longueur o\xF9 la lecture du fichier "
+                   "INI coupe un param\xE8tre");
     }
     // Longer in the INI file: cut by the reader, refused all the same.
     parametres_[cle] = long_259 + "_plus_long";
@@ -578,9 +609,10 @@ TEST_F(Traitement, UnFichierQuUnAutreTraitementTientNEstNiTronqueNiEcrit) {
     EXPECT_EQ(lance(), code) << cle;
     EXPECT_EQ(test::lit_fichier(chemin_tenu), "autre traitement\r\n") << cle;
     if (code != RESULTAT_LOG) {
-      const std::string l = log();
-      EXPECT_EQ(l.find('\n'), l.size() - 1) << cle << ": one line\n" << l;
-      EXPECT_EQ(l.rfind(" " + chemin_tenu + "\r\n"), l.size() - chemin_tenu.size() - 3) << l;
+      attend_echec(log(), chemin_tenu,
+                   "fichier verrouill\xE9 par un autre traitement ou un autre programme");
+    } else {
+      EXPECT_EQ(etat_.contexte.echec_ouverture->systeme.raison, RaisonOuverture::verrouille);
     }
     tenu.reset();
     EXPECT_EQ(lance(), RESULTAT_OK) << cle << ": the file is free again";
@@ -596,6 +628,8 @@ TEST_F(Traitement, UnFichierQuUnAutreTraitementTientNEstNiTronqueNiEcrit) {
     parametres_["FicDiff"] = chemin("autre.txt");
     EXPECT_EQ(lance(), RESULTAT_DIFF);
     EXPECT_EQ(test::lit_fichier(dir_ / "autre.txt"), "lu\r\n");
+    attend_echec(log(), chemin("autre.txt"),
+                 "fichier verrouill\xE9 par un autre traitement ou un autre programme");
     parametres_["FicDiff"] = chemin("sortie/diff.txt");
   }
   {
@@ -606,7 +640,9 @@ TEST_F(Traitement, UnFichierQuUnAutreTraitementTientNEstNiTronqueNiEcrit) {
     ecrivain->vide();
     parametres_["FicRAPSSent"] = chemin("entree2.rpss");
     EXPECT_EQ(lance(), RESULTAT_ENTREE);
-    EXPECT_EQ(log(), "Erreur ouverture fichier en entree " + chemin("entree2.rpss") + "\r\n");
+    EXPECT_EQ(log(), "Erreur ouverture fichier en entree " + chemin("entree2.rpss") +
+                         "\r\nRaison : fichier verrouill\xE9 par un autre traitement ou un autre "
+                         "programme\r\n");
     parametres_["FicRAPSSent"] = chemin("entree.rpss");
   }
   // Devices are shared, never locked.
@@ -973,16 +1009,27 @@ TEST_F(Traitement, DetailOuvertureRefuseeOuImpossible) {
   struct Cas {
     const char* nom;
     std::string chemin;
+    std::string raison;
   };
+  const std::string ecraserait =
+      "\xE9"
+      "craserait ";
   const Cas cas[] = {
-      {"a folder that does not exist", chemin("absent/detail.csv")},
-      {"the input", chemin("entree.rpss")},
-      {"the log", chemin("sortie/log.txt")},
-      {"another output", chemin("sortie/rapss.txt")},
-      {"the INI file", chemin("korvane.ini")},
-      {"a table", chemin("tables/hadghpec.tab")},
+      {"a folder that does not exist", chemin("absent/detail.csv"),
+       "le r\xE9pertoire \xAB " + chemin("absent") + " \xBB n'existe pas"},
+      {"the input", chemin("entree.rpss"),
+       ecraserait + "le fichier d'entr\xE9"
+                    "e du traitement (FicRAPSSent)"},
+      {"the log", chemin("sortie/log.txt"), ecraserait + "une autre sortie du traitement (FicLog)"},
+      {"another output", chemin("sortie/rapss.txt"),
+       ecraserait + "une autre sortie du traitement (FicRAPSSsor)"},
+      {"the INI file", chemin("korvane.ini"), ecraserait + "le fichier INI du traitement"},
+      {"a table", chemin("tables/hadghpec.tab"),
+       ecraserait + "la table hadghpec.tab du r\xE9pertoire des tables (RepTab)"},
       {"a setting that may have been cut",
-       chemin("d") + std::string(LONGUEUR_MAX_VALEUR_PROFIL - chemin("d").size(), 'd')},
+       chemin("d") + std::string(LONGUEUR_MAX_VALEUR_PROFIL - chemin("d").size(), 'd'),
+       "chemin d'au moins 259 caract\xE8res, la longueur o\xF9 la lecture du fichier INI coupe "
+       "un param\xE8tre"},
   };
   for (const Cas& k : cas) {
     parametres_["FicDetail"] = k.chemin;
@@ -991,7 +1038,9 @@ TEST_F(Traitement, DetailOuvertureRefuseeOuImpossible) {
     EXPECT_EQ(lance(), RESULTAT_DETAIL) << k.nom;
     EXPECT_EQ(test::lit_fichier(dir_ / "entree.rpss"), contenu) << k.nom;
     EXPECT_EQ(test::lit_fichier(dir_ / "tables" / "hadghpec.tab"), table) << k.nom;
-    EXPECT_EQ(log(), "Pb d'ouverture du fichier de d\xE9tail " + k.chemin + "\r\n") << k.nom;
+    EXPECT_EQ(log(), "Pb d'ouverture du fichier de d\xE9tail " + k.chemin +
+                         "\r\nRaison : " + k.raison + "\r\n")
+        << k.nom;
   }
 #ifndef _WIN32
   parametres_["FicDetail"] = "/dev/full";
@@ -1086,7 +1135,9 @@ TEST_F(Traitement, SansVerrousDeuxSortiesSurUnFichierSontRefusees) {
     EXPECT_EQ(lance(), k.resultat) << k.premiere << " = " << k.seconde;
     const std::string commun = test::lit_fichier(parametres_[k.premiere]);
     if (std::string_view(k.premiere) == "FicLog") {
-      EXPECT_EQ(commun.find('\n'), commun.size() - 1) << "only the failure line\n" << commun;
+      attend_echec(commun, parametres_[k.premiere],
+                   "\xE9"
+                   "craserait une autre sortie du traitement (FicLog)");
     } else {
       EXPECT_EQ(commun, "") << k.premiere;
     }

@@ -432,15 +432,26 @@ ini_ouverture() {
   } >"$dossier/korvane.ini"
 }
 
+# sans_repertoire DOSSIER CHEMIN: the log of DOSSIER with CHEMIN, the current
+# directory of its run, written <REP>: the reason of a failed opening names
+# it after a relative path, and the two runs have their own.
+sans_repertoire() {
+  [[ -f $1/sortie/korvane.log ]] || return 0
+  REP="$2" perl -pi -e 's/\Q$ENV{REP}\E/<REP>/g' "$1/sortie/korvane.log"
+}
+
 # ouverture NOM CODE INI CLE VALEUR: both builds give CODE and leave the same
-# files behind.
+# files behind, the log's reason lines included. The Linux command runs with
+# --force, as a host runs: without, it would refuse before the run.
 ouverture() {
   local nom=$1 code=$2 ini=$3 cle=$4 valeur=$5
   local l=$travail/ouverture-$nom-linux w=$travail/ouverture-$nom-windows
   ini_ouverture "$l" "$cle" "$valeur"
   ini_ouverture "$w" "$cle" "$valeur"
-  execute_linux "$l" "$l.rc" "$ini" 01012000 01012030
+  execute_linux "$l" "$l.rc" --force "$ini" 01012000 01012030
   execute_windows "$w" "$w.rc" "$win/bin/hote.exe" "$ini" 01012000 01012030
+  sans_repertoire "$l" "$(cd "$l" && pwd -P)"
+  sans_repertoire "$w" "$(winepath -w "$w" 2>/dev/null)"
   verifie "ouverture $nom : code $code sous Linux" test "$(cat "$l.rc")" = "$code"
   verifie "ouverture $nom : code $code sous Wine, fichiers identiques" compare_run "$l" "$w"
 }
@@ -462,6 +473,24 @@ ouverture FicDiff-ini 4 korvane.ini FicDiff korvane.ini
 ouverture FicDiff-table 4 korvane.ini FicDiff tables/hadghpec.tab
 ouverture FicErrNonBloq-FicErrBloq 6 korvane.ini FicErrNonBloq sortie/erreurs_bloquantes.txt
 ouverture FicRAPSSsor-FicLog 3 korvane.ini FicRAPSSsor sortie/korvane.log
+
+# The command refuses before the run what would fail, with the reason that
+# the Windows system gives: nothing is created.
+refus_windows() { # NOM CLE VALEUR RAISON
+  local d=$travail/refus-$1 rc=0
+  ini_ouverture "$d" "$2" "$3"
+  (cd "$d" && "$wine_sh" "$win/bin/genere_rapss.exe" korvane.ini 01012000 01012030) \
+    >"$d/console.txt" 2>"$d/erreurs.txt" || rc=$?
+  cat "$d/erreurs.txt"
+  echo "exit code $rc, expected 73"
+  [[ $rc == 73 ]] && [[ -z $(ls -A "$d/sortie") ]] && grep -q -F "$4" "$d/erreurs.txt"
+}
+verifie "genere_rapss.exe refuse un répertoire absent" \
+  refus_windows repertoire FicDiff absent/differences.txt "le répertoire « absent » n'existe pas (chemin relatif, pris depuis le répertoire courant Z:"
+verifie "genere_rapss.exe refuse un répertoire à la place d'un fichier" \
+  refus_windows dossier FicErrBloq tables "c'est un répertoire, pas un fichier"
+verifie "genere_rapss.exe refuse la sortie qui écraserait une table" \
+  refus_windows table FicDiff tables/hadghpec.tab "écraserait la table hadghpec.tab"
 printf '  (%d s)\n' $((SECONDS - debut))
 
 # ------------------------------------------------------------------------
@@ -547,12 +576,12 @@ encodage() {
 }
 verifie "INI en UTF-8, entrée accentuée : code 2 et avertissement" \
   encodage entree UTF-8 FicRAPSSent Données/entree.rpss 2 1
-verifie "INI en UTF-8, tables accentuées : tables inutilisables et avertissement" \
-  encodage tables UTF-8 RepTab Données/tables 0 1
+verifie "INI en UTF-8, tables accentuées : tables refusées (65) et avertissement" \
+  encodage tables UTF-8 RepTab Données/tables 65 1
 verifie "INI en Windows-1252, entrée accentuée : code 0 sans avertissement" \
   encodage cp1252 CP1252 FicRAPSSent Données/entree.rpss 0 0
-verifie "INI en ASCII qui échoue : sans avertissement" \
-  encodage ascii UTF-8 FicErrBloq absent/erreurs.txt 5 0
+verifie "INI en ASCII refusé (73) : sans avertissement" \
+  encodage ascii UTF-8 FicErrBloq absent/erreurs.txt 73 0
 printf '  (%d s)\n' $((SECONDS - debut))
 
 # ------------------------------------------------------------------------
