@@ -163,16 +163,10 @@ void compte_type(ContexteTraitement& contexte, int code) {
 int type_enregistrement(ContexteTraitement& contexte, const char* ligne, std::size_t longueur) {
   std::memset(contexte.groupage_origine.data(), ' ', champ_groupage::entete.longueur);
   int code = TYPE_NON_RECONNU;
-  const std::string_view format(ligne, std::min(longueur, FORMAT_H02.size()));
-  if (format == FORMAT_H02 || format == FORMAT_HA2) {
-    if (longueur == LONGUEUR_ENREG_RPSS) code = TYPE_NON_GROUPE;
-  } else if (format == FORMAT_H12 || format == FORMAT_HB2) {
-    if (longueur >= LONGUEUR_MIN_GROUPE) {
-      const char compte =
-          ligne[champ_groupage::DEBUT_DANS_LIGNE + champ_groupage::nb_zones.position];
-      const std::size_t n = est_chiffre(compte) ? static_cast<std::size_t>(compte - '0') : 0;
-      if (longueur == LONGUEUR_MIN_GROUPE + champ_groupage::LONGUEUR_ZONE * n) code = TYPE_GROUPE;
-    }
+  const GenreLigne genre =
+      genre_ligne(std::string_view(ligne, std::min(longueur, FORMAT_H02.size())));
+  if (genre != GenreLigne::inconnu && longueur == longueur_attendue(genre, ligne, longueur)) {
+    code = genre == GenreLigne::groupe ? TYPE_GROUPE : TYPE_NON_GROUPE;
   }
   if (code != TYPE_NON_RECONNU) compte_type(contexte, code);
   if (code == TYPE_GROUPE) {
@@ -205,7 +199,7 @@ void rejette_ligne(EtatBibliotheque& etat, const LigneLue& l, Rejet rejet, Trace
     c.constats.groupage_refuse(l.numero, l.texte, l.longueur, g.erreurs,
                                g.echec_table ? &*g.echec_table : nullptr);
   } else {
-    c.constats.ligne_rejetee(l.numero, l.texte, l.longueur, rejet);
+    c.constats.ligne_rejetee(l.numero, l.texte, l.longueur, rejet, c.fic_entree.get());
   }
   ++c.nb_ignores;
   if (trace != nullptr) trace->ligne_rejetee(message);

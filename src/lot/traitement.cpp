@@ -341,8 +341,8 @@ int execute_traitement(EtatBibliotheque& etat, const char* fichier_ini,
     c.observateurs.push_back(c.detail.get());
   }
   c.constats.ecoute(c.observateurs);
-  c.constats.debut_traitement(
-      {c.RepTab, c.date_debut_periode, c.date_fin_periode, c.fic_codegeog != nullptr});
+  c.constats.debut_traitement({c.RepTab, c.date_debut_periode, c.date_fin_periode,
+                               c.fic_codegeog != nullptr, &etat.groupage.tables});
 
   boucle_enregistrements(etat);
   rapport_execution(etat);

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "rpss/formats.h"
+
 namespace korvane {
 
 // A field: where it starts and how many characters it holds.
@@ -120,6 +122,29 @@ constexpr Champ dans_zone(std::size_t i, Champ c) {
   return {DEBUT_ZONES + i * LONGUEUR_ZONE + c.position, c.longueur};
 }
 }  // namespace champ_groupage
+
+// The kinds of line, by the text of `format`: H02 and HA2 without a grouping,
+// H12 and HB2 carrying one.
+enum class GenreLigne { inconnu, non_groupe, groupe };
+
+// The kind of a line from its first characters (at most 3 are read).
+constexpr GenreLigne genre_ligne(std::string_view format) {
+  if (format == FORMAT_H02 || format == FORMAT_HA2) return GenreLigne::non_groupe;
+  if (format == FORMAT_H12 || format == FORMAT_HB2) return GenreLigne::groupe;
+  return GenreLigne::inconnu;
+}
+
+// The length that a line of a known kind must have, `ligne` holding
+// `longueur` characters: 229 without a grouping; with one, 239 plus 21 a
+// zone that its count of zones gives (a count that is not a digit gives
+// none), or 239 when the line is too short to hold that count.
+constexpr std::size_t longueur_attendue(GenreLigne genre, const char* ligne, std::size_t longueur) {
+  if (genre != GenreLigne::groupe) return LONGUEUR_ENREG_RPSS;
+  if (longueur < LONGUEUR_MIN_GROUPE) return LONGUEUR_MIN_GROUPE;
+  const char compte = ligne[champ_groupage::DEBUT_DANS_LIGNE + champ_groupage::nb_zones.position];
+  const std::size_t n = est_chiffre(compte) ? static_cast<std::size_t>(compte - '0') : 0;
+  return LONGUEUR_MIN_GROUPE + champ_groupage::LONGUEUR_ZONE * n;
+}
 
 // Read-only view of a record, at least 229 characters, addressed by field.
 class VueRpss {
