@@ -297,6 +297,17 @@ bool traite_ligne(EtatBibliotheque& etat, ContexteRapss& sortie_rapss, const Lig
   return true;
 }
 
+// The length of line `numero` held in `ligne` (`longueur` characters), once
+// the run's replacement of it, if any, is put in its place.
+std::size_t remplace_ligne(const ContexteTraitement& c, std::int64_t numero, char* ligne,
+                           std::size_t longueur) {
+  if (!c.remplacement || c.remplacement->numero != numero) return longueur;
+  const std::size_t n = std::min(c.remplacement->texte.size(), TAILLE_LIGNE - 1);
+  std::memcpy(ligne, c.remplacement->texte.data(), n);
+  ligne[n] = '\0';
+  return n;
+}
+
 // Tells every listener of the line read, and asks them in turn whether they
 // follow it: the one that does, or null.
 TraceLot* annonce_ligne(ContexteTraitement& c, std::int64_t numero, std::string_view ligne) {
@@ -324,12 +335,18 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
                              c.comparaison,
                              c.nb_rapss_ecrits};
 
+  // Lines are told to the listeners, and one replaced, only in a run that
+  // has either: a run without them tests this once a line.
+  const bool lignes_vues = !c.observateurs.empty() || c.remplacement.has_value();
   while (c.fic_entree->lit_ligne(ligne, TAILLE_LIGNE)) {
     const std::int64_t numero = ++c.nb_lus;
     std::size_t longueur = strnlen(ligne, TAILLE_LIGNE);
     if (longueur > 0) ligne[--longueur] = '\0';
-    TraceLot* const trace =
-        c.observateurs.empty() ? nullptr : annonce_ligne(c, numero, {ligne, longueur});
+    TraceLot* trace = nullptr;
+    if (lignes_vues) {
+      longueur = remplace_ligne(c, numero, ligne, longueur);
+      trace = annonce_ligne(c, numero, {ligne, longueur});
+    }
     const FinDeLigne fin_de_ligne(trace);
     if (!traite_ligne(etat, sortie_rapss, {numero, ligne, longueur}, trace)) break;
   }

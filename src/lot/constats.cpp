@@ -167,9 +167,15 @@ std::string groupage_calcule_en_mots(const ResultatGroupage& resultat) {
   texte += std::string_view(resultat.ghpc.data(), 4);
   texte += ", code retour ";
   texte += std::string_view(resultat.code_retour.data(), resultat.code_retour.size());
+  return texte + ", " + zones_calculees_en_mots(resultat);
+}
+
+}  // namespace
+
+std::string zones_calculees_en_mots(const ResultatGroupage& resultat) {
   const int n = std::clamp<int>(resultat.nb_zones, 0, NB_MAX_ZONES);
-  if (n == 0) return texte + ", aucune zone";
-  texte += ", " + std::to_string(n) + (n == 1 ? " zone : " : " zones : ");
+  if (n == 0) return "aucune zone";
+  std::string texte = std::to_string(n) + (n == 1 ? " zone : " : " zones : ");
   for (int i = 0; i < n; ++i) {
     const ZoneTarifaire& z = resultat.zones[static_cast<std::size_t>(i)];
     if (i > 0) texte += ", ";
@@ -181,8 +187,6 @@ std::string groupage_calcule_en_mots(const ResultatGroupage& resultat) {
   }
   return texte;
 }
-
-}  // namespace
 
 std::string_view texte_nature(NatureConstat nature) {
   switch (nature) {

@@ -37,6 +37,11 @@ enum class NatureConstat {
 // The word of a nature in the detail file (Windows-1252).
 std::string_view texte_nature(NatureConstat nature);
 
+// The computed tariff zones of `resultat` in words, as the detail file says
+// them (Windows-1252): "aucune zone", or "2 zones : zone 04 du 01/01/2007 au
+// 30/01/2007 (30 jours), zone 03 du ...".
+std::string zones_calculees_en_mots(const ResultatGroupage& resultat);
+
 // One finding. Texts are the bytes of the run (Windows-1252), taken from the
 // record as they stand, trailing blanks removed; empty when they do not apply.
 struct Constat {

@@ -26,6 +26,15 @@ namespace korvane {
 inline constexpr std::size_t TAILLE_LIGNE = 2000;
 inline constexpr std::string_view FINESS_NON_LU = "000000000";
 
+// One line of the input handled as if it held another text: the explainer's
+// "what if".
+struct LigneRemplacee {
+  std::int64_t numero = 0;  // 1 for the first line read
+  // The text that the line is taken to hold once its last character is
+  // dropped, at most TAILLE_LIGNE - 1 characters (beyond, it is cut).
+  std::string texte;
+};
+
 struct ContexteTraitement {
   // Settings, named by their INI keys.
   std::string FicRPSSorig;
@@ -99,6 +108,8 @@ struct ContexteTraitement {
   std::unique_ptr<FichierDetail> detail;
   // Whether the run writes no file.
   bool sans_fichiers = false;
+  // The line handled as if it held another text (`ModeTraitement`).
+  std::optional<LigneRemplacee> remplacement;
 };
 
 // Everything the library keeps while it is loaded. The result of the grouping

@@ -314,6 +314,7 @@ int execute_traitement(EtatBibliotheque& etat, const char* fichier_ini,
   // Streams left by an earlier run are never closed twice: they are absent.
   ferme_flux(c);
   c.sans_fichiers = mode.sans_fichiers;
+  c.remplacement = mode.remplacement;
 
   if (fichier_ini == nullptr) return RESULTAT_INI;
   if (!ouvre_texte_lecture(fichier_ini)) return RESULTAT_INI;

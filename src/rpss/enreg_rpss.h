@@ -93,6 +93,56 @@ constexpr Champ code_complementaire_numero(std::size_t k) {
 }
 }  // namespace champ_rpss
 
+// A field of the record, by the name it has in the record layout.
+struct ChampNomme {
+  std::string_view nom;
+  Champ champ;
+};
+
+// Every field of the record by its name in `champ_rpss`, in the order of
+// the line; the fields follow each other and fill the 229 characters.
+inline constexpr ChampNomme CHAMPS_NOMMES_RPSS[] = {
+    {"format", champ_rpss::format},
+    {"finess_juridique", champ_rpss::finess_juridique},
+    {"finess_etablissement", champ_rpss::finess_etablissement},
+    {"non_lu_21", champ_rpss::non_lu_21},
+    {"num_sejour", champ_rpss::num_sejour},
+    {"date_naissance", champ_rpss::date_naissance},
+    {"sexe", champ_rpss::sexe},
+    {"code_postal", champ_rpss::code_postal},
+    {"indicateur_1_2", champ_rpss::indicateur_1_2},
+    {"non_lu_76", champ_rpss::non_lu_76},
+    {"date_entree", champ_rpss::date_entree},
+    {"mode_entree", champ_rpss::mode_entree},
+    {"provenance", champ_rpss::provenance},
+    {"date_sortie", champ_rpss::date_sortie},
+    {"mode_sortie", champ_rpss::mode_sortie},
+    {"destination", champ_rpss::destination},
+    {"num_sequence", champ_rpss::num_sequence},
+    {"date_debut_sequence", champ_rpss::date_debut_sequence},
+    {"date_fin_sequence", champ_rpss::date_fin_sequence},
+    {"mpp", champ_rpss::mpp},
+    {"mpa", champ_rpss::mpa},
+    {"codes_complementaires", champ_rpss::codes_complementaires},
+    {"indice_karnofsky", champ_rpss::indice_karnofsky},
+    {"dp", champ_rpss::dp},
+    {"das", champ_rpss::das},
+    {"dependances", champ_rpss::dependances},
+    {"num_sous_sequence", champ_rpss::num_sous_sequence},
+    {"date_debut_sous_sequence", champ_rpss::date_debut_sous_sequence},
+    {"date_fin_sous_sequence", champ_rpss::date_fin_sous_sequence},
+};
+
+constexpr bool champs_nommes_contigus() {
+  std::size_t fin = 0;
+  for (const ChampNomme& c : CHAMPS_NOMMES_RPSS) {
+    if (c.champ.position != fin) return false;
+    fin = c.champ.fin();
+  }
+  return fin == LONGUEUR_ENREG_RPSS;
+}
+static_assert(champs_nommes_contigus());
+
 // Both FINESS numbers are 9 characters.
 inline constexpr std::size_t LONGUEUR_FINESS = champ_rpss::finess_juridique.longueur;
 static_assert(champ_rpss::finess_etablissement.longueur == LONGUEUR_FINESS);

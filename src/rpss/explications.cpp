@@ -172,7 +172,8 @@ std::string explique_diagnostic(const char* diagnostic, const ListeDiagnostics& 
   if (categorie_listee(*liste.table, liste.debut_section, diagnostic)) {
     return categorie + " est dans la liste, pas l'extension " + code_diagnostic(diagnostic);
   }
-  std::string texte("la catégorie "_cp1252);
+  std::string texte;
+  texte += "la catégorie "_cp1252;
   return texte + categorie + " n'est pas dans la liste";
 }
 

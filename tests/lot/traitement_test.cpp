@@ -909,7 +909,8 @@ TEST_F(Traitement, DetailExplicationDeChaqueValeur) {
     EXPECT_EQ(explication(i + 1, cas[i].code), cas[i].explication) << cas[i].code << "\n" << d;
   }
   // The length of that line in the file, and why it was rejected.
-  std::string rejetee("\n9;SEJ0001;01;001;ligne rejetée;R03;"_cp1252);
+  std::string rejetee;
+  rejetee += "\n9;SEJ0001;01;001;ligne rejetée;R03;"_cp1252;
   rejetee += libelle_rejet(Rejet::format).texte;
   rejetee +=
       ";format / longueur;H02 / 229 caractères;dernière ligne sans fin de ligne : son dernier "
