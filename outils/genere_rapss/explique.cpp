@@ -31,8 +31,16 @@ constexpr std::size_t LONGUEUR_BORNE = 8;
 constexpr int AUCUN_CODE = 9999;
 
 constexpr const char* USAGE =
-    "usage : genere_rapss --explique N FICHIER_INI DEBUT FIN\n"
-    "        genere_rapss --sejour NUMERO FICHIER_INI DEBUT FIN\n";
+    "usage : genere_rapss --explique N [--court] [--avec CHAMP=VALEUR]...\n"
+    "                     FICHIER_INI DEBUT FIN\n"
+    "        genere_rapss --sejour NUMERO [--court] FICHIER_INI DEBUT FIN\n";
+constexpr std::string_view OPTION_COURT = "--court";
+constexpr std::string_view OPTION_AVEC = "--avec";
+// Positional arguments after N or NUMERO: FICHIER_INI, DEBUT, FIN.
+constexpr std::size_t NB_ARGUMENTS_POSITIONNELS = 3;
+// Significant digits of the short form of a double: the decimal value that
+// the computation stands for, without the last bits of its binary error.
+constexpr int CHIFFRES_FORME_COURTE = 15;
 
 // A value as it stands in its field, blanks kept, between French quotes; a
 // control byte is shown by its code (\x1B), never sent to the terminal.
@@ -40,16 +48,30 @@ std::string cite(std::string_view texte) {
   return "« " + pour_terminal(en_utf8(texte)) + " »";
 }
 
-// A double as the arithmetic gave it: the shortest decimal text that reads
-// back as the same double, with a decimal comma.
-std::string reel(double valeur) {
+// A double written by `ecrit` (a form of std::to_chars), with a decimal comma.
+template <typename Ecrit>
+std::string texte_reel(Ecrit ecrit) {
   char tampon[64];
-  const auto [fin, erreur] = std::to_chars(tampon, tampon + sizeof tampon, valeur);
+  const auto [fin, erreur] = ecrit(tampon, tampon + sizeof tampon);
   std::string texte = erreur == std::errc() ? std::string(tampon, fin) : std::string("?");
   for (char& c : texte) {
     if (c == '.') c = ',';
   }
   return texte;
+}
+
+// A double as the arithmetic gave it: its short form (15 significant
+// digits, "1,21"), then, where it differs, the shortest text that reads back
+// as the same double, which is what the thresholds compare ("1,21
+// (exactement 1,2100000000000002 en calcul flottant)").
+std::string reel(double valeur) {
+  const std::string court = texte_reel([valeur](char* debut, char* fin) {
+    return std::to_chars(debut, fin, valeur, std::chars_format::general, CHIFFRES_FORME_COURTE);
+  });
+  const std::string exact =
+      texte_reel([valeur](char* debut, char* fin) { return std::to_chars(debut, fin, valeur); });
+  if (court == exact) return exact;
+  return court + " (exactement " + exact + " en calcul flottant)";
 }
 
 // `texte` (UTF-8) followed by blanks up to `largeur` characters.
@@ -184,24 +206,171 @@ std::string_view sens_compteur(std::string_view compteur) {
   return "GHPC et zones différents";
 }
 
+// A field given another value (--avec CHAMP=VALEUR): the value padded with
+// blanks to the field's width.
+struct ChampRemplace {
+  ChampNomme champ;
+  std::string valeur;
+};
+
 // What the user asked for.
 struct Demande {
   bool par_sejour = false;
   std::int64_t ligne = 0;
   std::string sejour;  // 20 characters, blanks on the right
+  bool court = false;  // the summary alone
+  std::vector<ChampRemplace> avec;
   const char* fichier_ini = nullptr;
   const char* debut = nullptr;
   const char* fin = nullptr;
 };
 
+// What became of a line, for its summary and for the "what if": its
+// findings (those of the detail file), and for a record grouped its return
+// code, GHPC and zones.
+struct Bilan {
+  std::vector<Constat> constats;
+  bool groupe = false;
+  int code = 0;
+  std::string ghpc;   // 4 characters
+  std::string zones;  // in words, UTF-8
+};
+
+std::string texte_terminal(std::string_view cp1252) {
+  return pour_terminal(en_utf8(cp1252));
+}
+
+std::string identifiant(const Constat& c) {
+  return c.libelle != nullptr ? identifiant_code(*c.libelle) : std::string("?");
+}
+
+std::string libelle_de(const Constat& c) {
+  return c.libelle != nullptr ? en_utf8(c.libelle->texte) : std::string();
+}
+
+// One finding in one line, as the detail file gives it: code, nature,
+// label, the field and its value, the hint.
+std::string ligne_constat(const Constat& c) {
+  std::string texte =
+      identifiant(c) + " (" + en_utf8(texte_nature(c.nature)) + ") " + libelle_de(c);
+  if (!c.champ.empty()) {
+    texte += " — " + texte_terminal(c.champ) + " : " + texte_terminal(c.valeur);
+  }
+  if (!c.explication.empty()) texte += " — " + texte_terminal(c.explication);
+  return texte;
+}
+
+// What the run did with the line, in a few words.
+std::string verdict(const Bilan& b) {
+  if (!b.groupe) {
+    for (const Constat& c : b.constats) {
+      if (c.nature != NatureConstat::ligne_rejetee) continue;
+      if (c.libelle != nullptr && c.libelle->code == static_cast<int>(Rejet::groupage)) {
+        return "refusé par le groupage : pas de ligne RAPSS";
+      }
+      return "ligne ignorée : ce n'est pas un RPSS que le traitement lit";
+    }
+    return "ligne ignorée";
+  }
+  if (b.code == 0) return "groupé sans erreur";
+  if (b.code == code_erreur::HORS_PERIODE) return "hors période : rien à corriger, GHPC 9999";
+  if (b.code < PREMIER_CODE_NON_BLOQUANT) {
+    return "bloqué par le code " + trois_chiffres(b.code) +
+           " : GHPC 9999, zones tarifaires non calculées";
+  }
+  return "groupé, avec le code non bloquant " + trois_chiffres(b.code);
+}
+
+std::string code_retour_de(const Bilan& b) {
+  if (b.code == 0) return "000 (sans erreur)";
+  const std::string libelle = libelle_code(b.code);
+  return trois_chiffres(b.code) + (libelle.empty() ? "" : " — " + libelle);
+}
+
+// The summary of a line: what became of it, its return code, each finding
+// in one line, the GHPC and the zones.
+void imprime_resume(std::ostream& o, const Bilan& b) {
+  o << "\nRésumé\n";
+  o << "  Verdict : " << verdict(b) << "\n";
+  if (b.groupe) o << "  Code retour : " << code_retour_de(b) << "\n";
+  if (b.constats.empty()) {
+    o << "  Constats : aucun\n";
+  } else {
+    o << "  Constats (ceux du fichier de détail) :\n";
+    for (const Constat& c : b.constats) o << "    " << ligne_constat(c) << "\n";
+  }
+  if (b.groupe) {
+    o << "  GHPC : " << b.ghpc << "\n";
+    o << "  Zones : " << b.zones << "\n";
+  }
+}
+
+// The codes of a line's findings, each once, in their order.
+std::vector<const Constat*> codes_de(const Bilan& b) {
+  std::vector<const Constat*> codes;
+  for (const Constat& c : b.constats) {
+    const bool deja = std::any_of(codes.begin(), codes.end(), [&](const Constat* autre) {
+      return identifiant(*autre) == identifiant(c);
+    });
+    if (!deja) codes.push_back(&c);
+  }
+  return codes;
+}
+
+// What changes from `avant` to `apres`: the codes gone, new and remaining,
+// the verdict, the return code, the GHPC and the zones.
+void imprime_changements(std::ostream& o, const Bilan& avant, const Bilan& apres) {
+  const std::vector<const Constat*> codes_avant = codes_de(avant);
+  const std::vector<const Constat*> codes_apres = codes_de(apres);
+  auto parmi = [](const std::vector<const Constat*>& codes, const Constat& c) {
+    return std::any_of(codes.begin(), codes.end(),
+                       [&](const Constat* autre) { return identifiant(*autre) == identifiant(c); });
+  };
+  auto liste = [&](std::string_view titre, const std::vector<const Constat*>& codes,
+                   const std::vector<const Constat*>& autres, bool present) {
+    std::string lignes;
+    for (const Constat* c : codes) {
+      if (parmi(autres, *c) == present)
+        lignes += "    " + identifiant(*c) + " — " + libelle_de(*c) + "\n";
+    }
+    o << "  " << titre << (lignes.empty() ? " : aucun\n" : " :\n" + lignes);
+  };
+  o << "\nCe qui change\n";
+  liste("Codes disparus", codes_avant, codes_apres, false);
+  liste("Codes nouveaux", codes_apres, codes_avant, false);
+  liste("Codes restants", codes_avant, codes_apres, true);
+  auto change = [&o](std::string_view quoi, const std::string& a, const std::string& b) {
+    o << "  " << quoi << " : " << (a == b ? b + " (inchangé)" : a + " → " + b) << "\n";
+  };
+  change("Verdict", verdict(avant), verdict(apres));
+  const std::string sans = "aucun (pas de RPSS groupé)";
+  change("Code retour", avant.groupe ? code_retour_de(avant) : sans,
+         apres.groupe ? code_retour_de(apres) : sans);
+  change("GHPC", avant.groupe ? avant.ghpc : sans, apres.groupe ? apres.ghpc : sans);
+  change("Zones", avant.groupe ? avant.zones : sans, apres.groupe ? apres.zones : sans);
+}
+
+// How much of a line's explanation is printed.
+enum class Impression {
+  complete,  // the summary, then the detail
+  resume,    // the summary alone (--court)
+  aucune,    // nothing: the "what if" prints its own
+};
+
 // The observer: it follows the lines asked for, writes what each hook tells
-// into the section of the explanation it belongs to, and prints the whole
-// explanation of a line when the line is done.
+// into the section of the explanation it belongs to, keeps the findings and
+// the grouping of the line for its summary, and prints the explanation of a
+// line when the line is done.
 class Explication final : public TraceLot {
  public:
-  Explication(const Demande& demande, std::ostream& sortie) : demande_(demande), sortie_(sortie) {}
+  Explication(const Demande& demande, std::ostream& sortie, Impression impression)
+      : demande_(demande), sortie_(sortie), impression_(impression) {}
 
   int nb_lignes() const { return nb_lignes_; }
+  // The last line followed, once done: its text (last character dropped)
+  // and what became of it.
+  const std::string& derniere_ligne() const { return derniere_ligne_; }
+  const Bilan& dernier_bilan() const { return dernier_bilan_; }
 
   bool suit_ligne(std::int64_t numero, std::string_view ligne) override {
     suivie_ = demande_.par_sejour ? du_sejour(ligne) : numero == demande_.ligne;
@@ -211,7 +380,21 @@ class Explication final : public TraceLot {
     ligne_.assign(ligne);
     s_ = Sections{};
     s_.ecrit.resize(nb_fichiers_sortie());
+    bilan_ = Bilan{};
     return true;
+  }
+
+  // The findings of the line followed, as the detail file has them.
+  ConstatsVoulus constats_voulus() const override { return ConstatsVoulus::tous; }
+  void constat(const Constat& constat) override {
+    if (suivie_ && constat.numero_ligne == numero_) bilan_.constats.push_back(constat);
+  }
+  void enregistrement_traite(const EnregistrementTraite& e) override {
+    if (!suivie_ || e.numero_ligne != numero_ || e.resultat == nullptr) return;
+    bilan_.groupe = true;
+    bilan_.code = e.code;
+    bilan_.ghpc.assign(e.resultat->ghpc.data(), 4);
+    bilan_.zones = texte_terminal(zones_calculees_en_mots(*e.resultat));
   }
 
   // What the line makes the run write, file by file, the files in the order
@@ -480,7 +663,9 @@ class Explication final : public TraceLot {
   }
 
   void fin_ligne() override {
-    imprime();
+    if (impression_ != Impression::aucune) imprime();
+    derniere_ligne_ = ligne_;
+    dernier_bilan_ = bilan_;
     suivie_ = false;
     type_ = 0;
     nb_tranches_ = 0;
@@ -562,6 +747,9 @@ class Explication final : public TraceLot {
     o << "\n=== Ligne " << numero_ << " du fichier d'entrée (" << ligne_.size()
       << (ligne_.size() > 1 ? " caractères" : " caractère") << " sans le dernier) ===\n";
     o << "  " << cite(ligne_) << "\n";
+    imprime_resume(o, bilan_);
+    if (impression_ == Impression::resume) return;
+    o << "\nDétail\n";
     o << s_.entete << s_.issue;
     section(o, "Champs", s_.champs);
     section(o, "Contrôles", s_.controles);
@@ -589,6 +777,10 @@ class Explication final : public TraceLot {
 
   const Demande& demande_;
   std::ostream& sortie_;
+  const Impression impression_;
+  Bilan bilan_;
+  std::string derniere_ligne_;
+  Bilan dernier_bilan_;
   int nb_lignes_ = 0;
   bool suivie_ = false;
   std::int64_t numero_ = 0;
@@ -603,13 +795,100 @@ class Explication final : public TraceLot {
   int zone_comparee_ = 0;
 };
 
+// The field named `nom` in the record layout, or null.
+const ChampNomme* champ_nomme(std::string_view nom) {
+  for (const ChampNomme& c : CHAMPS_NOMMES_RPSS) {
+    if (c.nom == nom) return &c;
+  }
+  return nullptr;
+}
+
+std::string noms_des_champs() {
+  std::string noms;
+  for (const ChampNomme& c : CHAMPS_NOMMES_RPSS) {
+    if (!noms.empty()) noms += ", ";
+    noms += c.nom;
+  }
+  return noms;
+}
+
+// CHAMP=VALEUR of --avec, the value checked against the field and padded to
+// its width; empty with `erreur` said when it cannot be.
+std::optional<ChampRemplace> lit_avec(std::string_view texte, std::string& erreur) {
+  const std::size_t egal = texte.find('=');
+  if (egal == std::string_view::npos || egal == 0) {
+    erreur = "genere_rapss : --avec attend CHAMP=VALEUR, par exemple date_sortie=31012007.";
+    return std::nullopt;
+  }
+  const std::string_view nom = texte.substr(0, egal);
+  const std::string_view valeur = texte.substr(egal + 1);
+  const ChampNomme* champ = champ_nomme(nom);
+  if (champ == nullptr) {
+    erreur = "genere_rapss : champ « " + pour_terminal(std::string(nom)) +
+             " » inconnu ; les champs du RPSS sont : " + noms_des_champs() + ".";
+    return std::nullopt;
+  }
+  // Bytes as the record holds them: printable ASCII is the same in
+  // Windows-1252 and in the command line's encoding, whatever it is.
+  for (const unsigned char c : valeur) {
+    if (c < 0x20 || c > 0x7E) {
+      erreur = "genere_rapss : la valeur de " + std::string(nom) +
+               " ne peut contenir que des caractères ASCII imprimables.";
+      return std::nullopt;
+    }
+  }
+  if (valeur.size() > champ->champ.longueur) {
+    erreur = "genere_rapss : la valeur « " + std::string(valeur) + " » compte " +
+             nombre(static_cast<std::int64_t>(valeur.size())) + " caractères, le champ " +
+             std::string(nom) + " n'en a que " +
+             nombre(static_cast<std::int64_t>(champ->champ.longueur)) + ".";
+    return std::nullopt;
+  }
+  ChampRemplace remplace{*champ, std::string(valeur)};
+  remplace.valeur.resize(champ->champ.longueur, ' ');
+  return remplace;
+}
+
 std::optional<Demande> lit_arguments(int argc, char** argv, std::string& erreur) {
   Demande d;
   d.par_sejour = std::strcmp(argv[1], "--sejour") == 0;
-  if (argc != 6) {
-    erreur = "genere_rapss : " + std::string(argv[1]) +
-             " attend quatre arguments : " + (d.par_sejour ? "NUMERO" : "N") +
+  const std::string nom_demande = d.par_sejour ? "NUMERO" : "N";
+  if (argc < 3) {
+    erreur = "genere_rapss : " + std::string(argv[1]) + " attend " + nom_demande +
              ", FICHIER_INI, DEBUT et FIN.";
+    return std::nullopt;
+  }
+  std::vector<const char*> positionnels;
+  for (int i = 3; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == OPTION_COURT) {
+      d.court = true;
+    } else if (argument == OPTION_AVEC) {
+      if (d.par_sejour) {
+        erreur = "genere_rapss : --avec ne s'emploie qu'avec --explique N.";
+        return std::nullopt;
+      }
+      if (i + 1 >= argc) {
+        erreur = "genere_rapss : --avec attend CHAMP=VALEUR, par exemple date_sortie=31012007.";
+        return std::nullopt;
+      }
+      std::optional<ChampRemplace> remplace = lit_avec(argv[++i], erreur);
+      if (!remplace) return std::nullopt;
+      for (const ChampRemplace& autre : d.avec) {
+        if (autre.champ.nom == remplace->champ.nom) {
+          erreur = "genere_rapss : le champ " + std::string(autre.champ.nom) +
+                   " est donné deux fois à --avec.";
+          return std::nullopt;
+        }
+      }
+      d.avec.push_back(std::move(*remplace));
+    } else {
+      positionnels.push_back(argv[i]);
+    }
+  }
+  if (positionnels.size() != NB_ARGUMENTS_POSITIONNELS) {
+    erreur = "genere_rapss : " + std::string(argv[1]) +
+             " attend quatre arguments : " + nom_demande + ", FICHIER_INI, DEBUT et FIN.";
     return std::nullopt;
   }
   const std::string_view valeur = argv[2];
@@ -629,9 +908,9 @@ std::optional<Demande> lit_arguments(int argc, char** argv, std::string& erreur)
       return std::nullopt;
     }
   }
-  d.fichier_ini = argv[3];
-  d.debut = argv[4];
-  d.fin = argv[5];
+  d.fichier_ini = positionnels[0];
+  d.debut = positionnels[1];
+  d.fin = positionnels[2];
   for (const char* borne : {d.debut, d.fin}) {
     if (std::strlen(borne) != LONGUEUR_BORNE) {
       erreur = "genere_rapss : la borne « " + std::string(borne) +
@@ -640,6 +919,53 @@ std::optional<Demande> lit_arguments(int argc, char** argv, std::string& erreur)
     }
   }
   return d;
+}
+
+// The text of line `ligne` with the fields of `avec` replaced; empty with
+// `erreur` said when the line is too short to hold one of them.
+std::optional<std::string> ligne_remplacee(const std::string& ligne, std::int64_t numero,
+                                           const std::vector<ChampRemplace>& avec,
+                                           std::string& erreur) {
+  std::string texte = ligne;
+  for (const ChampRemplace& r : avec) {
+    if (texte.size() < r.champ.champ.fin()) {
+      erreur = "genere_rapss : la ligne " + nombre(numero) + " compte " +
+               nombre(static_cast<std::int64_t>(texte.size())) +
+               (texte.size() > 1 ? " caractères" : " caractère") + " : le champ " +
+               std::string(r.champ.nom) + " (position " +
+               nombre(static_cast<std::int64_t>(r.champ.champ.position)) + ", " +
+               nombre(static_cast<std::int64_t>(r.champ.champ.longueur)) +
+               " caractères) n'y est pas.";
+      return std::nullopt;
+    }
+    texte.replace(r.champ.champ.position, r.champ.champ.longueur, r.valeur);
+  }
+  return texte;
+}
+
+// Runs the batch of the request without writing any file, with `explication`
+// listening and `remplacement`, if any, in place of its line.
+int lance(const Demande& demande, Explication& explication,
+          std::optional<LigneRemplacee> remplacement = std::nullopt) {
+  // The library state of this run, made for it.
+  const auto etat = std::make_unique<EtatBibliotheque>();
+  ModeTraitement mode;
+  mode.observateurs = {&explication};
+  mode.sans_fichiers = true;
+  mode.remplacement = std::move(remplacement);
+  return lance_traitement(*etat, demande.fichier_ini, demande.debut, demande.fin, mode);
+}
+
+// "date_sortie « 31012007 » (au lieu de « 20012007 »)" for each field replaced.
+std::string champs_remplaces(const std::vector<ChampRemplace>& avec, const std::string& ligne) {
+  std::string texte;
+  for (const ChampRemplace& r : avec) {
+    if (!texte.empty()) texte += ", ";
+    texte += std::string(r.champ.nom) + " " + cite(r.valeur) + " (au lieu de " +
+             cite(std::string_view(ligne).substr(r.champ.champ.position, r.champ.champ.longueur)) +
+             ")";
+  }
+  return texte;
 }
 
 }  // namespace
@@ -662,16 +988,13 @@ std::optional<int> explique(int argc, char** argv, MessageEchec message_echec) {
             << " du fichier d'entrée de " << demande->fichier_ini << ", période du "
             << demande->debut << " au " << demande->fin
             << ".\nLe traitement passe sur tout le fichier d'entrée sans écrire aucun de ses "
-               "fichiers.\n";
+               "fichiers"
+            << (demande->avec.empty() ? "" : ", puis une seconde fois avec la ligne modifiée")
+            << ".\n";
 
-  Explication explication(*demande, std::cout);
-  // The library state of this run, made for it.
-  const auto etat = std::make_unique<EtatBibliotheque>();
-  ModeTraitement mode;
-  mode.observateurs = {&explication};
-  mode.sans_fichiers = true;
-  const int resultat =
-      lance_traitement(*etat, demande->fichier_ini, demande->debut, demande->fin, mode);
+  Explication explication(*demande, std::cout,
+                          demande->court ? Impression::resume : Impression::complete);
+  const int resultat = lance(*demande, explication);
   if (resultat != RESULTAT_OK) {
     std::cerr << "genere_rapss : " << message_echec(demande->fichier_ini, resultat) << "\n";
     return resultat;
@@ -689,6 +1012,29 @@ std::optional<int> explique(int argc, char** argv, MessageEchec message_echec) {
   std::cout << "\n"
             << explication.nb_lignes()
             << (explication.nb_lignes() > 1 ? " lignes expliquées.\n" : " ligne expliquée.\n");
+  if (demande->avec.empty()) return RESULTAT_OK;
+
+  // What if: the same run, the line as modified in place of the one read.
+  const std::string& ligne = explication.derniere_ligne();
+  const std::optional<std::string> modifiee =
+      ligne_remplacee(ligne, demande->ligne, demande->avec, erreur);
+  if (!modifiee) {
+    std::cerr << erreur << "\n";
+    return SORTIE_LIGNE_ABSENTE;
+  }
+  Explication si(*demande, std::cout, Impression::aucune);
+  const int resultat_si = lance(*demande, si, LigneRemplacee{demande->ligne, *modifiee});
+  if (resultat_si != RESULTAT_OK) {
+    std::cerr << "genere_rapss : " << message_echec(demande->fichier_ini, resultat_si) << "\n";
+    return resultat_si;
+  }
+  std::cout << "\n=== Ligne " << demande->ligne << " avec "
+            << champs_remplaces(demande->avec, ligne) << " ===\n"
+            << "  " << cite(*modifiee) << "\n";
+  imprime_resume(std::cout, si.dernier_bilan());
+  imprime_changements(std::cout, explication.dernier_bilan(), si.dernier_bilan());
+  std::cout << "\nAucun fichier n'est écrit : la ligne " << demande->ligne
+            << " du fichier d'entrée reste telle qu'elle est.\n";
   return RESULTAT_OK;
 }
 

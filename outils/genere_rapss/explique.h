@@ -1,12 +1,15 @@
 // The explainer of the genere_rapss command:
-//   genere_rapss --explique N FICHIER_INI DEBUT FIN
-//   genere_rapss --sejour NUMERO FICHIER_INI DEBUT FIN
+//   genere_rapss --explique N [--court] [--avec CHAMP=VALEUR]... FICHIER_INI DEBUT FIN
+//   genere_rapss --sejour NUMERO [--court] FICHIER_INI DEBUT FIN
 // runs the batch of FICHIER_INI without writing any of its files and prints, in
-// French, how input line N (or every line of the stay NUMERO) was handled:
-// its fields, each control, each transcoding, the GHPC search, each tariff
-// slice, the return code, the lines the run would write and the comparison
-// with a carried grouping. What it prints comes from the library's own code,
-// through its trace seam (lot/trace.h).
+// French, how input line N (or every line of the stay NUMERO) was handled: a
+// summary first (verdict, return code, each finding of the line with its
+// hint, GHPC, zones), then, unless --court, its fields, each control, each
+// transcoding, the GHPC search, each tariff slice, the return code, the
+// lines the run would write and the comparison with a carried grouping.
+// With --avec, the batch runs a second time with line N's fields replaced
+// (ModeTraitement::remplacement), and what changes is shown. What it prints
+// comes from the library's own code, through its observer (lot/trace.h).
 #ifndef KORVANE_OUTILS_GENERE_RAPSS_EXPLIQUE_H_
 #define KORVANE_OUTILS_GENERE_RAPSS_EXPLIQUE_H_
 

@@ -65,8 +65,9 @@ constexpr std::string_view MARQUE_RAPPORT =
 
 constexpr const char* USAGE =
     "usage : genere_rapss [--detail FICHIER] [--html FICHIER] [--force] FICHIER_INI DEBUT FIN\n"
-    "        genere_rapss --explique N FICHIER_INI DEBUT FIN\n"
-    "        genere_rapss --sejour NUMERO FICHIER_INI DEBUT FIN\n"
+    "        genere_rapss --explique N [--court] [--avec CHAMP=VALEUR]...\n"
+    "                     FICHIER_INI DEBUT FIN\n"
+    "        genere_rapss --sejour NUMERO [--court] FICHIER_INI DEBUT FIN\n"
     "        genere_rapss -h | --help | --version\n";
 
 constexpr const char* AIDE =
@@ -79,7 +80,8 @@ constexpr const char* AIDE =
     "\n"
     "--detail FICHIER écrit dans FICHIER le détail de chaque anomalie (une ligne par\n"
     "code, Windows-1252, séparateur « ; »), comme le paramètre FicDetail du fichier\n"
-    "INI, sans modifier ce fichier.\n"
+    "INI, sans modifier ce fichier. Sa dernière colonne, « Explication », dit\n"
+    "pourquoi la valeur ne convient pas quand le traitement peut le dire.\n"
     "\n"
     "--html FICHIER écrit aussi, après le traitement, le rapport d'exécution en une\n"
     "page HTML autonome : les chiffres, les codes avec leurs libellés et leurs\n"
@@ -96,10 +98,16 @@ constexpr const char* AIDE =
     "Sur un terminal, l'avancement du traitement s'affiche sur la sortie d'erreur.\n"
     "\n"
     "--explique N passe tout le fichier d'entrée sans écrire aucun fichier et montre\n"
-    "comment la ligne N a été traitée : champs, contrôles, transcodages, recherche du\n"
-    "GHPC, tranches tarifaires, code retour, lignes qui seraient écrites, comparaison\n"
-    "avec le groupage fourni. --sejour NUMERO fait de même pour chaque ligne du\n"
-    "séjour NUMERO ; code de sortie 65 si aucune ligne ne convient.\n"
+    "comment la ligne N a été traitée : d'abord un résumé (verdict, code retour,\n"
+    "chaque constat avec son explication, GHPC, zones), puis le détail (champs,\n"
+    "contrôles, transcodages, recherche du GHPC, tranches tarifaires, code retour,\n"
+    "lignes qui seraient écrites, comparaison avec le groupage fourni). --court\n"
+    "n'affiche que le résumé. --avec CHAMP=VALEUR (plusieurs possibles) groupe la\n"
+    "ligne N une seconde fois avec ce champ remplacé, et montre ce qui change :\n"
+    "codes disparus, nouveaux et restants, code retour, GHPC, zones ; CHAMP est\n"
+    "le nom du champ dans l'enregistrement (date_sortie, mpp, dp...). --sejour\n"
+    "NUMERO fait de même pour chaque ligne du séjour NUMERO ; code de sortie 65 si\n"
+    "aucune ligne ne convient.\n"
     "\n"
     "Code de sortie : 0 traitement terminé, 1 à 8 et 10 fichier en échec (nommé sur la\n"
     "sortie d'erreur, avec la raison), 9 traitement interrompu, 64 arguments\n"

@@ -163,16 +163,10 @@ void compte_type(ContexteTraitement& contexte, int code) {
 int type_enregistrement(ContexteTraitement& contexte, const char* ligne, std::size_t longueur) {
   std::memset(contexte.groupage_origine.data(), ' ', champ_groupage::entete.longueur);
   int code = TYPE_NON_RECONNU;
-  const std::string_view format(ligne, std::min(longueur, FORMAT_H02.size()));
-  if (format == FORMAT_H02 || format == FORMAT_HA2) {
-    if (longueur == LONGUEUR_ENREG_RPSS) code = TYPE_NON_GROUPE;
-  } else if (format == FORMAT_H12 || format == FORMAT_HB2) {
-    if (longueur >= LONGUEUR_MIN_GROUPE) {
-      const char compte =
-          ligne[champ_groupage::DEBUT_DANS_LIGNE + champ_groupage::nb_zones.position];
-      const std::size_t n = est_chiffre(compte) ? static_cast<std::size_t>(compte - '0') : 0;
-      if (longueur == LONGUEUR_MIN_GROUPE + champ_groupage::LONGUEUR_ZONE * n) code = TYPE_GROUPE;
-    }
+  const GenreLigne genre =
+      genre_ligne(std::string_view(ligne, std::min(longueur, FORMAT_H02.size())));
+  if (genre != GenreLigne::inconnu && longueur == longueur_attendue(genre, ligne, longueur)) {
+    code = genre == GenreLigne::groupe ? TYPE_GROUPE : TYPE_NON_GROUPE;
   }
   if (code != TYPE_NON_RECONNU) compte_type(contexte, code);
   if (code == TYPE_GROUPE) {
@@ -205,7 +199,7 @@ void rejette_ligne(EtatBibliotheque& etat, const LigneLue& l, Rejet rejet, Trace
     c.constats.groupage_refuse(l.numero, l.texte, l.longueur, g.erreurs,
                                g.echec_table ? &*g.echec_table : nullptr);
   } else {
-    c.constats.ligne_rejetee(l.numero, l.texte, l.longueur, rejet);
+    c.constats.ligne_rejetee(l.numero, l.texte, l.longueur, rejet, c.fic_entree.get());
   }
   ++c.nb_ignores;
   if (trace != nullptr) trace->ligne_rejetee(message);
@@ -303,6 +297,17 @@ bool traite_ligne(EtatBibliotheque& etat, ContexteRapss& sortie_rapss, const Lig
   return true;
 }
 
+// The length of line `numero` held in `ligne` (`longueur` characters), once
+// the run's replacement of it, if any, is put in its place.
+std::size_t remplace_ligne(const ContexteTraitement& c, std::int64_t numero, char* ligne,
+                           std::size_t longueur) {
+  if (!c.remplacement || c.remplacement->numero != numero) return longueur;
+  const std::size_t n = std::min(c.remplacement->texte.size(), TAILLE_LIGNE - 1);
+  std::memcpy(ligne, c.remplacement->texte.data(), n);
+  ligne[n] = '\0';
+  return n;
+}
+
 // Tells every listener of the line read, and asks them in turn whether they
 // follow it: the one that does, or null.
 TraceLot* annonce_ligne(ContexteTraitement& c, std::int64_t numero, std::string_view ligne) {
@@ -330,12 +335,18 @@ void boucle_enregistrements(EtatBibliotheque& etat) {
                              c.comparaison,
                              c.nb_rapss_ecrits};
 
+  // Lines are told to the listeners, and one replaced, only in a run that
+  // has either: a run without them tests this once a line.
+  const bool lignes_vues = !c.observateurs.empty() || c.remplacement.has_value();
   while (c.fic_entree->lit_ligne(ligne, TAILLE_LIGNE)) {
     const std::int64_t numero = ++c.nb_lus;
     std::size_t longueur = strnlen(ligne, TAILLE_LIGNE);
     if (longueur > 0) ligne[--longueur] = '\0';
-    TraceLot* const trace =
-        c.observateurs.empty() ? nullptr : annonce_ligne(c, numero, {ligne, longueur});
+    TraceLot* trace = nullptr;
+    if (lignes_vues) {
+      longueur = remplace_ligne(c, numero, ligne, longueur);
+      trace = annonce_ligne(c, numero, {ligne, longueur});
+    }
     const FinDeLigne fin_de_ligne(trace);
     if (!traite_ligne(etat, sortie_rapss, {numero, ligne, longueur}, trace)) break;
   }

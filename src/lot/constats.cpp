@@ -5,12 +5,14 @@
 #include <tuple>
 
 #include "groupage/tables.h"
+#include "lot/contexte.h"
 #include "lot/messages.h"
 #include "lot/trace.h"
 #include "plateforme/cp1252.h"
 #include "rapss/code_geo.h"
 #include "rpss/dates.h"
 #include "rpss/enreg_rpss.h"
+#include "rpss/explications.h"
 #include "rpss/formats.h"
 
 namespace korvane {
@@ -78,6 +80,56 @@ void champs_du_code(Constat& constat, const Libelle& libelle, const VueRpss& r) 
   }
 }
 
+// " caractères" or " caractère" after the count `n`.
+std::string caracteres(std::size_t n) {
+  std::string texte = std::to_string(n);
+  texte += n > 1 ? " caractères"_cp1252 : " caractère"_cp1252;
+  return texte;
+}
+
+// How a count read stands against the one expected: " (3 de trop)".
+std::string ecart_de_longueur(std::size_t lue, std::size_t attendue) {
+  if (lue == attendue) return {};
+  const std::size_t ecart = lue > attendue ? lue - attendue : attendue - lue;
+  return " (" + std::to_string(ecart) + (lue > attendue ? " de trop)" : " de moins)");
+}
+
+constexpr std::string_view SEPARATEUR_EXPLICATIONS = " — "_cp1252;
+
+// Why a line that its kind does not read is rejected: the length that its
+// kind must have against the `longueur` characters read, or the kind that
+// is not one.
+std::string explique_format(const char* ligne, std::size_t longueur) {
+  const std::string_view format(ligne, std::min(longueur, champ_rpss::format.longueur));
+  const GenreLigne genre = genre_ligne(format);
+  if (genre == GenreLigne::inconnu) {
+    return "type " + cite_visible(format) + " inconnu : H02, HA2, H12 ou HB2 attendu";
+  }
+  const std::size_t attendue = longueur_attendue(genre, ligne, longueur);
+  std::string texte =
+      genre == GenreLigne::groupe && longueur < LONGUEUR_MIN_GROUPE ? "au moins " : "";
+  texte += caracteres(attendue) + " attendus pour " + std::string(format);
+  if (genre == GenreLigne::groupe && longueur >= LONGUEUR_MIN_GROUPE) {
+    const char compte = ligne[champ_groupage::DEBUT_DANS_LIGNE + champ_groupage::nb_zones.position];
+    const int n = nb_zones_fournies(compte);
+    if (est_chiffre(compte)) {
+      texte += " avec " + std::to_string(n) + (n > 1 ? " zones" : " zone");
+    } else {
+      texte += ", dont le nombre de zones " + cite_visible(std::string_view(&compte, 1)) +
+               " n'est pas un chiffre (lu comme aucune zone)";
+    }
+  }
+  texte += ", " + std::to_string(longueur) + " lus" + ecart_de_longueur(longueur, attendue);
+  // A piece as long as a read gives: the line may go on in the next ones.
+  if (longueur + 1 == TAILLE_LIGNE - 1) {
+    texte += SEPARATEUR_EXPLICATIONS;
+    texte += "lue jusqu'à la limite de "_cp1252;
+    texte += caracteres(TAILLE_LIGNE - 1);
+    texte += " : une ligne plus longue est lue en morceaux, chacun compté comme une ligne"_cp1252;
+  }
+  return texte;
+}
+
 // The carried grouping in words.
 std::string groupage_fourni_en_mots(const char* groupage) {
   auto dans = [groupage](Champ c) { return std::string_view(groupage + c.position, c.longueur); };
@@ -115,9 +167,15 @@ std::string groupage_calcule_en_mots(const ResultatGroupage& resultat) {
   texte += std::string_view(resultat.ghpc.data(), 4);
   texte += ", code retour ";
   texte += std::string_view(resultat.code_retour.data(), resultat.code_retour.size());
+  return texte + ", " + zones_calculees_en_mots(resultat);
+}
+
+}  // namespace
+
+std::string zones_calculees_en_mots(const ResultatGroupage& resultat) {
   const int n = std::clamp<int>(resultat.nb_zones, 0, NB_MAX_ZONES);
-  if (n == 0) return texte + ", aucune zone";
-  texte += ", " + std::to_string(n) + (n == 1 ? " zone : " : " zones : ");
+  if (n == 0) return "aucune zone";
+  std::string texte = std::to_string(n) + (n == 1 ? " zone : " : " zones : ");
   for (int i = 0; i < n; ++i) {
     const ZoneTarifaire& z = resultat.zones[static_cast<std::size_t>(i)];
     if (i > 0) texte += ", ";
@@ -129,8 +187,6 @@ std::string groupage_calcule_en_mots(const ResultatGroupage& resultat) {
   }
   return texte;
 }
-
-}  // namespace
 
 std::string_view texte_nature(NatureConstat nature) {
   switch (nature) {
@@ -216,6 +272,7 @@ std::vector<Constat> constats_periode(const std::array<char, LONGUEUR_DATE>& dat
     constat.libelle = &libelle_execution(ConstatExecution::borne_invalide);
     constat.champ = nom;
     constat.valeur = valeur_de(borne);
+    constat.explication = explique_date(borne.data());
     constats.push_back(std::move(constat));
   }
   if (debut_valide && fin_valide && ecart_jours(debut.data(), fin.data()) < ECART_MIN_PERIODE) {
@@ -229,22 +286,32 @@ std::vector<Constat> constats_periode(const std::array<char, LONGUEUR_DATE>& dat
 }
 
 void Constats::ligne_rejetee(std::int64_t numero, const char* ligne, std::size_t longueur,
-                             Rejet rejet) {
+                             Rejet rejet, const FluxTexteEntree* entree) {
   if (!des_lignes()) return;
+  const bool sans_fin_de_ligne = entree != nullptr && entree->fin_atteinte();
   Constat constat = constat_de_ligne(numero, ligne, longueur);
   constat.nature = NatureConstat::ligne_rejetee;
   constat.libelle = &libelle_rejet(rejet);
-  std::string caracteres = std::to_string(longueur);
-  caracteres += longueur > 1 ? " caractères"_cp1252 : " caractère"_cp1252;
+  // The characters of the line in the file: the one dropped was its own
+  // when it had no line end.
+  const std::string dans_le_fichier = caracteres(longueur + (sans_fin_de_ligne ? 1 : 0));
+  if (sans_fin_de_ligne) {
+    constat.explication =
+        rejet == Rejet::longueur_nulle
+            ? "dernière ligne sans fin de ligne : son seul caractère n'est pas lu"_cp1252
+            : "dernière ligne sans fin de ligne : son dernier caractère n'est pas lu"_cp1252;
+  }
   if (rejet == Rejet::trop_court) {
     constat.champ = "longueur";
-    constat.valeur = caracteres;
+    constat.valeur = dans_le_fichier;
   } else if (rejet == Rejet::format) {
     constat.champ = "format / longueur";
     constat.valeur =
         valeur_de(std::string_view(ligne, std::min(longueur, champ_rpss::format.fin())));
     constat.valeur += SEPARATEUR_CHAMPS;
-    constat.valeur += caracteres;
+    constat.valeur += dans_le_fichier;
+    if (!constat.explication.empty()) constat.explication += SEPARATEUR_EXPLICATIONS;
+    constat.explication += explique_format(ligne, longueur);
   }
   envoie(constat);
 }
@@ -309,6 +376,13 @@ void Constats::signale_enregistrement(std::int64_t numero, const char* enreg_cou
                                       const ListesErreurs& listes, bool dans_periode) {
   const VueRpss r(enreg_courant);
   const Constat base = constat_de_ligne(numero, enreg_courant, LONGUEUR_ENREG_RPSS);
+  // The diagnoses' hints ask the list that the controls asked.
+  std::optional<LectureTable> diagctrl;
+  ListeDiagnostics liste;
+  if (cadre_.tables != nullptr && cadre_.tables->diagctrl) {
+    diagctrl.emplace(cadre_.tables->diagctrl->lecture());
+    liste = {&*diagctrl, cadre_.tables->debut_diagctrl};
+  }
   if (!dans_periode) {
     Constat constat = base;
     constat.nature = NatureConstat::hors_periode;
@@ -330,6 +404,7 @@ void Constats::signale_enregistrement(std::int64_t numero, const char* enreg_cou
     constat.libelle = libelle_controle(code);
     if (constat.libelle == nullptr) continue;
     champs_du_code(constat, *constat.libelle, r);
+    constat.explication = explique_code(code, enreg_courant, liste);
     envoie(constat);
   }
   const int nb_fatales = std::clamp(listes.nb_erreurs_fatales, 0, NB_MAX_ERREURS_FATALES);

@@ -14,6 +14,7 @@
 
 #include "groupage/echec_table.h"
 #include "groupage/resultat.h"
+#include "plateforme/plateforme.h"
 #include "rapss/comparaison.h"
 #include "rpss/erreurs.h"
 #include "rpss/libelles.h"
@@ -21,6 +22,7 @@
 namespace korvane {
 
 class TraceLot;
+struct TablesGroupage;
 
 // What a finding is, as the detail file names it.
 enum class NatureConstat {
@@ -35,6 +37,11 @@ enum class NatureConstat {
 // The word of a nature in the detail file (Windows-1252).
 std::string_view texte_nature(NatureConstat nature);
 
+// The computed tariff zones of `resultat` in words, as the detail file says
+// them (Windows-1252): "aucune zone", or "2 zones : zone 04 du 01/01/2007 au
+// 30/01/2007 (30 jours), zone 03 du ...".
+std::string zones_calculees_en_mots(const ResultatGroupage& resultat);
+
 // One finding. Texts are the bytes of the run (Windows-1252), taken from the
 // record as they stand, trailing blanks removed; empty when they do not apply.
 struct Constat {
@@ -46,6 +53,12 @@ struct Constat {
   const Libelle* libelle = nullptr;  // never null once handed on
   std::string champ;                 // the field concerned, by its name in the layout
   std::string valeur;                // what the field holds, or what the run found
+  // Why the value fails, where the code can tell it from the value (a day
+  // that the month lacks, the character that a pattern refuses, a diagnosis
+  // listed without its extension, the length a line of its kind must have;
+  // rpss/explications.h); empty otherwise. Made with the finding, never on
+  // a record's way through a run that nobody listens to.
+  std::string explication;
 };
 
 // Which findings a listener of the run takes (`TraceLot::constats_voulus`).
@@ -79,6 +92,9 @@ struct CadreTraitement {
   std::array<char, 8> date_debut_periode{};
   std::array<char, 8> date_fin_periode{};
   bool codegeog_present = false;
+  // The run's grouping tables, opened as the records need them: the hints
+  // about diagnoses ask diagctrl.tab. Not owned; null, no such hint.
+  TablesGroupage* tables = nullptr;
 };
 
 // What the run finds about its period, in the order the listeners get it:
@@ -105,8 +121,13 @@ class Constats {
   // dates or that leave no day between them. Resets what the run remembers.
   void debut_traitement(const CadreTraitement& cadre);
 
-  // A line that the loop rejects; `ligne` holds `longueur` characters.
-  void ligne_rejetee(std::int64_t numero, const char* ligne, std::size_t longueur, Rejet rejet);
+  // A line that the loop rejects; `ligne` holds `longueur` characters, its
+  // last one in the file dropped. `entree`, when given, is the input just
+  // read, asked (only for a listener) whether it ended with this line: the
+  // line then had no line end, the character dropped was its own, and the
+  // line held one more in the file.
+  void ligne_rejetee(std::int64_t numero, const char* ligne, std::size_t longueur, Rejet rejet,
+                     const FluxTexteEntree* entree = nullptr);
 
   // A record that the grouping refused: the rejection, then each fatal code.
   // The first refusal in the run for a given table (`echec`, null when no

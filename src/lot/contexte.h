@@ -27,6 +27,15 @@ namespace korvane {
 inline constexpr std::size_t TAILLE_LIGNE = 2000;
 inline constexpr std::string_view FINESS_NON_LU = "000000000";
 
+// One line of the input handled as if it held another text: the explainer's
+// "what if".
+struct LigneRemplacee {
+  std::int64_t numero = 0;  // 1 for the first line read
+  // The text that the line is taken to hold once its last character is
+  // dropped, at most TAILLE_LIGNE - 1 characters (beyond, it is cut).
+  std::string texte;
+};
+
 struct ContexteTraitement {
   // Settings, named by their INI keys.
   std::string FicRPSSorig;
@@ -103,6 +112,8 @@ struct ContexteTraitement {
   // Why the opening of a file of the last run failed, recorded where the
   // failure was found; empty when every file opened.
   std::optional<EchecOuvertureFichier> echec_ouverture;
+  // The line handled as if it held another text (`ModeTraitement`).
+  std::optional<LigneRemplacee> remplacement;
 };
 
 // Everything the library keeps while it is loaded. The result of the grouping

@@ -69,7 +69,7 @@ void ajoute_colonne(std::string& ligne, std::string_view texte, Colonne colonne)
 }  // namespace
 
 const std::string_view ENTETE_DETAIL =
-    "N° de ligne;N° de séjour;Séquence;Sous-séquence;Nature;Code;Libellé;Champ concerné;Valeur trouvée\n"_cp1252;
+    "N° de ligne;N° de séjour;Séquence;Sous-séquence;Nature;Code;Libellé;Champ concerné;Valeur trouvée;Explication\n"_cp1252;
 
 std::string ligne_detail(const Constat& constat) {
   std::string ligne;
@@ -88,6 +88,7 @@ std::string ligne_detail(const Constat& constat) {
       {libelle, Colonne::texte},
       {constat.champ, Colonne::texte},
       {constat.valeur, Colonne::texte},
+      {constat.explication, Colonne::texte},
   };
   bool premiere = true;
   for (const auto& [texte, colonne] : colonnes) {

@@ -450,6 +450,7 @@ int execute_traitement(EtatBibliotheque& etat, const char* fichier_ini,
   ferme_flux(c);
   c.sans_fichiers = mode.sans_fichiers;
   c.echec_ouverture.reset();
+  c.remplacement = mode.remplacement;
 
   if (fichier_ini == nullptr) return RESULTAT_INI;
   EchecOuverture ini;
@@ -479,8 +480,8 @@ int execute_traitement(EtatBibliotheque& etat, const char* fichier_ini,
     c.observateurs.push_back(c.detail.get());
   }
   c.constats.ecoute(c.observateurs);
-  c.constats.debut_traitement(
-      {c.RepTab, c.date_debut_periode, c.date_fin_periode, c.fic_codegeog != nullptr});
+  c.constats.debut_traitement({c.RepTab, c.date_debut_periode, c.date_fin_periode,
+                               c.fic_codegeog != nullptr, &etat.groupage.tables});
 
   boucle_enregistrements(etat);
   rapport_execution(etat);

@@ -39,6 +39,9 @@ struct ModeTraitement {
   // write to each goes to the listeners' `ecriture` instead (nowhere without
   // a listener). The input, the INI file and the tables are read as usual.
   bool sans_fichiers = false;
+  // Set: that line of the input is handled, from its FINESS captures to its
+  // findings, as if it held this text; every other line as read.
+  std::optional<LigneRemplacee> remplacement{};
 };
 
 // Runs the batch described by `fichier_ini` over the period. Null bounds and

@@ -93,6 +93,8 @@ class LecteurOctets {
   std::uint64_t consommes() const { return consommes_; }
   // True once a read has failed (end of input is no failure).
   bool erreur() const { return erreur_; }
+  // True once a read has found the end of the input.
+  bool fin_entree() const { return fin_entree_; }
 
  private:
   // Reads once into the free part of the buffer: the count read, 0 at the

@@ -56,6 +56,11 @@ class FluxTexteEntree {
   // True once a read has failed for another reason than the end of the input.
   virtual bool erreur_lecture() const = 0;
 
+  // True once a read has met the end of the input (or byte 26, which ends a
+  // text): a line given then, and not ended by LF, is the last one and had
+  // no line end in the file. A line ended by LF never sets it, even the last.
+  virtual bool fin_atteinte() const = 0;
+
   // How far the reading has gone: the bytes of the file consumed so far (CR
   // LF counts 2; on Windows, up to the block that the C runtime has read
   // ahead), and the size of the file when it was opened, or -1 when it has

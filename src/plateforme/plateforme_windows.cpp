@@ -73,6 +73,9 @@ class FluxTexteEntreeWindows final : public FluxTexteEntree {
   }
 
   bool erreur_lecture() const override { return std::ferror(fichier_.get()) != 0; }
+  // The C runtime sets it when a read meets the end of the file or, in text
+  // mode, byte 26.
+  bool fin_atteinte() const override { return std::feof(fichier_.get()) != 0; }
   // The position of the file itself, where the C runtime has read up to: a
   // block ahead of the lines given (ftell in text mode would have to undo the
   // CR LF translation of the buffer, which C runtimes do differently).

@@ -173,6 +173,7 @@ class FluxTexteEntreePosix final : public FluxTexteEntree {
   }
 
   bool erreur_lecture() const override { return lecteur_.erreur(); }
+  bool fin_atteinte() const override { return fin_texte_ || lecteur_.fin_entree(); }
   std::int64_t octets_lus() const override {
     return static_cast<std::int64_t>(lecteur_.consommes());
   }

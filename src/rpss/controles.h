@@ -5,6 +5,7 @@
 #define KORVANE_RPSS_CONTROLES_H_
 
 #include <cstddef>
+#include <string_view>
 
 #include "rpss/dates.h"
 #include "rpss/erreurs.h"
@@ -43,17 +44,27 @@ int controle_sexe(const char* enreg);
 int controle_indicateur(const char* enreg);
 int controle_das(const char* enreg, ReferentielControle& referentiel);
 
+// The patterns of the FINESS numbers and of the diagnoses (their first 6
+// characters), both tested over the whole field (MODE_CHAMP_ENTIER) with
+// these minimums.
+inline constexpr std::string_view MOTIF_FINESS = "9A9999999";
+inline constexpr int LONGUEUR_MIN_FINESS = 9;
+inline constexpr std::string_view MOTIF_DIAGNOSTIC = "X99++Z";
+inline constexpr int LONGUEUR_MIN_DIAGNOSTIC = 3;
+
 // Fast forms of the field tests that the controls make on every record. Each
 // gives the answer of the general test that it stands for, on every input.
 
-// controle_format(finess, "9A9999999", MODE_CHAMP_ENTIER, 9) == FORMAT_CONFORME:
-// the whole field is controlled, so a blank anywhere fails it.
+// controle_format(finess, MOTIF_FINESS, MODE_CHAMP_ENTIER, LONGUEUR_MIN_FINESS)
+// == FORMAT_CONFORME: the whole field is controlled, so a blank anywhere
+// fails it.
 inline bool finess_conforme(const char* finess) {
   return est_chiffre(finess[0]) && (est_lettre(finess[1]) || est_chiffre(finess[1])) &&
          que_des_chiffres({finess + 2, 7});
 }
 
-// controle_format(diagnostic, "X99++Z", MODE_CHAMP_ENTIER, 3) == FORMAT_CONFORME:
+// controle_format(diagnostic, MOTIF_DIAGNOSTIC, MODE_CHAMP_ENTIER,
+// LONGUEUR_MIN_DIAGNOSTIC) == FORMAT_CONFORME:
 // the whole 6 characters are controlled (so the minimum of 3 always holds),
 // and a letter in front means the field is not blank.
 inline bool diagnostic_bien_forme(const char* diagnostic) {

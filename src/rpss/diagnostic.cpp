@@ -87,22 +87,39 @@ bool cle_parmi(const unsigned char* octets, std::size_t taille, int cle) {
   return false;
 }
 
-}  // namespace
-
-int diagnostic_connu(const LectureTable& table, std::int64_t debut_section, const char* diagnostic,
-                     ListesErreurs& listes) {
+// Where the keys of the category of `diagnostic` lie, from `debut` to `fin`
+// exclusive (counted in keys); false when it has no category, or its index
+// cannot be read, or lists no key. Compiled in place in the lookup of every
+// record's diagnoses.
+[[gnu::always_inline]] inline bool cles_de_categorie(const LectureTable& table,
+                                                     std::int64_t debut_section,
+                                                     const char* diagnostic, std::uint32_t* debut,
+                                                     std::uint32_t* fin) {
   const int categorie = numero_categorie(diagnostic);
-  if (categorie < 0) return 0;
-
+  if (categorie < 0) return false;
   std::array<unsigned char, 2 * TAILLE_CLE> place_bornes;
   Brouillon brouillon_bornes(place_bornes);
   const unsigned char* bornes = table.lit_exactement(position_bornes(debut_section, categorie),
                                                      taille_bornes(categorie), brouillon_bornes);
-  if (bornes == nullptr) return 0;
+  if (bornes == nullptr) return false;
+  lit_bornes(bornes, categorie, debut, fin);
+  return *fin > *debut;
+}
+
+}  // namespace
+
+bool categorie_listee(const LectureTable& table, std::int64_t debut_section,
+                      const char* diagnostic) {
   std::uint32_t debut = 0;
   std::uint32_t fin = 0;
-  lit_bornes(bornes, categorie, &debut, &fin);
-  if (fin <= debut) return 0;
+  return cles_de_categorie(table, debut_section, diagnostic, &debut, &fin);
+}
+
+int diagnostic_connu(const LectureTable& table, std::int64_t debut_section, const char* diagnostic,
+                     ListesErreurs& listes) {
+  std::uint32_t debut = 0;
+  std::uint32_t fin = 0;
+  if (!cles_de_categorie(table, debut_section, diagnostic, &debut, &fin)) return 0;
 
   int cle = 0;
   if (cle_extension(diagnostic + 3, &cle) != 0) return 0;

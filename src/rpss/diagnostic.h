@@ -31,6 +31,13 @@ int cle_diagnostic(const char* extension, int* cle);
 int diagnostic_connu(const LectureTable& table, std::int64_t debut_section, const char* diagnostic,
                      ListesErreurs& listes);
 
+// True when the category of the diagnosis (its first three characters, A00
+// to Z99) lists at least one extension in diagctrl.tab, read as
+// `diagnostic_connu` reads it; false for a diagnosis without a category and
+// for an index that cannot be read or decreases.
+bool categorie_listee(const LectureTable& table, std::int64_t debut_section,
+                      const char* diagnostic);
+
 }  // namespace korvane
 
 #endif  // KORVANE_RPSS_DIAGNOSTIC_H_

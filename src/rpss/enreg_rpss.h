@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "rpss/formats.h"
+
 namespace korvane {
 
 // A field: where it starts and how many characters it holds.
@@ -91,6 +93,56 @@ constexpr Champ code_complementaire_numero(std::size_t k) {
 }
 }  // namespace champ_rpss
 
+// A field of the record, by the name it has in the record layout.
+struct ChampNomme {
+  std::string_view nom;
+  Champ champ;
+};
+
+// Every field of the record by its name in `champ_rpss`, in the order of
+// the line; the fields follow each other and fill the 229 characters.
+inline constexpr ChampNomme CHAMPS_NOMMES_RPSS[] = {
+    {"format", champ_rpss::format},
+    {"finess_juridique", champ_rpss::finess_juridique},
+    {"finess_etablissement", champ_rpss::finess_etablissement},
+    {"non_lu_21", champ_rpss::non_lu_21},
+    {"num_sejour", champ_rpss::num_sejour},
+    {"date_naissance", champ_rpss::date_naissance},
+    {"sexe", champ_rpss::sexe},
+    {"code_postal", champ_rpss::code_postal},
+    {"indicateur_1_2", champ_rpss::indicateur_1_2},
+    {"non_lu_76", champ_rpss::non_lu_76},
+    {"date_entree", champ_rpss::date_entree},
+    {"mode_entree", champ_rpss::mode_entree},
+    {"provenance", champ_rpss::provenance},
+    {"date_sortie", champ_rpss::date_sortie},
+    {"mode_sortie", champ_rpss::mode_sortie},
+    {"destination", champ_rpss::destination},
+    {"num_sequence", champ_rpss::num_sequence},
+    {"date_debut_sequence", champ_rpss::date_debut_sequence},
+    {"date_fin_sequence", champ_rpss::date_fin_sequence},
+    {"mpp", champ_rpss::mpp},
+    {"mpa", champ_rpss::mpa},
+    {"codes_complementaires", champ_rpss::codes_complementaires},
+    {"indice_karnofsky", champ_rpss::indice_karnofsky},
+    {"dp", champ_rpss::dp},
+    {"das", champ_rpss::das},
+    {"dependances", champ_rpss::dependances},
+    {"num_sous_sequence", champ_rpss::num_sous_sequence},
+    {"date_debut_sous_sequence", champ_rpss::date_debut_sous_sequence},
+    {"date_fin_sous_sequence", champ_rpss::date_fin_sous_sequence},
+};
+
+constexpr bool champs_nommes_contigus() {
+  std::size_t fin = 0;
+  for (const ChampNomme& c : CHAMPS_NOMMES_RPSS) {
+    if (c.champ.position != fin) return false;
+    fin = c.champ.fin();
+  }
+  return fin == LONGUEUR_ENREG_RPSS;
+}
+static_assert(champs_nommes_contigus());
+
 // Both FINESS numbers are 9 characters.
 inline constexpr std::size_t LONGUEUR_FINESS = champ_rpss::finess_juridique.longueur;
 static_assert(champ_rpss::finess_etablissement.longueur == LONGUEUR_FINESS);
@@ -120,6 +172,29 @@ constexpr Champ dans_zone(std::size_t i, Champ c) {
   return {DEBUT_ZONES + i * LONGUEUR_ZONE + c.position, c.longueur};
 }
 }  // namespace champ_groupage
+
+// The kinds of line, by the text of `format`: H02 and HA2 without a grouping,
+// H12 and HB2 carrying one.
+enum class GenreLigne { inconnu, non_groupe, groupe };
+
+// The kind of a line from its first characters (at most 3 are read).
+constexpr GenreLigne genre_ligne(std::string_view format) {
+  if (format == FORMAT_H02 || format == FORMAT_HA2) return GenreLigne::non_groupe;
+  if (format == FORMAT_H12 || format == FORMAT_HB2) return GenreLigne::groupe;
+  return GenreLigne::inconnu;
+}
+
+// The length that a line of a known kind must have, `ligne` holding
+// `longueur` characters: 229 without a grouping; with one, 239 plus 21 a
+// zone that its count of zones gives (a count that is not a digit gives
+// none), or 239 when the line is too short to hold that count.
+constexpr std::size_t longueur_attendue(GenreLigne genre, const char* ligne, std::size_t longueur) {
+  if (genre != GenreLigne::groupe) return LONGUEUR_ENREG_RPSS;
+  if (longueur < LONGUEUR_MIN_GROUPE) return LONGUEUR_MIN_GROUPE;
+  const char compte = ligne[champ_groupage::DEBUT_DANS_LIGNE + champ_groupage::nb_zones.position];
+  const std::size_t n = est_chiffre(compte) ? static_cast<std::size_t>(compte - '0') : 0;
+  return LONGUEUR_MIN_GROUPE + champ_groupage::LONGUEUR_ZONE * n;
+}
 
 // Read-only view of a record, at least 229 characters, addressed by field.
 class VueRpss {

@@ -10,7 +10,11 @@ namespace {
 
 // What each pattern character admits, as classes of characters; a pattern
 // character outside the list admits everything.
-enum Classe : unsigned char { CHIFFRE = 1, LETTRE = 2, BLANC = 4, PLUS = 8, TOUT = 16 };
+constexpr unsigned char CHIFFRE = CLASSE_CHIFFRE;
+constexpr unsigned char LETTRE = CLASSE_LETTRE;
+constexpr unsigned char BLANC = CLASSE_BLANC;
+constexpr unsigned char PLUS = CLASSE_PLUS;
+constexpr unsigned char TOUT = CLASSE_TOUT;
 
 constexpr std::array<unsigned char, 256> CLASSES = [] {
   std::array<unsigned char, 256> classes{};
@@ -45,11 +49,12 @@ bool est_espace_c(char c) {
 
 }  // namespace
 
-int controle_format(const char* champ, std::string_view motif, int mode, int longueur_min) {
+VerdictFormat verdict_format(const char* champ, std::string_view motif, int mode,
+                             int longueur_min) {
   const std::ptrdiff_t largeur = static_cast<std::ptrdiff_t>(motif.size());
   std::ptrdiff_t premier = 0;
   while (premier < largeur && champ[premier] == ' ') ++premier;
-  if (premier == largeur) return FORMAT_VIDE;
+  if (premier == largeur) return {FORMAT_VIDE, 0, 0};
   std::ptrdiff_t dernier = largeur - 1;
   while (champ[dernier] == ' ') --dernier;  // stops at `premier` at the latest
 
@@ -69,11 +74,22 @@ int controle_format(const char* champ, std::string_view motif, int mode, int lon
     default:
       break;
   }
-  if (fin - debut + 1 < longueur_min) return FORMAT_TROP_COURT;
+  const auto controlee = static_cast<std::size_t>(fin - debut + 1);
+  if (fin - debut + 1 < longueur_min) return {FORMAT_TROP_COURT, 0, controlee};
   for (std::ptrdiff_t p = debut; p <= fin; ++p) {
-    if (!accepte(motif[static_cast<std::size_t>(p)], champ[p])) return FORMAT_NON_CONFORME;
+    if (!accepte(motif[static_cast<std::size_t>(p)], champ[p])) {
+      return {FORMAT_NON_CONFORME, static_cast<std::size_t>(p), controlee};
+    }
   }
-  return FORMAT_CONFORME;
+  return {FORMAT_CONFORME, 0, controlee};
+}
+
+int controle_format(const char* champ, std::string_view motif, int mode, int longueur_min) {
+  return verdict_format(champ, motif, mode, longueur_min).resultat;
+}
+
+unsigned classes_admises(char motif) {
+  return ADMIS[static_cast<unsigned char>(motif)];
 }
 
 bool code_dans_liste(const char* champ, std::string_view liste, int largeur) {

@@ -35,6 +35,25 @@ inline constexpr int MODE_SANS_BLANCS = 3;         // first .. last non-blank
 // The pattern stays aligned with the field whatever the range controlled.
 int controle_format(const char* champ, std::string_view motif, int mode, int longueur_min);
 
+// What `controle_format` finds, and where: for FORMAT_NON_CONFORME the
+// position (from 0) of the first character that fails its pattern
+// character; for FORMAT_TROP_COURT the length of the controlled part.
+struct VerdictFormat {
+  int resultat = FORMAT_CONFORME;
+  std::size_t position = 0;
+  std::size_t longueur_controlee = 0;
+};
+VerdictFormat verdict_format(const char* champ, std::string_view motif, int mode, int longueur_min);
+
+// What a pattern character admits, as the classes below (a pattern character
+// that admits everything gives CLASSE_TOUT).
+inline constexpr unsigned CLASSE_CHIFFRE = 1;
+inline constexpr unsigned CLASSE_LETTRE = 2;
+inline constexpr unsigned CLASSE_BLANC = 4;
+inline constexpr unsigned CLASSE_PLUS = 8;
+inline constexpr unsigned CLASSE_TOUT = 16;
+unsigned classes_admises(char motif);
+
 // True when the first `largeur` characters of `champ` equal one of the codes
 // of `liste` (consecutive codes of `largeur` characters; an incomplete last
 // code is none).

@@ -50,12 +50,6 @@ enum class ConstatExecution {
   code_retour_different = 9,
 };
 
-// A field of the record, by the name it has in the record layout.
-struct ChampNomme {
-  std::string_view nom;
-  Champ champ;
-};
-
 inline constexpr std::size_t NB_MAX_CHAMPS_LIBELLE = 3;
 
 struct Libelle {

@@ -59,25 +59,19 @@ TEST_F(Explique, CeQuiEstMontrePourChaqueEtapeDuGroupage) {
       {3,
        {"séjour de numéro séquentiel 2 (numéro donné sur cette ligne)",
         "sexe                      « 1 » (sexe, position 69, 1 caractère)\n",
-        "ghpc                      « 0050 »",
-        "zone 2 : zone « 03 »",
-        "controle_sexe : conforme",
+        "ghpc                      « 0050 »", "zone 2 : zone « 03 »", "controle_sexe : conforme",
         "table 3 (indice de Karnofsky), champ « 040 » : clé 40 → code 4",
-        "Enregistrement trouvé : MPP 5, MPA 1, IK 4 → GHPC 0050",
-        "Sous-séquence : jours 1 à 31",
-        "Tranche 1 :",
-        "jours 1 à 30 (jour d'arrêt 31), indice de pondération 1",
+        "Enregistrement trouvé : MPP 5, MPA 1, IK 4 → GHPC 0050", "Sous-séquence : jours 1 à 31",
+        "Tranche 1 :", "jours 1 à 30 (jour d'arrêt 31), indice de pondération 1",
         "jours 1 à 30, du « 01012007 » au « 30012007 » : 30 jours\n",
         "IK (enregistrement 4) 1,1, pondération (enregistrement 1) 1,1",
-        "produit ((pondération × IK) × MPA) × MPP = 1,2100000000000002",
-        "y = produit × 100 = 121,00000000000001",
-        "seuils 121 ≤ y < 150 → zone 04",
-        "Tranche 2 :",
-        "jour 31, le « 31012007 » : 1 jour\n",
-        "pondération (enregistrement 2) 1\n",
-        "produit ((pondération × IK) × MPA) × MPP = 1,1",
-        "seuils 100 ≤ y < 121 → zone 03",
-        "Code retour de l'enregistrement : 000",
+        // The short form of a double, and the exact one where they differ.
+        "produit ((pondération × IK) × MPA) × MPP = 1,21 (exactement 1,2100000000000002 en "
+        "calcul flottant)\n",
+        "y = produit × 100 = 121 (exactement 121,00000000000001 en calcul flottant)\n",
+        "seuils 121 ≤ y < 150 → zone 04", "Tranche 2 :", "jour 31, le « 31012007 » : 1 jour\n",
+        "pondération (enregistrement 2) 1\n", "produit ((pondération × IK) × MPA) × MPP = 1,1\n",
+        "seuils 100 ≤ y < 121 → zone 03", "Code retour de l'enregistrement : 000",
         "zone fournie 2, nb_jours      « 001 » (position 171)",
         "zone calculée 2, zone         « 03 » (position 189)",
         "zone 2, nb_jours : fourni « 001 », calculé « 001 » : identiques",
@@ -130,7 +124,8 @@ TEST_F(Explique, CeQuiEstMontrePourChaqueEtapeDuGroupage) {
         "(GHPC 0051), IK 8 (GHPC 0052).",
         "Tous les codes IK du couple sont inférieurs au code cherché 10 : code 524",
         "le code IK est abaissé à 8, le plus haut du couple",
-        "IK (enregistrement 8) 0,8500000000000001", "→ zone 02"}},
+        "IK (enregistrement 8) 0,85 (exactement 0,8500000000000001 en calcul flottant)",
+        "→ zone 02"}},
       // Stay Q: an index between two listed ones (525).
       {23, {"Le code IK 3 n'est pas listé pour le couple : code 525", "le code IK reste 3"}},
       // Stay R: a pair absent from the table (517), neutral MPA coefficient.
@@ -169,6 +164,132 @@ TEST_F(Explique, CeQuiEstMontrePourChaqueEtapeDuGroupage) {
   }
 }
 
+// The texts of `textes` that are not found in `sortie`, each after the one
+// before it; empty when all are.
+std::string absents_dans_l_ordre(const std::string& sortie,
+                                 const std::vector<std::string>& textes) {
+  std::string absents;
+  std::size_t depuis = 0;
+  for (const std::string& texte : textes) {
+    const std::size_t trouve = sortie.find(texte, depuis);
+    if (trouve == std::string::npos) {
+      absents += "« " + texte + " »\n";
+    } else {
+      depuis = trouve + texte.size();
+    }
+  }
+  return absents;
+}
+
+// The summary comes first: the verdict, the return code, each finding of the
+// line in one line with its hint, the GHPC and the zones; then the detail,
+// which --court leaves out.
+TEST_F(Explique, LeResumeAvantLeDetail) {
+  // The example without the line end of its last line (27, of 229 characters).
+  std::string entree = test::lit_fichier(dir_ / "entree.rpss");
+  ASSERT_EQ(entree.substr(entree.size() - 2), "\r\n");
+  entree.resize(entree.size() - 2);
+  test::ecrit_fichier(dir_ / "entree.rpss", entree);
+  const Cas cas[] = {
+      {9,
+       {"Résumé\n",
+        "  Verdict : bloqué par le code 002 : GHPC 9999, zones tarifaires non calculées\n",
+        "  Code retour : 002 — Date de naissance mal formée ou qui n'existe pas (JJMMAAAA "
+        "attendu)\n",
+        "  Constats (ceux du fichier de détail) :\n",
+        "    002 (bloquante) Date de naissance mal formée ou qui n'existe pas (JJMMAAAA attendu) — "
+        "date_naissance : 31021950 — le 31 février n'existe pas (28 jours en février 1950)\n",
+        "    025 (bloquante) Mode de prise en charge principal absent ou inconnu de la table de "
+        "transcodage : pas de GHPC — mpp : 99\n",
+        "  GHPC : 9999\n", "  Zones : 1 zone : zone 99 du 01/01/2007 au 31/01/2007 (0 jours)\n",
+        "\nDétail\n", "\nContrôles\n", "date_naissance : code 002"}},
+      {3,
+       {"  Verdict : groupé sans erreur\n", "  Code retour : 000 (sans erreur)\n",
+        "  Constats : aucun\n", "  GHPC : 0050\n",
+        "  Zones : 2 zones : zone 04 du 01/01/2007 au 30/01/2007 (30 jours), zone 03 du "
+        "31/01/2007 au 31/01/2007 (1 jour)\n",
+        "\nDétail\n"}},
+      // Rejected lines: the reason, the length in the file, the length
+      // expected, the hint, as the detail file gives them.
+      {16,
+       {"  Verdict : ligne ignorée : ce n'est pas un RPSS que le traitement lit\n",
+        "    R03 (ligne rejetée) Type ou longueur de ligne non reconnus : ignorée (H02 ou HA2 de "
+        "229 caractères, H12 ou HB2 de 239 caractères plus 21 par zone) — format / longueur : H02 "
+        "/ 230 caractères — 229 caractères attendus pour H02, 230 lus (1 de trop)\n",
+        "\nDétail\n", "  Ligne ignorée : RPSS avec un format non conforme.\n"}},
+      {27,
+       {"— format / longueur : H02 / 229 caractères — dernière ligne sans fin de ligne : son "
+        "dernier caractère n'est pas lu — 229 caractères attendus pour H02, 228 lus (1 de "
+        "moins)\n"}},
+      {17,
+       {"    528 (non bloquante) Un diagnostic associé est mal formé ou absent de la liste des "
+        "diagnostics (diagctrl.tab) — das : C780    I509    Z999 — das (3) : Z99 est dans la "
+        "liste, pas l'extension Z999\n"}},
+  };
+  for (const Cas& c : cas) {
+    const Execution complete = explique("--explique " + std::to_string(c.ligne));
+    EXPECT_EQ(complete.code, 0) << complete.erreurs;
+    EXPECT_EQ(absents_dans_l_ordre(complete.sortie, c.textes), "") << complete.sortie;
+
+    const Execution courte = explique("--explique " + std::to_string(c.ligne) + " --court");
+    EXPECT_EQ(courte.code, 0) << courte.erreurs;
+    std::vector<std::string> resume;
+    for (const std::string& t : c.textes) {
+      if (t == "\nDétail\n") break;
+      resume.push_back(t);
+    }
+    resume.push_back("\n1 ligne expliquée.\n");
+    EXPECT_EQ(absents_dans_l_ordre(courte.sortie, resume), "") << courte.sortie;
+    EXPECT_EQ(courte.sortie.find("Détail"), std::string::npos) << courte.sortie;
+    EXPECT_EQ(courte.sortie.find("Lignes que le traitement écrirait"), std::string::npos);
+  }
+}
+
+// What if: line 20 (codes 023 and 024) regrouped with a field replaced.
+TEST_F(Explique, EtSiUnChampValaitAutreChose) {
+  const std::string disparu_023 =
+      "    023 — Fin de la sous-séquence postérieure à la date de sortie\n";
+  const std::string disparu_024 =
+      "    024 — Fin de la sous-séquence postérieure à la fin de la séquence\n";
+  const struct {
+    std::string avec;
+    std::vector<std::string> textes;
+  } cas[] = {
+      {"--avec date_fin_sous_sequence=20012007",
+       {"=== Ligne 20 du fichier", "    023 (bloquante)", "    024 (bloquante)", "\nDétail\n",
+        "=== Ligne 20 avec date_fin_sous_sequence « 20012007 » (au lieu de « 31012007 ») ===\n",
+        "1234120010101200720012007 »\n", "  Verdict : groupé sans erreur\n", "  Constats : aucun\n",
+        "\nCe qui change\n", "  Codes disparus :\n" + disparu_023 + disparu_024,
+        "  Codes nouveaux : aucun\n", "  Codes restants : aucun\n",
+        "  Code retour : 023 — Fin de la sous-séquence postérieure à la date de sortie → 000 "
+        "(sans erreur)\n",
+        "  GHPC : 9999 → 0050\n",
+        "  Zones : 1 zone : zone 99 du 01/01/2007 au 31/01/2007 (0 jours) → 1 zone : zone 04 du "
+        "01/01/2007 au 20/01/2007 (20 jours)\n"}},
+      {"--avec date_sortie=31012007",
+       {"=== Ligne 20 avec date_sortie « 31012007 » (au lieu de « 20012007 ») ===\n",
+        "  Verdict : bloqué par le code 024 : GHPC 9999, zones tarifaires non calculées\n",
+        "  Codes disparus :\n" + disparu_023, "  Codes nouveaux : aucun\n",
+        "  Codes restants :\n" + disparu_024, "  GHPC : 9999 (inchangé)\n"}},
+      // Two fields at once, each value padded with blanks to its field; the
+      // codes that appear have their hints.
+      {"--avec sexe=3 --avec code_postal=2A0 --court",
+       {"=== Ligne 20 avec sexe « 3 » (au lieu de « 1 »), code_postal « 2A0   » (au lieu de « "
+        "75012 ») ===\n",
+        "    514 (non bloquante) Code postal autre que cinq chiffres — code_postal : 2A0 — « 2A0·· "
+        "» : le caractère 2 est « A » au lieu d'un chiffre\n",
+        "  Codes disparus : aucun\n",
+        "  Codes nouveaux :\n    504 — Sexe ni 1 ni 2\n    514 — Code postal autre que cinq "
+        "chiffres\n",
+        "  Codes restants :\n" + disparu_023 + disparu_024, "  GHPC : 9999 (inchangé)\n"}},
+  };
+  for (const auto& c : cas) {
+    const Execution e = explique("--explique 20 " + c.avec);
+    EXPECT_EQ(e.code, 0) << c.avec << "\n" << e.erreurs;
+    EXPECT_EQ(absents_dans_l_ordre(e.sortie, c.textes), "") << c.avec << "\n" << e.sortie;
+  }
+}
+
 TEST_F(Explique, UnSejourEntier) {
   const Execution e = explique("--sejour A0001");
   EXPECT_EQ(e.code, 0) << e.erreurs;
@@ -202,7 +323,8 @@ TEST_F(Explique, LesFichiersDuTraitementNeSontPasTouches) {
   };
   const auto avant = photo();
   for (const char* demande :
-       {"--explique 3", "--explique 13", "--sejour B0002", "--explique 999", "--sejour ZZZ"}) {
+       {"--explique 3", "--explique 13", "--sejour B0002", "--explique 999", "--sejour ZZZ",
+        "--explique 20 --avec date_sortie=31012007", "--explique 9 --court"}) {
     execute(std::string(demande) + " korvane.ini 01122006 01012008");
     EXPECT_TRUE(photo() == avant) << demande;
   }
@@ -216,15 +338,47 @@ TEST_F(Explique, ArgumentsEtLignesAbsentes) {
         "--explique -2 korvane.ini 01122006 01012008", "--explique 3 korvane.ini 0112200 01012008",
         "--sejour \"\" korvane.ini 01122006 01012008",
         "--sejour 123456789012345678901 korvane.ini 01122006 01012008",
-        "--explique 3 korvane.ini 01122006 01012008 x"}) {
+        "--explique 3 korvane.ini 01122006 01012008 x",
+        "--explique 20 --avec mpp korvane.ini 01122006 01012008",
+        "--explique 20 --avec =01 korvane.ini 01122006 01012008",
+        "--explique 20 korvane.ini 01122006 01012008 --avec",
+        "--explique 20 --avec mpp=01 --avec mpp=02 korvane.ini 01122006 01012008",
+        "--sejour A0001 --avec mpp=01 korvane.ini 01122006 01012008",
+        "--explique 20 --avec \"mpp=\xC3\xA9\" korvane.ini 01122006 01012008"}) {
     const Execution e = execute(arguments);
     EXPECT_EQ(e.code, 64) << arguments;
-    EXPECT_NE(e.erreurs.find("usage : genere_rapss --explique N FICHIER_INI DEBUT FIN"),
-              std::string::npos)
+    EXPECT_NE(
+        e.erreurs.find("usage : genere_rapss --explique N [--court] [--avec CHAMP=VALEUR]...\n"
+                       "                     FICHIER_INI DEBUT FIN\n"),
+        std::string::npos)
         << arguments << "\n"
         << e.erreurs;
   }
-  Execution e = explique("--explique 28");
+  // --avec names a field of the record layout, with a value that fits it,
+  // in a line that holds that field.
+  const struct {
+    const char* demande;
+    int code;
+    const char* message;
+  } avec[] = {
+      {"--explique 20 --avec date_sortye=31012007", 64,
+       "champ « date_sortye » inconnu ; les champs du RPSS sont : format, finess_juridique, "
+       "finess_etablissement, non_lu_21, num_sejour, date_naissance, sexe, code_postal, "
+       "indicateur_1_2, non_lu_76, date_entree, mode_entree, provenance, date_sortie, "},
+      {"--explique 20 --avec date_sortie=310120071", 64,
+       "la valeur « 310120071 » compte 9 caractères, le champ date_sortie n'en a que 8."},
+      {"--explique 14 --avec date_sortie=31012007", 65,
+       "la ligne 14 compte 2 caractères : le champ date_sortie (position 95, 8 caractères) n'y "
+       "est pas."},
+  };
+  Execution e;
+  for (const auto& k : avec) {
+    e = explique(k.demande);
+    EXPECT_EQ(e.code, k.code) << k.demande;
+    EXPECT_NE(e.erreurs.find(k.message), std::string::npos) << k.demande << "\n" << e.erreurs;
+  }
+
+  e = explique("--explique 28");
   EXPECT_EQ(e.code, 65);
   EXPECT_NE(e.erreurs.find("le fichier d'entrée compte moins de 28 lignes"), std::string::npos);
   e = explique("--sejour Z9999");

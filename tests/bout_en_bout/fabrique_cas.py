@@ -104,7 +104,9 @@ cas("groupages_fournis", [
          groupage=("12", "002", "9999", [("99", "01012007", "31012007", "000")])),
 ])
 
-# Rejected lines, FINESS captures, stay numbering, period bounds.
+# Rejected lines, FINESS captures, stay numbering, period bounds; the detail
+# file says why each line is rejected, and the length in the file of the
+# last one, which has no line end.
 longue = "H02" + "x" * 2097
 cas("rejets_et_numerotation", [
     rpss(format="H01", finess_juridique="000000000", finess_etablissement="222222222"),
@@ -125,7 +127,7 @@ cas("rejets_et_numerotation", [
     rpss(format="H12", num_sejour="C", groupage="1200000540"),
     rpss(format="HB2", num_sejour="C", groupage="120000054Z"),
     rpss(format="H02", num_sejour="D"),
-], fin_derniere="")
+], fin_derniere="", ini=INI + "FicDetail=sortie/detail.csv\n")
 
 # An input of ungrouped records only, and an empty input.
 cas("non_groupes", [rpss(num_sejour="N1"), rpss(format="HA2", num_sejour="N2")])

@@ -14,6 +14,7 @@
 #include "enreg_test.h"
 #include "lot/detail.h"
 #include "lot/traitement.h"
+#include "plateforme/cp1252.h"
 #include "plateforme/plateforme.h"
 #include "rpss/libelles.h"
 #include "tables_test.h"
@@ -49,7 +50,7 @@ const char* const CLES[] = {"FicRPSSorig", "FicRAPSSent",   "FicRAPSSsor",
 const std::string ENTETE =
     "N\xB0 de ligne;N\xB0 de s\xE9jour;S\xE9quence;Sous-s\xE9quence;Nature;Code;Libell\xE9;"
     "Champ concern\xE9;Valeur trouv\xE9"
-    "e\r\n";
+    "e;Explication\r\n";
 
 class Traitement : public ::testing::Test {
  protected:
@@ -747,7 +748,7 @@ TEST_F(Traitement, UnSeulCode500VaAuFichierNonBloquant) {
       << log();
   EXPECT_EQ(detail(), ENTETE +
                           "1;SEJ0001;01;001;non bloquante;500;Date d'entr\xE9"
-                          "e post\xE9rieure \xE0 la date du jour;date_entree;01012007\r\n");
+                          "e post\xE9rieure \xE0 la date du jour;date_entree;01012007;\r\n");
 }
 
 // A log held in memory, for the report alone.
@@ -854,40 +855,103 @@ TEST_F(Traitement, DetailDeChaqueCodeDeChaqueEnregistrement) {
   EXPECT_EQ(detail(),
             ENTETE +
                 "1;CINQ;01;001;bloquante;002;Date de naissance mal form\xE9"
-                "e ou qui n'existe pas (JJMMAAAA attendu);date_naissance;31021950\r\n"
-                "1;CINQ;01;001;non bloquante;504;Sexe ni 1 ni 2;sexe;3\r\n"
+                "e ou qui n'existe pas (JJMMAAAA attendu);date_naissance;31021950;le 31 "
+                "f\xE9vrier n'existe pas (28 jours en f\xE9vrier 1950)\r\n"
+                "1;CINQ;01;001;non bloquante;504;Sexe ni 1 ni 2;sexe;3;\r\n"
                 "1;CINQ;01;001;non bloquante;528;Un diagnostic associ\xE9 est mal form\xE9 ou "
-                "absent de la liste des diagnostics (diagctrl.tab);das;        Z999\r\n"
+                "absent de la liste des diagnostics (diagctrl.tab);das;        Z999;das (2) : "
+                "la cat\xE9gorie Z99 n'est pas dans la liste\r\n"
                 "1;CINQ;01;001;non bloquante;519;Score de d\xE9pendance n\xB0 2 autre que 1, 2, "
-                "3 ou 4;dependances (score 2);(blanc)\r\n"
+                "3 ou 4;dependances (score 2);(blanc);\r\n"
                 "1;CINQ;01;001;bloquante;025;Mode de prise en charge principal absent ou inconnu "
-                "de la table de transcodage : pas de GHPC;mpp;99\r\n"
+                "de la table de transcodage : pas de GHPC;mpp;99;\r\n"
                 "2;;;;ligne rejet\xE9"
                 "e;R02;Ligne d'un ou deux caract\xE8res : ignor\xE9"
-                "e;longueur;2 caract\xE8res\r\n"
+                "e;longueur;2 caract\xE8res;\r\n"
                 "3;HORS;01;001;hors p\xE9riode;027;Hors p\xE9riode : la sous-s\xE9quence ne "
                 "finit pas dans la p\xE9riode trait\xE9"
                 "e, rien \xE0 corriger;date_fin_sous_sequence;01122006 (p\xE9riode : apr\xE8s "
-                "le 01/12/2006 et avant le 01/01/2008)\r\n"
+                "le 01/12/2006 et avant le 01/01/2008);\r\n"
                 "3;HORS;01;001;bloquante;012;D\xE9"
                 "but de la s\xE9quence post\xE9rieur \xE0 la fin de la sous-s\xE9quence;"
-                "date_debut_sequence / date_fin_sous_sequence;01012007 / 01122006\r\n"
+                "date_debut_sequence / date_fin_sous_sequence;01012007 / 01122006;\r\n"
                 "3;HORS;01;001;bloquante;018;D\xE9"
                 "but de la sous-s\xE9quence post\xE9rieur \xE0 sa fin;date_debut_sous_sequence / "
-                "date_fin_sous_sequence;01012007 / 01122006\r\n"
+                "date_fin_sous_sequence;01012007 / 01122006;\r\n"
                 "3;HORS;01;001;non bloquante;516;Mode de prise en charge associ\xE9 absent ou "
-                "inconnu de la table de transcodage;mpa;(blanc)\r\n"
+                "inconnu de la table de transcodage;mpa;(blanc);\r\n"
                 "4;SEJ0001;01;001;ligne rejet\xE9"
                 "e;R03;Type ou longueur de ligne non reconnus : ignor\xE9"
                 "e (H02 ou HA2 de 229 caract\xE8res, H12 ou HB2 de 239 caract\xE8res plus 21 "
-                "par zone);format / longueur;H01 / 229 caract\xE8res\r\n"
-                "5;GUILLEMETS;01;001;non bloquante;504;Sexe ni 1 ni 2;sexe;\"\"\"\"\r\n"
+                "par zone);format / longueur;H01 / 229 caract\xE8res;type \xAB H01 \xBB inconnu "
+                ": H02, HA2, H12 ou HB2 attendu\r\n"
+                "5;GUILLEMETS;01;001;non bloquante;504;Sexe ni 1 ni 2;sexe;\"\"\"\";\r\n"
                 "5;GUILLEMETS;01;001;non bloquante;514;Code postal autre que cinq chiffres;"
-                "code_postal;\"75;12\"\r\n"
-                "5;GUILLEMETS;01;001;non bloquante;526;Indicateur ni 1 ni 2;indicateur_1_2;?\r\n");
+                "code_postal;\"75;12\";\"\xAB 75;12 \xBB : le caract\xE8re 3 est \xAB ; \xBB au "
+                "lieu d'un chiffre\"\r\n"
+                "5;GUILLEMETS;01;001;non bloquante;526;Indicateur ni 1 ni 2;indicateur_1_2;?;\r\n");
   // The error files still show only the return code.
   EXPECT_EQ(test::lit_fichier(dir_ / "sortie" / "bloq.txt"),
             "CINQ                ;01;001;002\r\nHORS                ;01;001;027\r\n");
+}
+
+// The last column of the detail file: one record or line for each kind of
+// hint, and the length in the file of a last line without line end.
+TEST_F(Traitement, DetailExplicationDeChaqueValeur) {
+  parametres_["FicDetail"] = chemin("sortie/detail.csv");
+  struct Cas {
+    std::string ligne;
+    const char* code;
+    std::string_view explication;
+  };
+  const Cas cas[] = {
+      {EnregTest().met(champ_rpss::date_sortie, "31112007").texte(), "508",
+       "le 31 novembre n'existe pas (30 jours en novembre)"_cp1252},
+      {EnregTest().met(champ_rpss::date_entree, "01132007").texte(), "004",
+       "le mois 13 n'existe pas"},
+      {EnregTest().met(champ_rpss::date_naissance, "29021950").texte(), "002",
+       "le 29 février 1950 n'existe pas : 1950 n'est pas bissextile"_cp1252},
+      {EnregTest().met(champ_rpss::dp, "C502").texte(), "515",
+       "C50 est dans la liste, pas l'extension C502"},
+      {EnregTest().met(champ_rpss::indice_karnofsky, "04 ").texte(), "026",
+       "« 04· » : le caractère 3 est un blanc (·) au lieu d'un chiffre"_cp1252},
+      {EnregTest().met(champ_rpss::code_postal, "75O12").texte(), "514",
+       "« 75O12 » : le caractère 3 est « O » au lieu d'un chiffre"_cp1252},
+      {EnregTest().texte().substr(0, LONGUEUR_ENREG_RPSS - 1), "R03",
+       "229 caractères attendus pour H02, 228 lus (1 de moins)"_cp1252},
+      {EnregTest().met(champ_rpss::format, "H12").texte() + "1200000501", "R03",
+       "260 caractères attendus pour H12 avec 1 zone, 239 lus (21 de moins)"_cp1252},
+  };
+  std::string texte;
+  for (const Cas& k : cas) texte += k.ligne + "\r\n";
+  // The last line, of 229 characters, has no line end: its last one is dropped.
+  texte += EnregTest().texte();
+  test::ecrit_fichier(dir_ / "entree.rpss", texte);
+  ASSERT_EQ(lance(), RESULTAT_OK);
+  const std::string d = detail();
+
+  // The last cell of the row of input line `numero` with `code`.
+  auto explication = [&d](std::size_t numero, const char* code) {
+    const std::string debut = "\n" + std::to_string(numero) + ";";
+    for (std::size_t p = d.find(debut); p != std::string::npos; p = d.find(debut, p + 1)) {
+      const std::size_t fin = d.find("\r\n", p);
+      const std::string ligne = d.substr(p + 1, fin - p - 1);
+      if (ligne.find(std::string(";") + code + ";") == std::string::npos) continue;
+      return ligne.substr(ligne.rfind(';') + 1);
+    }
+    return std::string("(no row)");
+  };
+  for (std::size_t i = 0; i < std::size(cas); ++i) {
+    EXPECT_EQ(explication(i + 1, cas[i].code), cas[i].explication) << cas[i].code << "\n" << d;
+  }
+  // The length of that line in the file, and why it was rejected.
+  std::string rejetee;
+  rejetee += "\n9;SEJ0001;01;001;ligne rejetée;R03;"_cp1252;
+  rejetee += libelle_rejet(Rejet::format).texte;
+  rejetee +=
+      ";format / longueur;H02 / 229 caractères;dernière ligne sans fin de ligne : son dernier "
+      "caractère n'est pas lu — 229 caractères attendus pour H02, 228 lus (1 de moins)\r\n"_cp1252;
+  EXPECT_NE(d.find(rejetee), std::string::npos) << d;
 }
 
 TEST_F(Traitement, DetailDesConstatsDuTraitement) {
@@ -913,24 +977,25 @@ TEST_F(Traitement, DetailDesConstatsDuTraitement) {
        "f\xE9rence impossible \xE0 ouvrir ou inutilisable : aucun RPSS n'est group\xE9;"
        "transstd.tab;" +
            chemin("ailleurs") + separateur_repertoire() +
-           "transstd.tab, fichier absent ou illisible\r\n"},
+           "transstd.tab, fichier absent ou illisible;\r\n"},
       {"a table cut short", [&] { test::ecrit_fichier(dir_ / "tables" / "transint.tab", "court"); },
-       "01122006", "01012008", ";transint.tab;" + tables + "transint.tab, fichier trop court\r\n"},
+       "01122006", "01012008", ";transint.tab;" + tables + "transint.tab, fichier trop court;\r\n"},
       {"no codegeog.tab", [&] { fs::remove(dir_ / "tables" / "codegeog.tab"); }, "01122006",
        "01012008",
        ";;;;ex\xE9"
        "cution;E02;Table codegeog.tab absente : chaque code g\xE9ographique prend sa valeur "
        "de repli;RepTab;" +
-           tables + "codegeog.tab\r\n"},
+           tables + "codegeog.tab;\r\n"},
       {"a bound that is not a date", [] {}, "ABCDEFGH", "01012008",
        ";E03;Borne de la p\xE9riode qui n'est pas une date valide (JJMMAAAA "
-       "attendu);date_debut_periode;ABCDEFGH\r\n"},
+       "attendu);date_debut_periode;ABCDEFGH;\xAB ABCDEFGH \xBB : le caract\xE8re 1 est \xAB A "
+       "\xBB au lieu d'un chiffre ou d'un blanc\r\n"},
       {"reversed bounds", [] {}, "01012008", "01122006",
        ";E04;P\xE9riode vide ou invers\xE9"
        "e : aucune fin de sous-s\xE9quence ne peut \xEAtre strictement entre ses "
-       "bornes;date_debut_periode / date_fin_periode;01012008 / 01122006\r\n"},
+       "bornes;date_debut_periode / date_fin_periode;01012008 / 01122006;\r\n"},
       {"bounds one day apart", [] {}, "30012007", "31012007",
-       ";date_debut_periode / date_fin_periode;30012007 / 31012007\r\n"},
+       ";date_debut_periode / date_fin_periode;30012007 / 31012007;\r\n"},
       // A carried grouping without zones, said in words; the computed one has
       // a zone, so the record is reported.
       {"a carried grouping of no zone", [&] { entree({groupe("0")}); }, "01122006", "01012008",
@@ -952,7 +1017,7 @@ TEST_F(Traitement, DetailDesConstatsDuTraitement) {
        "\r\n2;SEJ0001;01;001;ex\xE9"
        "cution;E05;Un autre num\xE9ro FINESS que celui du rapport dans le fichier "
        "d'entr\xE9"
-       "e;finess_etablissement;750000099 (rapport : 750000028)\r\n"},
+       "e;finess_etablissement;750000099 (rapport : 750000028);\r\n"},
   };
   for (const Cas& k : cas) {
     SetUp();
@@ -985,22 +1050,22 @@ TEST_F(Traitement, DetailRefusDuGroupageAvecSonErreurFatale) {
                 "f\xE9rence impossible \xE0 ouvrir ou inutilisable : aucun RPSS n'est "
                 "group\xE9;reffghad.tab;" +
                 tables +
-                "reffghad.tab, fichier absent ou illisible\r\n"
+                "reffghad.tab, fichier absent ou illisible;\r\n"
                 "1;SEJ0001;01;001;ligne rejet\xE9"
                 "e;R05;Le groupage a refus\xE9 l'enregistrement (voir l'erreur fatale qui suit) "
-                ": ignor\xE9;;\r\n"
+                ": ignor\xE9;;;\r\n"
                 "1;SEJ0001;01;001;fatale;009;Table de r\xE9"
                 "f\xE9rence impossible \xE0 ouvrir ou inutilisable : v\xE9rifier RepTab et les "
                 "tables;RepTab;" +
                 tables +
-                "\r\n"
+                ";\r\n"
                 "2;B;01;001;ligne rejet\xE9"
                 "e;R05;Le groupage a refus\xE9 l'enregistrement (voir l'erreur fatale qui suit) "
-                ": ignor\xE9;;\r\n"
+                ": ignor\xE9;;;\r\n"
                 "2;B;01;001;fatale;009;Table de r\xE9"
                 "f\xE9rence impossible \xE0 ouvrir ou inutilisable : v\xE9rifier RepTab et les "
                 "tables;RepTab;" +
-                tables + "\r\n");
+                tables + ";\r\n");
 }
 
 TEST_F(Traitement, DetailOuvertureRefuseeOuImpossible) {
@@ -1193,7 +1258,7 @@ TEST(Detail, CellulesSansFormuleNiOctetHorsCp1252) {
   ASSERT_NE(libelle, nullptr);
   struct Cas {
     std::string num_sejour, num_sequence, valeur;
-    // The cells 2, 3 and 9 of the row.
+    // The cells 2, 3, 9 and 10 of the row (the value is the hint too).
     std::string attendu_sejour, attendu_sequence, attendu_valeur;
   };
   const Cas cas[] = {
@@ -1215,10 +1280,11 @@ TEST(Detail, CellulesSansFormuleNiOctetHorsCp1252) {
     constat.libelle = libelle;
     constat.champ = "mpa";
     constat.valeur = k.valeur;
+    constat.explication = k.valeur;
     const std::string ligne = ligne_detail(constat);
     const std::string debut = "3;" + k.attendu_sejour + ";" + k.attendu_sequence + ";;";
     EXPECT_EQ(ligne.substr(0, debut.size()), debut) << ligne;
-    const std::string fin = ";mpa;" + k.attendu_valeur + "\n";
+    const std::string fin = ";mpa;" + k.attendu_valeur + ";" + k.attendu_valeur + "\n";
     EXPECT_EQ(ligne.substr(ligne.size() - std::min(ligne.size(), fin.size())), fin) << ligne;
     for (const unsigned char c : ligne) {
       EXPECT_FALSE(c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) << ligne;

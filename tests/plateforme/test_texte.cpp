@@ -263,6 +263,40 @@ TEST_F(Texte, DitOuEnEstLaLecture) {
 #endif
 }
 
+// Whether the input has ended once a piece is given: only a last line
+// without LF (ended by the end of the file, by byte 26, or a lone CR) sets
+// it; a last line with its LF, and a piece cut by the buffer, do not.
+TEST_F(Texte, FinAtteinteSeulementSansFinDeLigne) {
+  struct Cas {
+    std::string octets;
+    std::size_t taille;  // of the buffer
+    std::vector<std::pair<std::string, bool>> pieces;
+  };
+  const Cas cas[] = {
+      {"ab\r\ncd\n", 8, {{"ab\n", false}, {"cd\n", false}}},
+      {"ab\r\ncd", 8, {{"ab\n", false}, {"cd", true}}},
+      {"ab\x1A"
+       "cd\n",
+       8,
+       {{"ab", true}}},
+      {"ab\r", 8, {{"ab\r", true}}},
+      {"abcdef\n", 4, {{"abc", false}, {"def", false}, {"\n", false}}},
+  };
+  for (const Cas& k : cas) {
+    auto flux = ouvre_texte_lecture(fichier(k.octets));
+    ASSERT_TRUE(flux);
+    EXPECT_FALSE(flux->fin_atteinte());
+    std::vector<char> tampon(k.taille);
+    for (const auto& [piece, fin] : k.pieces) {
+      ASSERT_TRUE(flux->lit_ligne(tampon.data(), tampon.size())) << k.octets;
+      EXPECT_EQ(std::string(tampon.data()), piece) << k.octets;
+      EXPECT_EQ(flux->fin_atteinte(), fin) << k.octets << " after " << piece;
+    }
+    EXPECT_FALSE(flux->lit_ligne(tampon.data(), tampon.size())) << k.octets;
+    EXPECT_TRUE(flux->fin_atteinte()) << k.octets;
+  }
+}
+
 TEST_F(Texte, RepertoireOuFichierAbsentNeSOuvrentPas) {
   const std::string dossier = rep_.chemin().string();
   EXPECT_FALSE(ouvre_texte_lecture(dossier));

@@ -338,12 +338,14 @@ TEST(ControlesRapides, FinessEtDiagnosticCommeLeMotif) {
   for (int n = 0; n < NB_TIRAGES; ++n) {
     const std::vector<char> finess = champs.depuis(n % 2 == 0 ? "7A0000028" : "750000010");
     EXPECT_EQ(finess_conforme(finess.data()),
-              controle_format(finess.data(), "9A9999999", MODE_CHAMP_ENTIER, 9) == FORMAT_CONFORME)
+              controle_format(finess.data(), MOTIF_FINESS, MODE_CHAMP_ENTIER,
+                              LONGUEUR_MIN_FINESS) == FORMAT_CONFORME)
         << std::string(finess.begin(), finess.end());
     static constexpr const char* MODELES[] = {"C50+ 1", "z99   ", "A00+++", "      "};
     const std::vector<char> diagnostic = champs.depuis(MODELES[n % 4]);
     EXPECT_EQ(diagnostic_bien_forme(diagnostic.data()),
-              controle_format(diagnostic.data(), "X99++Z", MODE_CHAMP_ENTIER, 3) == FORMAT_CONFORME)
+              controle_format(diagnostic.data(), MOTIF_DIAGNOSTIC, MODE_CHAMP_ENTIER,
+                              LONGUEUR_MIN_DIAGNOSTIC) == FORMAT_CONFORME)
         << std::string(diagnostic.begin(), diagnostic.end());
   }
 }
