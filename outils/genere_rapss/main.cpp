@@ -27,6 +27,7 @@
 #include <system_error>
 #include <vector>
 
+#include "colonnes.h"
 #include "explique.h"
 #include "genere_rapss.h"
 #include "lot/messages.h"
@@ -59,6 +60,7 @@ constexpr const char* USAGE =
     "usage : genere_rapss [--detail FICHIER] [--html FICHIER] FICHIER_INI DEBUT FIN\n"
     "        genere_rapss --explique N FICHIER_INI DEBUT FIN\n"
     "        genere_rapss --sejour NUMERO FICHIER_INI DEBUT FIN\n"
+    "        genere_rapss --colonnes rapss|detail|erreurs|numsej|differences\n"
     "        genere_rapss -h | --help | --version\n";
 
 constexpr const char* AIDE =
@@ -85,6 +87,11 @@ constexpr const char* AIDE =
     "GHPC, tranches tarifaires, code retour, lignes qui seraient écrites, comparaison\n"
     "avec le groupage fourni. --sejour NUMERO fait de même pour chaque ligne du\n"
     "séjour NUMERO ; code de sortie 65 si aucune ligne ne convient.\n"
+    "\n"
+    "--colonnes NOM affiche la disposition d'un fichier produit (rapss, detail,\n"
+    "erreurs, numsej ou differences) en CSV UTF-8 séparé par « ; » : nom, position\n"
+    "(à partir de 0), largeur et description de chaque champ, puis des lignes « note »\n"
+    "qui disent les parties répétées et leurs règles.\n"
     "\n"
     "Code de sortie : 0 traitement terminé, 1 à 8 et 10 fichier en échec (nommé sur la\n"
     "sortie d'erreur), 9 traitement interrompu, 64 arguments incorrects, 65 ligne ou\n"
@@ -303,6 +310,7 @@ int commande(int argc, char** argv) {
           argc, argv, [](const char* ini, int r) { return message_echec(ini, r, {}, false); })) {
     return *explication;
   }
+  if (const auto disposition = korvane::commande::colonnes(argc, argv)) return *disposition;
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::cout << USAGE << "\n" << AIDE;
     return 0;
