@@ -109,34 +109,6 @@ template <const auto& champs>
   ecrit_ligne<champs>(fichier, s, separateur, std::make_index_sequence<std::size(champs)>{});
 }
 
-// Line of the correspondence file (CHAMPS_CORRESPONDANCE): stay number,
-// sequential number (at least 5 digits), entry date.
-void ecrit_correspondance(ContexteTraitement& c, const VueRpss& r) {
-  constexpr Champ NUMERO = champ_nomme(CHAMPS_CORRESPONDANCE, "num_sequentiel");
-  constexpr std::int64_t NUMERO_MAX_EN_PLACE = PUISSANCES_DE_DIX[NUMERO.longueur] - 1;
-  if (c.num_sequentiel < 0 || c.num_sequentiel > NUMERO_MAX_EN_PLACE) [[unlikely]] {
-    // A number wider than its field: the same fields, each as wide as its text.
-    std::string ligne;
-    for (const ChampLigne& champ : CHAMPS_CORRESPONDANCE) {
-      if (champ.source == SourceLigne::num_sequentiel) {
-        ligne += texte_nombre_court(champ.champ.longueur, c.num_sequentiel).vue();
-      } else {
-        ligne += r.champ(champ.depuis);
-      }
-    }
-    ligne += '\n';
-    c.fic_num_sej->ecrit(ligne);
-    return;
-  }
-  ecrit_ligne<CHAMPS_CORRESPONDANCE>(*c.fic_num_sej, {r, nullptr, c.num_sequentiel});
-}
-
-// Line of an error file (CHAMPS_ERREUR): stay number, sequence,
-// sub-sequence, return code.
-void ecrit_erreur(FluxTexteSortie& fichier, const VueRpss& r, const ResultatGroupage& resultat) {
-  ecrit_ligne<CHAMPS_ERREUR>(fichier, {r, &resultat, 0}, SEPARATEUR_ERREUR);
-}
-
 // True when the stay got its number now.
 bool numerote_sejour(ContexteTraitement& c, const char* ligne) {
   const VueRpss r(ligne);
@@ -148,7 +120,7 @@ bool numerote_sejour(ContexteTraitement& c, const char* ligne) {
   c.premier_sejour = false;
   ++c.num_sequentiel;
   std::memcpy(c.num_sejour_precedent.data(), num_sejour.data(), c.num_sejour_precedent.size());
-  ecrit_correspondance(c, r);
+  ecrit_correspondance(*c.fic_num_sej, r, c.num_sequentiel);
   return true;
 }
 
@@ -181,6 +153,30 @@ class FinDeLigne {
 };
 
 }  // namespace
+
+void ecrit_correspondance(FluxTexteSortie& fichier, const VueRpss& r, std::int64_t num_sequentiel) {
+  constexpr Champ NUMERO = champ_nomme(CHAMPS_CORRESPONDANCE, "num_sequentiel");
+  constexpr std::int64_t NUMERO_MAX_EN_PLACE = PUISSANCES_DE_DIX[NUMERO.longueur] - 1;
+  if (num_sequentiel < 0 || num_sequentiel > NUMERO_MAX_EN_PLACE) [[unlikely]] {
+    // A number wider than its field: the same fields, each as wide as its text.
+    std::string ligne;
+    for (const ChampLigne& champ : CHAMPS_CORRESPONDANCE) {
+      if (champ.source == SourceLigne::num_sequentiel) {
+        ligne += texte_nombre_court(champ.champ.longueur, num_sequentiel).vue();
+      } else {
+        ligne += r.champ(champ.depuis);
+      }
+    }
+    ligne += '\n';
+    fichier.ecrit(ligne);
+    return;
+  }
+  ecrit_ligne<CHAMPS_CORRESPONDANCE>(fichier, {r, nullptr, num_sequentiel});
+}
+
+void ecrit_erreur(FluxTexteSortie& fichier, const VueRpss& r, const ResultatGroupage& resultat) {
+  ecrit_ligne<CHAMPS_ERREUR>(fichier, {r, &resultat, 0}, SEPARATEUR_ERREUR);
+}
 
 void ecrit_ligne_journal(ContexteTraitement& contexte, std::int64_t numero,
                          std::string_view message) {

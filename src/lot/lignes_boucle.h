@@ -7,9 +7,12 @@
 #define KORVANE_LOT_LIGNES_BOUCLE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
+#include "groupage/resultat.h"
 #include "plateforme/cp1252.h"
+#include "plateforme/plateforme.h"
 #include "rapss/rapss.h"
 #include "rpss/disposition.h"
 #include "rpss/enreg_rpss.h"
@@ -97,6 +100,15 @@ constexpr bool ligne_bien_formee(const ChampLigne (&champs)[N], std::size_t ecar
 }
 static_assert(ligne_bien_formee(CHAMPS_ERREUR, 1));
 static_assert(ligne_bien_formee(CHAMPS_CORRESPONDANCE, 0));
+
+// The line of the correspondence file for the record `r`, whose stay has the
+// sequential number `num_sequentiel`: its fields at their places, the number
+// at least 5 digits (a wider one pushes the date along).
+void ecrit_correspondance(FluxTexteSortie& fichier, const VueRpss& r, std::int64_t num_sequentiel);
+
+// The line of an error file for the record `r` and the return code of
+// `resultat`.
+void ecrit_erreur(FluxTexteSortie& fichier, const VueRpss& r, const ResultatGroupage& resultat);
 
 // The layouts of the two lines, for `genere_rapss --colonnes erreurs` and
 // `--colonnes numsej` and the guide.
