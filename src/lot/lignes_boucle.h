@@ -84,10 +84,8 @@ inline constexpr ChampLigne CHAMPS_CORRESPONDANCE[] = {
 // RAPSS line's.
 template <std::size_t N>
 constexpr bool ligne_bien_formee(const ChampLigne (&champs)[N], std::size_t ecart) {
-  std::size_t position = 0;
+  if (!champs_a_la_suite(champs, ecart)) return false;
   for (const ChampLigne& c : champs) {
-    if (c.champ.position != position || c.champ.longueur == 0) return false;
-    position = c.champ.fin() + ecart;
     if (c.source == SourceLigne::enregistrement && c.depuis.longueur != c.champ.longueur) {
       return false;
     }

@@ -91,13 +91,13 @@ inline constexpr ChampDifference CHAMPS_ZONE_ORIGINE_DIFFERENCE[] = {
 inline constexpr ChampDifference CHAMPS_CALCULE_DIFFERENCE[] = {
     {"code_retour",
      {0, 3},
-     "code retour calculé (027 hors période)"_cp1252,
+     description_nommee(CHAMPS_QUEUE_RAPSS, "code_retour"),
      SourceDifference::code_retour},
-    {"ghpc",
-     {3, 4},
-     "GHPC calculé (9999 pour un RPSS bloqué ou hors période)"_cp1252,
-     SourceDifference::ghpc},
-    {"nb_zones", {7, 1}, "nombre de zones calculées, de 0 à 9"_cp1252, SourceDifference::nb_zones},
+    {"ghpc", {3, 4}, description_nommee(CHAMPS_QUEUE_RAPSS, "ghpc"), SourceDifference::ghpc},
+    {"nb_zones",
+     {7, 1},
+     description_nommee(CHAMPS_QUEUE_RAPSS, "nb_zones"),
+     SourceDifference::nb_zones},
 };
 
 // ...then each computed zone, positions counted from the zone's start.
@@ -110,10 +110,8 @@ inline constexpr ChampDifference CHAMPS_ZONE_DIFFERENCE[] = {
 // copies, and the widths of the computed fields are those of the RAPSS line.
 template <std::size_t N>
 constexpr bool partie_difference_bien_formee(const ChampDifference (&champs)[N]) {
-  std::size_t position = 0;
+  if (!champs_a_la_suite(champs)) return false;
   for (const ChampDifference& c : champs) {
-    if (c.champ.position != position || c.champ.longueur == 0) return false;
-    position = c.champ.fin();
     switch (c.source) {
       case SourceDifference::ligne_rapss:
       case SourceDifference::groupage_origine:

@@ -289,10 +289,8 @@ inline constexpr std::size_t LONGUEUR_MAX_RAPSS =
 // is as wide as what fills it.
 template <std::size_t N>
 constexpr bool partie_bien_formee(const ChampRapss (&champs)[N]) {
-  std::size_t position = 0;
+  if (!champs_a_la_suite(champs)) return false;
   for (const ChampRapss& c : champs) {
-    if (c.champ.position != position || c.champ.longueur == 0) return false;
-    position = c.champ.fin();
     switch (c.remplissage) {
       case Remplissage::copie:
       case Remplissage::copie_ligne_lue:

@@ -40,6 +40,27 @@ constexpr Champ champ_nomme(const ChampLigne (&champs)[N], std::string_view nom)
   }
   throw "no field of that name";
 }
+// The description of the field `nom` of a part, for a field of another line
+// that holds the same thing.
+template <typename ChampLigne, std::size_t N>
+constexpr std::string_view description_nommee(const ChampLigne (&champs)[N], std::string_view nom) {
+  for (const ChampLigne& c : champs) {
+    if (c.nom == nom) return c.description;
+  }
+  throw "no field of that name";
+}
+
+// The fields of a part lie in the order of its table from position 0, each
+// `ecart` characters after the end of the one before, none of them empty.
+template <typename ChampLigne, std::size_t N>
+constexpr bool champs_a_la_suite(const ChampLigne (&champs)[N], std::size_t ecart = 0) {
+  std::size_t position = 0;
+  for (const ChampLigne& c : champs) {
+    if (c.champ.position != position || c.champ.longueur == 0) return false;
+    position = c.champ.fin() + ecart;
+  }
+  return true;
+}
 
 // One field of a layout. Texts are Windows-1252, as every text of the run.
 struct ChampDisposition {
