@@ -17,8 +17,6 @@ namespace {
 
 // What the comparison reads back from the RAPSS line, and the widths of the
 // computed zones' numbers.
-constexpr Champ CODE_RETOUR = champ_nomme(CHAMPS_QUEUE_RAPSS, "code_retour");
-constexpr Champ GHPC = champ_nomme(CHAMPS_QUEUE_RAPSS, "ghpc");
 constexpr Champ NB_ZONES_CALCULEES = champ_nomme(CHAMPS_QUEUE_RAPSS, "nb_zones");
 constexpr Champ ZONE = champ_nomme(CHAMPS_ZONE_RAPSS, "zone");
 constexpr Champ NB_JOURS = champ_nomme(CHAMPS_ZONE_RAPSS, "nb_jours");

@@ -13,31 +13,42 @@
 namespace korvane {
 namespace {
 
-// A line whose fixed part is followed by the carried zones, the computed
-// grouping and the computed zones (the RAPSS line, the differences line):
-// its four parts, and the notes on the last two and on the line's length,
-// after the notes `premieres` on the line and its carried zones.
+// The notes on the computed grouping, the computed zones and the length of a
+// line whose fixed part is followed by the carried zones, the computed
+// grouping and the computed zones (the RAPSS line, the differences line).
+std::vector<std::string> notes_calculees(std::size_t fixe, std::size_t calcule, std::size_t zone,
+                                         std::string_view sur_les_zones) {
+  const std::string lg_calcule = std::to_string(calcule);
+  const std::string lg_zone = std::to_string(zone);
+  const std::string minimum = std::to_string(fixe + calcule);
+  return {
+      phrase({"groupage_calcule : "_cp1252, lg_calcule,
+              " caractères, juste après zones_origine."_cp1252}),
+      phrase(
+          {"zones : les zones calculées, de "_cp1252, lg_zone,
+           " caractères chacune, juste après groupage_calcule ; autant que groupage_calcule.nb_zones. "_cp1252,
+           sur_les_zones}),
+      phrase({"Longueur d'une ligne : "_cp1252, minimum, " caractères, plus "_cp1252, lg_zone,
+              " par zone de zones_origine et par zone de zones."_cp1252}),
+  };
+}
+
+// Such a line's four parts, then its notes: `premieres` on the line and its
+// carried zones, then those above.
 template <typename Fixe, typename ZoneOrigine, typename Calcule, typename Zone>
 Disposition ligne_a_zones(const Fixe& fixe, const ZoneOrigine& zone_origine, const Calcule& calcule,
                           const Zone& zone, std::vector<std::string> premieres,
                           std::string_view sur_les_zones) {
-  const std::string lg_calcule = std::to_string(longueur_partie(calcule));
-  const std::string lg_zone = std::to_string(longueur_partie(zone));
-  const std::string minimum = std::to_string(longueur_partie(fixe) + longueur_partie(calcule));
   Disposition d;
   d.ajoute("", fixe);
   d.ajoute("zones_origine", zone_origine);
   d.ajoute("groupage_calcule", calcule);
   d.ajoute("zones", zone);
   d.notes = std::move(premieres);
-  d.notes.push_back(phrase({"groupage_calcule : "_cp1252, lg_calcule,
-                            " caractères, juste après zones_origine."_cp1252}));
-  d.notes.push_back(phrase(
-      {"zones : les zones calculées, de "_cp1252, lg_zone,
-       " caractères chacune, juste après groupage_calcule ; autant que groupage_calcule.nb_zones. "_cp1252,
-       sur_les_zones}));
-  d.notes.push_back(phrase({"Longueur d'une ligne : "_cp1252, minimum, " caractères, plus "_cp1252,
-                            lg_zone, " par zone de zones_origine et par zone de zones."_cp1252}));
+  for (std::string& note : notes_calculees(longueur_partie(fixe), longueur_partie(calcule),
+                                           longueur_partie(zone), sur_les_zones)) {
+    d.notes.push_back(std::move(note));
+  }
   return d;
 }
 
