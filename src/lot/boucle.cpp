@@ -109,6 +109,35 @@ template <const auto& champs>
   ecrit_ligne<champs>(fichier, s, separateur, std::make_index_sequence<std::size(champs)>{});
 }
 
+// The correspondence line of a number wider than its field: the same fields,
+// each as wide as its text.
+[[gnu::noinline]] void ecrit_correspondance_large(FluxTexteSortie& fichier, const VueRpss& r,
+                                                  std::int64_t num_sequentiel) {
+  std::string ligne;
+  for (const ChampLigne& champ : CHAMPS_CORRESPONDANCE) {
+    if (champ.source == SourceLigne::num_sequentiel) {
+      ligne += texte_nombre_court(champ.champ.longueur, num_sequentiel).vue();
+    } else {
+      ligne += r.champ(champ.depuis);
+    }
+  }
+  ligne += '\n';
+  fichier.ecrit(ligne);
+}
+
+// What `ecrit_correspondance` writes, in place in the loop.
+[[gnu::always_inline]] inline void ecrit_ligne_correspondance(FluxTexteSortie& fichier,
+                                                              const VueRpss& r,
+                                                              std::int64_t num_sequentiel) {
+  constexpr Champ NUMERO = champ_nomme(CHAMPS_CORRESPONDANCE, "num_sequentiel");
+  constexpr std::int64_t NUMERO_MAX_EN_PLACE = PUISSANCES_DE_DIX[NUMERO.longueur] - 1;
+  if (num_sequentiel < 0 || num_sequentiel > NUMERO_MAX_EN_PLACE) [[unlikely]] {
+    ecrit_correspondance_large(fichier, r, num_sequentiel);
+    return;
+  }
+  ecrit_ligne<CHAMPS_CORRESPONDANCE>(fichier, {r, nullptr, num_sequentiel});
+}
+
 // True when the stay got its number now.
 bool numerote_sejour(ContexteTraitement& c, const char* ligne) {
   const VueRpss r(ligne);
@@ -120,7 +149,7 @@ bool numerote_sejour(ContexteTraitement& c, const char* ligne) {
   c.premier_sejour = false;
   ++c.num_sequentiel;
   std::memcpy(c.num_sejour_precedent.data(), num_sejour.data(), c.num_sejour_precedent.size());
-  ecrit_correspondance(*c.fic_num_sej, r, c.num_sequentiel);
+  ecrit_ligne_correspondance(*c.fic_num_sej, r, c.num_sequentiel);
   return true;
 }
 
@@ -155,23 +184,7 @@ class FinDeLigne {
 }  // namespace
 
 void ecrit_correspondance(FluxTexteSortie& fichier, const VueRpss& r, std::int64_t num_sequentiel) {
-  constexpr Champ NUMERO = champ_nomme(CHAMPS_CORRESPONDANCE, "num_sequentiel");
-  constexpr std::int64_t NUMERO_MAX_EN_PLACE = PUISSANCES_DE_DIX[NUMERO.longueur] - 1;
-  if (num_sequentiel < 0 || num_sequentiel > NUMERO_MAX_EN_PLACE) [[unlikely]] {
-    // A number wider than its field: the same fields, each as wide as its text.
-    std::string ligne;
-    for (const ChampLigne& champ : CHAMPS_CORRESPONDANCE) {
-      if (champ.source == SourceLigne::num_sequentiel) {
-        ligne += texte_nombre_court(champ.champ.longueur, num_sequentiel).vue();
-      } else {
-        ligne += r.champ(champ.depuis);
-      }
-    }
-    ligne += '\n';
-    fichier.ecrit(ligne);
-    return;
-  }
-  ecrit_ligne<CHAMPS_CORRESPONDANCE>(fichier, {r, nullptr, num_sequentiel});
+  ecrit_ligne_correspondance(fichier, r, num_sequentiel);
 }
 
 void ecrit_erreur(FluxTexteSortie& fichier, const VueRpss& r, const ResultatGroupage& resultat) {
