@@ -346,8 +346,12 @@ def analyse(ini, genere_rapss, detail=None, resume=None):
     erreurs = {"bloquantes": lit_erreurs(reglages["ficerrbloq"], disposition["erreurs"]),
                "non_bloquantes": lit_erreurs(reglages["ficerrnonbloq"], disposition["erreurs"])}
     differences = lit_differences(reglages["ficdiff"], disposition["differences"])
-    detail = detail or reglages.get("ficdetail") or None
-    resume = resume or reglages.get("ficresume") or None
+    # Le détail et le résumé que nomme le fichier INI, s'ils ont été écrits
+    # (une bibliothèque plus ancienne ne connaît pas FicResume).
+    def ecrit(chemin):
+        return chemin if chemin and Path(chemin).is_file() else None
+    detail = detail or ecrit(reglages.get("ficdetail"))
+    resume = resume or ecrit(reglages.get("ficresume"))
     chiffres = verifie(rapport, rapss, zones, erreurs, differences,
                        lit_detail(detail, disposition["detail"]) if detail else None,
                        lit_resume(resume) if resume else None)
@@ -376,12 +380,9 @@ def lance_exemple(commandes, dossier):
         "FicErrBloq": "sortie/erreurs_bloquantes.txt",
         "FicErrNonBloq": "sortie/erreurs_non_bloquantes.txt",
         "FicNumSejNumSeq": "sortie/num_sejours.txt", "FicDetail": "sortie/detail.csv",
+        # Une bibliothèque qui n'écrit pas de résumé ignore ce réglage.
+        "FicResume": "sortie/resume.json",
     }
-    # Le résumé, là où la commande sait l'écrire.
-    aide = subprocess.run([str(commandes / "genere_rapss"), "--help"], capture_output=True,
-                          encoding="utf-8").stdout
-    if "--resume" in aide:
-        reglages["FicResume"] = "sortie/resume.json"
     (dossier / "korvane.ini").write_text(
         "[KORVANE]\n" + "".join(f"{c}={v}\n" for c, v in reglages.items()), encoding="cp1252")
     subprocess.run([str(commandes / "genere_rapss"), "korvane.ini", *PERIODE_EXEMPLE],
