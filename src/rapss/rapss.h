@@ -184,7 +184,7 @@ inline constexpr ChampRapss CHAMPS_RAPSS[] = {
      champ_rpss::indice_karnofsky},
     {"dp",
      {81, 6},
-     "diagnostic principal : ses 6 premiers caractères, les « + » de la fin changés en blancs"_cp1252,
+     "diagnostic principal : ses 6 premiers caractères, un « + » en sixième position et ceux qui le précèdent changés en blancs"_cp1252,
      Remplissage::diagnostics,
      champ_rpss::dp},
     {"das",

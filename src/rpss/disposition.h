@@ -31,23 +31,24 @@ constexpr std::size_t longueur_partie(const ChampLigne (&champs)[N]) {
   return champs[N - 1].champ.fin();
 }
 
-// Position and width of the field `nom` of a part; a name that is not there
-// stops the build.
+// The entry of the field `nom` of a part; a name that is not there stops the
+// build.
 template <typename ChampLigne, std::size_t N>
-constexpr Champ champ_nomme(const ChampLigne (&champs)[N], std::string_view nom) {
+constexpr const ChampLigne& entree_nommee(const ChampLigne (&champs)[N], std::string_view nom) {
   for (const ChampLigne& c : champs) {
-    if (c.nom == nom) return c.champ;
+    if (c.nom == nom) return c;
   }
   throw "no field of that name";
 }
-// The description of the field `nom` of a part, for a field of another line
-// that holds the same thing.
+// Its position and width, and its description (for a field of another line
+// that holds the same thing).
+template <typename ChampLigne, std::size_t N>
+constexpr Champ champ_nomme(const ChampLigne (&champs)[N], std::string_view nom) {
+  return entree_nommee(champs, nom).champ;
+}
 template <typename ChampLigne, std::size_t N>
 constexpr std::string_view description_nommee(const ChampLigne (&champs)[N], std::string_view nom) {
-  for (const ChampLigne& c : champs) {
-    if (c.nom == nom) return c.description;
-  }
-  throw "no field of that name";
+  return entree_nommee(champs, nom).description;
 }
 
 // The fields of a part lie in the order of its table from position 0, each
