@@ -135,8 +135,9 @@ def lit_rapss(chemin, champs):
             raise ValueError(f"{chemin}, ligne {numero + 1} : {len(texte)} caractères, "
                              f"{debut_calculees + nb * lg_calculee} attendus")
         lignes.append(ligne)
-    return pd.DataFrame(lignes), pd.DataFrame(zones, columns=["ligne", "partie", "rang", "zone",
-                                                              "nb_jours"])
+    noms = [n for n, _, _ in fixe] + ["groupage_calcule." + n for n, _, _ in calcule]
+    return (pd.DataFrame(lignes, columns=noms),
+            pd.DataFrame(zones, columns=["ligne", "partie", "rang", "zone", "nb_jours"]))
 
 
 def lit_differences(chemin, champs):
@@ -170,7 +171,9 @@ def lit_differences(chemin, champs):
             raise ValueError(f"{chemin} : « {texte} » : {len(texte)} caractères, "
                              f"{position} attendus")
         lignes.append(ligne)
-    return pd.DataFrame(lignes)
+    noms = ([n for n, _, _ in fixe] + ["zones_origine"] +
+            ["groupage_calcule." + n for n, _, _ in calcule] + ["zones"])
+    return pd.DataFrame(lignes, columns=noms)
 
 
 def lit_erreurs(chemin, champs):
@@ -243,13 +246,12 @@ def code_retour_du_detail(detail):
     """Le code retour de chaque RPSS groupé, refait de ses codes dans le
     fichier de détail : 027 hors période, sinon son plus petit code bloquant,
     sinon son plus petit code non bloquant."""
-    codes = detail[detail["Nature"].isin(["bloquante", "non bloquante", "hors période"])]
-    def choisit(c):
-        if (c["Nature"] == "hors période").any():
-            return CODE_HORS_PERIODE
-        bloquants = c.loc[c["Nature"] == "bloquante", "Code"]
-        return (bloquants if len(bloquants) else c["Code"]).min()
-    return codes.groupby("N° de ligne").apply(choisit)
+    plus_petit = {nature: detail[detail["Nature"] == nature].groupby("N° de ligne")["Code"].min()
+                  for nature in ("bloquante", "non bloquante", "hors période")}
+    retour = plus_petit["bloquante"].combine_first(plus_petit["non bloquante"])
+    hors = plus_petit["hors période"].index
+    return pd.concat([retour.drop(hors, errors="ignore"),
+                      pd.Series(CODE_HORS_PERIODE, index=hors, dtype=str)])
 
 
 def issue(difference):
@@ -323,11 +325,18 @@ def verifie(rapport, rapss, zones, erreurs, differences, detail, resume):
         for cle, valeur in rapport.items():
             chiffres.append((f"{cle} du résumé", int(resume["compteurs"][cle]), valeur, r))
         if detail is not None:
-            constats = detail.groupby(["Code", "Nature"]).size()
+            # Les enregistrements qui ont reçu chaque code, une fois chacun ; un
+            # constat sur le traitement entier (sans numéro de ligne), chaque fois.
+            recus = detail.groupby(["Code", "Nature"])["N° de ligne"].agg(
+                lambda n: n.nunique() + n.isna().sum())
             for _, c in resume["codes"].iterrows():
-                chiffres.append((f"lignes du détail de code {c['code']} ({c['nature']})",
-                                 int(constats.get((c["code"], c["nature"]), 0)),
-                                 int(c["nombre"]), "résumé"))
+                chiffres.append((f"enregistrements du détail de code {c['code']} ({c['nature']})",
+                                 int(recus.get((c["code"], c["nature"]), 0)), int(c["nombre"]),
+                                 "résumé"))
+        for _, c in resume["codes"].iterrows():
+            if not pd.isna(c["code_retour"]):
+                chiffres.append((f"RAPSS de code retour {c['code']}", int(par_code.get(c["code"], 0)),
+                                 int(c["code_retour"]), "résumé"))
         ghpc = rapss["groupage_calcule.ghpc"].value_counts()
         for _, g in resume["ghpc"].iterrows():
             chiffres.append((f"RAPSS de GHPC {g['ghpc']}", int(ghpc.get(g["ghpc"], 0)),
