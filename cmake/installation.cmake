@@ -98,7 +98,7 @@ install(CODE "
   include(\"${PROJECT_SOURCE_DIR}/cmake/pages_de_manuel.cmake\")" COMPONENT commandes)
 configure_file(cmake/copyright.in ${PROJECT_BINARY_DIR}/copyright @ONLY)
 install(FILES README.md CHANGELOG.md ${PROJECT_BINARY_DIR}/copyright docs/tables.md
-  docs/performance.md docs/guide-des-sorties.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
+  docs/performance.md docs/guide-des-sorties.md docs/analyse.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
   COMPONENT commandes)
 # The licence's full text, beside the copyright file; the Debian packages
 # leave it out (cmake/paquets.cmake): their copyright file points to the

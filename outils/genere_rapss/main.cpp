@@ -31,6 +31,7 @@
 #include <system_error>
 #include <vector>
 
+#include "colonnes.h"
 #include "explique.h"
 #include "genere_rapss.h"
 #include "lot/messages.h"
@@ -68,6 +69,7 @@ constexpr const char* USAGE =
     "        genere_rapss --explique N [--court] [--avec CHAMP=VALEUR]...\n"
     "                     FICHIER_INI DEBUT FIN\n"
     "        genere_rapss --sejour NUMERO [--court] FICHIER_INI DEBUT FIN\n"
+    "        genere_rapss --colonnes rapss|detail|erreurs|numsej|differences\n"
     "        genere_rapss -h | --help | --version\n";
 
 constexpr const char* AIDE =
@@ -108,6 +110,11 @@ constexpr const char* AIDE =
     "le nom du champ dans l'enregistrement (date_sortie, mpp, dp...). --sejour\n"
     "NUMERO fait de même pour chaque ligne du séjour NUMERO ; code de sortie 65 si\n"
     "aucune ligne ne convient.\n"
+    "\n"
+    "--colonnes NOM affiche la disposition d'un fichier produit (rapss, detail,\n"
+    "erreurs, numsej ou differences) en CSV UTF-8 séparé par « ; » : nom, position\n"
+    "(à partir de 0), largeur et description de chaque champ, puis des lignes « note »\n"
+    "qui disent les parties répétées et leurs règles.\n"
     "\n"
     "Code de sortie : 0 traitement terminé, 1 à 8 et 10 fichier en échec (nommé sur la\n"
     "sortie d'erreur, avec la raison), 9 traitement interrompu, 64 arguments\n"
@@ -334,6 +341,7 @@ int commande(int argc, char** argv) {
           argc, argv, [](const char* ini, int r) { return message_echec(ini, r, {}, false); })) {
     return *explication;
   }
+  if (const auto disposition = korvane::commande::colonnes(argc, argv)) return *disposition;
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::cout << USAGE << "\n" << AIDE;
     return 0;

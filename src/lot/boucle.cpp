@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
+#include "lot/lignes_boucle.h"
 #include "lot/messages.h"
 #include "lot/traitement.h"
 #include "rapss/rapss.h"
@@ -55,48 +57,85 @@ void ecrit_morceaux(FluxTexteSortie& fichier, std::initializer_list<std::string_
   fichier.ecrit(std::string_view(ligne.data(), n));
 }
 
-// Line of the correspondence file: stay number (20), sequential number (at
-// least 5 digits), entry date (8).
-void ecrit_correspondance(ContexteTraitement& c, const VueRpss& r) {
-  constexpr std::size_t LARGEUR_NUMERO = 5;
-  constexpr std::int64_t NUMERO_MAX_EN_PLACE = 99999;
-  if (c.num_sequentiel < 0 || c.num_sequentiel > NUMERO_MAX_EN_PLACE) [[unlikely]] {
-    const TexteNombre numero = texte_nombre_court(LARGEUR_NUMERO, c.num_sequentiel);
-    ecrit_morceaux(*c.fic_num_sej, {r.num_sejour(), numero.vue(), r.date_entree(), "\n"});
-    return;
+// What the fields of a line of the loop are written from.
+struct SourcesLigne {
+  const VueRpss& enreg;
+  const ResultatGroupage* resultat;  // code_retour
+  std::int64_t num_sequentiel;
+};
+
+// One field of a line of the loop, at its position in `ligne`. The table
+// entry is a constant: its case and its widths fold away.
+template <const auto& champs, std::size_t I>
+[[gnu::always_inline]] inline void remplit_champ(char* ligne, const SourcesLigne& s) {
+  constexpr const ChampLigne& c = champs[I];
+  char* vers = ligne + c.champ.position;
+  if constexpr (c.source == SourceLigne::enregistrement) {
+    std::memcpy(vers, s.enreg.debut(c.depuis), c.champ.longueur);
+  } else if constexpr (c.source == SourceLigne::code_retour) {
+    static_assert(c.champ.longueur <= std::tuple_size_v<decltype(s.resultat->code_retour)>);
+    std::memcpy(vers, s.resultat->code_retour.data(), c.champ.longueur);
+  } else {
+    static_assert(c.source == SourceLigne::num_sequentiel);
+    ecrit_nombre_fixe<c.champ.longueur>(vers, s.num_sequentiel);
   }
-  // The usual number, of five digits at most: every piece of a known width.
-  constexpr std::size_t NUMERO = champ_rpss::num_sejour.longueur;
-  constexpr std::size_t DATE = NUMERO + LARGEUR_NUMERO;
-  constexpr std::size_t FIN = DATE + champ_rpss::date_entree.longueur;
-  std::array<char, FIN + 1> ligne;
-  std::memcpy(ligne.data(), r.debut(champ_rpss::num_sejour), NUMERO);
-  ecrit_nombre_fixe<LARGEUR_NUMERO>(ligne.data() + NUMERO, c.num_sequentiel);
-  std::memcpy(ligne.data() + DATE, r.debut(champ_rpss::date_entree),
-              champ_rpss::date_entree.longueur);
-  ligne[FIN] = '\n';
-  c.fic_num_sej->ecrit(std::string_view(ligne.data(), ligne.size()));
 }
 
-// Line of an error file: stay number, sequence, sub-sequence, return code.
-void ecrit_erreur(FluxTexteSortie& fichier, const VueRpss& r, const ResultatGroupage& resultat) {
-  constexpr char SEPARATEUR = ';';
-  constexpr std::size_t SEQUENCE = champ_rpss::num_sejour.longueur + 1;
-  constexpr std::size_t SOUS_SEQUENCE = SEQUENCE + champ_rpss::num_sequence.longueur + 1;
-  constexpr std::size_t CODE = SOUS_SEQUENCE + champ_rpss::num_sous_sequence.longueur + 1;
-  constexpr std::size_t FIN = CODE + std::tuple_size_v<decltype(resultat.code_retour)>;
+// The separator after the field I, when a gap follows it.
+template <const auto& champs, std::size_t I>
+[[gnu::always_inline]] inline void separe(char* ligne, char separateur) {
+  if constexpr (I + 1 < std::size(champs)) {
+    if constexpr (champs[I].champ.fin() < champs[I + 1].champ.position) {
+      ligne[champs[I].champ.fin()] = separateur;
+    }
+  }
+}
+
+// A line of the loop from its table, every field of a known width: each
+// field at its position, `separateur` between two fields, then the line end.
+template <const auto& champs, std::size_t... I>
+[[gnu::always_inline]] inline void ecrit_ligne(FluxTexteSortie& fichier, const SourcesLigne& s,
+                                               char separateur, std::index_sequence<I...>) {
+  constexpr std::size_t FIN = longueur_partie(champs);
   std::array<char, FIN + 1> ligne;
-  std::memcpy(ligne.data(), r.debut(champ_rpss::num_sejour), champ_rpss::num_sejour.longueur);
-  ligne[SEQUENCE - 1] = SEPARATEUR;
-  std::memcpy(ligne.data() + SEQUENCE, r.debut(champ_rpss::num_sequence),
-              champ_rpss::num_sequence.longueur);
-  ligne[SOUS_SEQUENCE - 1] = SEPARATEUR;
-  std::memcpy(ligne.data() + SOUS_SEQUENCE, r.debut(champ_rpss::num_sous_sequence),
-              champ_rpss::num_sous_sequence.longueur);
-  ligne[CODE - 1] = SEPARATEUR;
-  std::memcpy(ligne.data() + CODE, resultat.code_retour.data(), resultat.code_retour.size());
+  (remplit_champ<champs, I>(ligne.data(), s), ...);
+  (separe<champs, I>(ligne.data(), separateur), ...);
   ligne[FIN] = '\n';
   fichier.ecrit(std::string_view(ligne.data(), ligne.size()));
+}
+template <const auto& champs>
+[[gnu::always_inline]] inline void ecrit_ligne(FluxTexteSortie& fichier, const SourcesLigne& s,
+                                               char separateur = '\0') {
+  ecrit_ligne<champs>(fichier, s, separateur, std::make_index_sequence<std::size(champs)>{});
+}
+
+// The correspondence line of a number wider than its field: the same fields,
+// each as wide as its text.
+[[gnu::noinline]] void ecrit_correspondance_large(FluxTexteSortie& fichier, const VueRpss& r,
+                                                  std::int64_t num_sequentiel) {
+  std::string ligne;
+  for (const ChampLigne& champ : CHAMPS_CORRESPONDANCE) {
+    if (champ.source == SourceLigne::num_sequentiel) {
+      ligne += texte_nombre_court(champ.champ.longueur, num_sequentiel).vue();
+    } else {
+      ligne += r.champ(champ.depuis);
+    }
+  }
+  ligne += '\n';
+  fichier.ecrit(ligne);
+}
+
+// What `ecrit_correspondance` writes, in place in the loop.
+[[gnu::always_inline]] inline void ecrit_ligne_correspondance(FluxTexteSortie& fichier,
+                                                              const VueRpss& r,
+                                                              std::int64_t num_sequentiel) {
+  constexpr Champ NUMERO = champ_nomme(CHAMPS_CORRESPONDANCE, "num_sequentiel");
+  constexpr std::int64_t NUMERO_MAX_EN_PLACE = PUISSANCES_DE_DIX[NUMERO.longueur] - 1;
+  if (num_sequentiel < 0 || num_sequentiel > NUMERO_MAX_EN_PLACE) [[unlikely]] {
+    ecrit_correspondance_large(fichier, r, num_sequentiel);
+    return;
+  }
+  ecrit_ligne<CHAMPS_CORRESPONDANCE>(fichier, {r, nullptr, num_sequentiel});
 }
 
 // True when the stay got its number now.
@@ -110,7 +149,7 @@ bool numerote_sejour(ContexteTraitement& c, const char* ligne) {
   c.premier_sejour = false;
   ++c.num_sequentiel;
   std::memcpy(c.num_sejour_precedent.data(), num_sejour.data(), c.num_sejour_precedent.size());
-  ecrit_correspondance(c, r);
+  ecrit_ligne_correspondance(*c.fic_num_sej, r, c.num_sequentiel);
   return true;
 }
 
@@ -143,6 +182,14 @@ class FinDeLigne {
 };
 
 }  // namespace
+
+void ecrit_correspondance(FluxTexteSortie& fichier, const VueRpss& r, std::int64_t num_sequentiel) {
+  ecrit_ligne_correspondance(fichier, r, num_sequentiel);
+}
+
+void ecrit_erreur(FluxTexteSortie& fichier, const VueRpss& r, const ResultatGroupage& resultat) {
+  ecrit_ligne<CHAMPS_ERREUR>(fichier, {r, &resultat, 0}, SEPARATEUR_ERREUR);
+}
 
 void ecrit_ligne_journal(ContexteTraitement& contexte, std::int64_t numero,
                          std::string_view message) {

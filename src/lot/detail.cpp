@@ -1,6 +1,7 @@
 #include "lot/detail.h"
 
-#include <utility>
+#include <iterator>
+#include <string>
 
 #include "plateforme/cp1252.h"
 
@@ -13,10 +14,6 @@ constexpr char REMPLACANT_CONTROLE = '?';
 // Put before a cell that a spreadsheet would take for a formula, inside its
 // quotes: the cell is then shown as the text it holds.
 constexpr char APOSTROPHE_TEXTE = '\'';
-
-// What a column holds: a number written by the run or read from a numeric
-// field of the record, or any text.
-enum class Colonne { nombre, texte };
 
 // The bytes that Windows-1252 leaves undefined: a reader of the file in that
 // code page stops on them.
@@ -48,9 +45,69 @@ constexpr bool est_nombre(std::string_view texte) {
   return true;
 }
 
-void ajoute_colonne(std::string& ligne, std::string_view texte, Colonne colonne) {
+// One column of the detail file: its title in the header row, what it holds
+// for the people who read the file, and its text for a finding (written
+// into `tampon` when it is not a text of the finding).
+struct ColonneDetail {
+  std::string_view titre;
+  std::string_view description;
+  GenreColonne genre;
+  std::string_view (*valeur)(const Constat& constat, std::string& tampon);
+};
+
+// The columns, in the order of the file: the header row and every row are
+// written from this table, and its layout is made from it.
+constexpr ColonneDetail COLONNES_DETAIL[] = {
+    {"N° de ligne"_cp1252,
+     "numéro de la ligne dans le fichier d'entrée (1 pour la première) ; vide pour un constat sur le traitement entier"_cp1252,
+     GenreColonne::nombre,
+     [](const Constat& c, std::string& tampon) -> std::string_view {
+       if (c.numero_ligne <= 0) return {};
+       tampon = std::to_string(c.numero_ligne);
+       return tampon;
+     }},
+    {"N° de séjour"_cp1252, "numéro de séjour du RPSS, sans ses blancs de fin"_cp1252,
+     GenreColonne::texte,
+     [](const Constat& c, std::string&) -> std::string_view { return c.num_sejour; }},
+    {"Séquence"_cp1252, "numéro de séquence"_cp1252, GenreColonne::nombre,
+     [](const Constat& c, std::string&) -> std::string_view { return c.num_sequence; }},
+    {"Sous-séquence"_cp1252, "numéro de sous-séquence"_cp1252, GenreColonne::nombre,
+     [](const Constat& c, std::string&) -> std::string_view { return c.num_sous_sequence; }},
+    {"Nature"_cp1252,
+     "bloquante, non bloquante, hors période, ligne rejetée, fatale ou exécution"_cp1252,
+     GenreColonne::texte,
+     [](const Constat& c, std::string&) -> std::string_view { return texte_nature(c.nature); }},
+    {"Code"_cp1252,
+     "le code : trois chiffres pour un code du RPSS (ceux des fichiers d'erreurs), R01 à R05 pour une ligne rejetée, E01 à E09 pour un constat du traitement"_cp1252,
+     GenreColonne::texte,
+     [](const Constat& c, std::string& tampon) -> std::string_view {
+       if (c.libelle == nullptr) return {};
+       tampon = identifiant_code(*c.libelle);
+       return tampon;
+     }},
+    {"Libellé"_cp1252, "ce qui ne va pas et, quand c'est utile, ce qu'il faut corriger"_cp1252,
+     GenreColonne::texte,
+     [](const Constat& c, std::string&) -> std::string_view {
+       return c.libelle != nullptr ? c.libelle->texte : std::string_view();
+     }},
+    {"Champ concerné"_cp1252, "le nom du ou des champs du RPSS en cause, séparés par « / »"_cp1252,
+     GenreColonne::texte,
+     [](const Constat& c, std::string&) -> std::string_view { return c.champ; }},
+    {"Valeur trouvée"_cp1252,
+     "ce que contiennent ces champs, dans le même ordre ; « (blanc) » pour un champ vide"_cp1252,
+     GenreColonne::texte,
+     [](const Constat& c, std::string&) -> std::string_view { return c.valeur; }},
+    {"Explication"_cp1252,
+     "pourquoi la valeur ne convient pas, quand la valeur le dit (un jour que le mois n'a pas, un caractère refusé montré par sa place, la longueur attendue d'une ligne…) ; vide sinon"_cp1252,
+     GenreColonne::texte,
+     [](const Constat& c, std::string&) -> std::string_view { return c.explication; }},
+};
+
+}  // namespace
+
+void ajoute_cellule(std::string& ligne, std::string_view texte, GenreColonne genre) {
   const bool formule = !texte.empty() && debut_de_formule(texte.front()) &&
-                       !(colonne == Colonne::nombre && est_nombre(texte));
+                       !(genre == GenreColonne::nombre && est_nombre(texte));
   const bool entre_guillemets = formule || texte.find_first_of(";\"") != std::string_view::npos;
   if (entre_guillemets) ligne += GUILLEMET;
   if (formule) ligne += APOSTROPHE_TEXTE;
@@ -66,42 +123,55 @@ void ajoute_colonne(std::string& ligne, std::string_view texte, Colonne colonne)
   if (entre_guillemets) ligne += GUILLEMET;
 }
 
-}  // namespace
-
-const std::string_view ENTETE_DETAIL =
-    "N° de ligne;N° de séjour;Séquence;Sous-séquence;Nature;Code;Libellé;Champ concerné;Valeur trouvée;Explication\n"_cp1252;
-
-std::string ligne_detail(const Constat& constat) {
+std::string entete_detail() {
   std::string ligne;
-  const std::string numero =
-      constat.numero_ligne > 0 ? std::to_string(constat.numero_ligne) : std::string();
-  const std::string code = constat.libelle != nullptr ? identifiant_code(*constat.libelle) : "";
-  const std::string_view libelle =
-      constat.libelle != nullptr ? constat.libelle->texte : std::string_view();
-  const std::pair<std::string_view, Colonne> colonnes[] = {
-      {numero, Colonne::nombre},
-      {constat.num_sejour, Colonne::texte},
-      {constat.num_sequence, Colonne::nombre},
-      {constat.num_sous_sequence, Colonne::nombre},
-      {texte_nature(constat.nature), Colonne::texte},
-      {code, Colonne::texte},
-      {libelle, Colonne::texte},
-      {constat.champ, Colonne::texte},
-      {constat.valeur, Colonne::texte},
-      {constat.explication, Colonne::texte},
-  };
-  bool premiere = true;
-  for (const auto& [texte, colonne] : colonnes) {
-    if (!premiere) ligne += SEPARATEUR;
-    premiere = false;
-    ajoute_colonne(ligne, texte, colonne);
+  for (const ColonneDetail& c : COLONNES_DETAIL) {
+    if (!ligne.empty()) ligne += SEPARATEUR;
+    ajoute_cellule(ligne, c.titre, GenreColonne::texte);
   }
   ligne += '\n';
   return ligne;
 }
 
+std::string ligne_detail(const Constat& constat) {
+  std::string ligne;
+  std::string tampon;
+  bool premiere = true;
+  for (const ColonneDetail& c : COLONNES_DETAIL) {
+    if (!premiere) ligne += SEPARATEUR;
+    premiere = false;
+    ajoute_cellule(ligne, c.valeur(constat, tampon), c.genre);
+  }
+  ligne += '\n';
+  return ligne;
+}
+
+Disposition disposition_detail() {
+  Disposition d;
+  std::string nombres;
+  for (std::size_t i = 0; i < std::size(COLONNES_DETAIL); ++i) {
+    const ColonneDetail& c = COLONNES_DETAIL[i];
+    d.champs.push_back({std::string(c.titre), i, 0, c.description});
+    if (c.genre != GenreColonne::nombre) continue;
+    if (!nombres.empty()) nombres += ", ";
+    nombres += c.titre;
+  }
+  d.notes = {
+      phrase(
+          {"Colonnes séparées par « ; », en Windows-1252, lignes terminées par CR LF, la première ligne donnant les titres des colonnes : la position est le rang de la colonne, à partir de 0, et la largeur varie."_cp1252}),
+      phrase(
+          {"Une ligne par constat (paramètre FicDetail, ou genere_rapss --detail) : chaque code de chaque RPSS groupé, chaque ligne rejetée, chaque groupage fourni qui diffère du groupage calculé, chaque constat sur le traitement entier."_cp1252}),
+      phrase(
+          {"Une valeur qui contient « ; » ou « \" » est écrite entre guillemets, ses guillemets doublés ; un caractère de contrôle, et chacun des octets 0x81, 0x8D, 0x8F, 0x90 et 0x9D, y devient « ? »."_cp1252}),
+      phrase(
+          {"Une valeur qui commencerait par « = », « + », « - » ou « @ » est écrite entre guillemets, précédée d'une apostrophe, pour qu'un tableur l'affiche comme du texte ; dans les colonnes de nombres ("_cp1252,
+           nombres, "), un nombre négatif reste un nombre."_cp1252}),
+  };
+  return d;
+}
+
 FichierDetail::FichierDetail(FluxTexteSortie& flux) : flux_(flux) {
-  flux_.ecrit(ENTETE_DETAIL);
+  flux_.ecrit(entete_detail());
 }
 
 void FichierDetail::constat(const Constat& constat) {

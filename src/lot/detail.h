@@ -10,11 +10,20 @@
 #include "lot/constats.h"
 #include "lot/trace.h"
 #include "plateforme/plateforme.h"
+#include "rpss/disposition.h"
 
 namespace korvane {
 
-// The header row, line end included.
-extern const std::string_view ENTETE_DETAIL;
+// What a column holds: a number written by the run or read from a numeric
+// field of the record, or any text.
+enum class GenreColonne { nombre, texte };
+
+// Appends `texte` to `ligne` as a cell of a semicolon-separated file, by the
+// rules of the detail file below.
+void ajoute_cellule(std::string& ligne, std::string_view texte, GenreColonne genre);
+
+// The header row, line end included: the title of each column.
+std::string entete_detail();
 
 // The row of one finding, line end included. A text holding the separator
 // or a double quote is put between double quotes (its quotes doubled); a
@@ -25,6 +34,10 @@ extern const std::string_view ENTETE_DETAIL;
 // a formula; a number such as -12 in a numeric column (line, sequence,
 // sub-sequence) stays a number.
 std::string ligne_detail(const Constat& constat);
+
+// The layout of the detail file, for `genere_rapss --colonnes detail` and
+// the guide: one entry per column, at its rank.
+Disposition disposition_detail();
 
 // A listener of the run that takes every finding: writes the header when it
 // is made, then one row per finding.

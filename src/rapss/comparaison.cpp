@@ -5,7 +5,9 @@
 #include <cassert>
 #include <cstring>
 #include <string>
+#include <utility>
 
+#include "rapss/ligne_difference.h"
 #include "rapss/rapss.h"
 #include "rpss/enreg_rpss.h"
 #include "rpss/formats.h"
@@ -15,24 +17,17 @@ namespace {
 
 // What the comparison reads back from the RAPSS line, and the widths of the
 // computed zones' numbers.
-constexpr Champ NUM_SEQUENTIEL = champ_nomme(CHAMPS_RAPSS, "num_sequentiel");
-constexpr Champ NUM_SEQUENCE = champ_nomme(CHAMPS_RAPSS, "num_sequence");
-constexpr Champ NUM_SOUS_SEQUENCE = champ_nomme(CHAMPS_RAPSS, "num_sous_sequence");
-constexpr Champ CODE_RETOUR = champ_nomme(CHAMPS_QUEUE_RAPSS, "code_retour");
-constexpr Champ GHPC = champ_nomme(CHAMPS_QUEUE_RAPSS, "ghpc");
 constexpr Champ NB_ZONES_CALCULEES = champ_nomme(CHAMPS_QUEUE_RAPSS, "nb_zones");
 constexpr Champ ZONE = champ_nomme(CHAMPS_ZONE_RAPSS, "zone");
 constexpr Champ NB_JOURS = champ_nomme(CHAMPS_ZONE_RAPSS, "nb_jours");
 
-// The differences line: at most the numbering fields, the carried return
-// code, GHPC, count and zones, the computed ones and every computed zone's
-// numbers in full, and the line end.
+// The differences line at its longest: every carried zone, every computed
+// zone's numbers in full, and the line end.
 constexpr std::size_t LONGUEUR_MAX_DIFFERENCE =
-    NUM_SEQUENTIEL.longueur + NUM_SEQUENCE.longueur + NUM_SOUS_SEQUENCE.longueur +
-    champ_groupage::code_retour.longueur + champ_groupage::ghpc.longueur + 1 +
-    champ_groupage::NB_MAX_ZONES_FOURNIES *
-        (champ_groupage::zone.longueur + champ_groupage::zone_nb_jours.longueur) +
-    CODE_RETOUR.longueur + GHPC.longueur + 1 + NB_MAX_ZONES * 2 * TexteNombre::LARGEUR_MAX + 1;
+    longueur_partie(CHAMPS_DIFFERENCE) +
+    champ_groupage::NB_MAX_ZONES_FOURNIES * longueur_partie(CHAMPS_ZONE_ORIGINE_DIFFERENCE) +
+    longueur_partie(CHAMPS_CALCULE_DIFFERENCE) +
+    NB_MAX_ZONES * std::size(CHAMPS_ZONE_DIFFERENCE) * TexteNombre::LARGEUR_MAX + 1;
 
 // A line built in place, in a buffer that holds the longest one.
 class LigneDifference {
@@ -124,34 +119,77 @@ Accords compare_zones_et_ghpc(char compte_calcule, const char* groupage_origine,
   return a;
 }
 
+// What the fields of one differences line are written from.
+struct SourcesDifference {
+  std::string_view ligne_rapss;
+  const char* groupage_origine;
+  const ResultatGroupage& resultat;
+  int nb_calculees;
+  std::size_t zone_fournie = 0;         // the carried zone being written
+  const ZoneTarifaire* zone = nullptr;  // the computed zone being written
+};
+
+// One field of the line, as its table entry says. The entry is a constant:
+// its case and its widths fold away.
+template <const auto& champs, std::size_t I>
+[[gnu::always_inline]] inline void ajoute_champ(LigneDifference& ligne,
+                                                const SourcesDifference& s) {
+  constexpr const ChampDifference& c = champs[I];
+  constexpr std::size_t largeur = c.champ.longueur;
+  if constexpr (c.source == SourceDifference::ligne_rapss) {
+    ligne.ajoute_borne(s.ligne_rapss.data() + c.depuis.position, largeur);
+  } else if constexpr (c.source == SourceDifference::groupage_origine) {
+    ligne.ajoute_borne(s.groupage_origine + c.depuis.position, largeur);
+  } else if constexpr (c.source == SourceDifference::compte_origine) {
+    ligne.ajoute(s.groupage_origine[champ_groupage::nb_zones.position]);
+  } else if constexpr (c.source == SourceDifference::zone_origine) {
+    ligne.ajoute_borne(
+        s.groupage_origine + champ_groupage::dans_zone(s.zone_fournie, c.depuis).position, largeur);
+  } else if constexpr (c.source == SourceDifference::code_retour) {
+    ligne.ajoute_borne(s.resultat.code_retour.data(), largeur);
+  } else if constexpr (c.source == SourceDifference::ghpc) {
+    ligne.ajoute_borne(s.resultat.ghpc.data(), largeur);
+  } else if constexpr (c.source == SourceDifference::nb_zones) {
+    ligne.ajoute(static_cast<char>('0' + s.nb_calculees));
+  } else if constexpr (c.source == SourceDifference::zone) {
+    assert(s.zone != nullptr);
+    ligne.ajoute(texte_nombre_court(largeur, s.zone->zone).vue());
+  } else {
+    static_assert(c.source == SourceDifference::nb_jours, "a source without its writer");
+    assert(s.zone != nullptr);
+    ligne.ajoute(texte_nombre_court(largeur, s.zone->nb_jours).vue());
+  }
+}
+
+template <const auto& champs, std::size_t... I>
+[[gnu::always_inline]] inline void ajoute_champs(LigneDifference& ligne, const SourcesDifference& s,
+                                                 std::index_sequence<I...>) {
+  (ajoute_champ<champs, I>(ligne, s), ...);
+}
+template <const auto& champs>
+[[gnu::always_inline]] inline void ajoute_partie(LigneDifference& ligne,
+                                                 const SourcesDifference& s) {
+  ajoute_champs<champs>(ligne, s, std::make_index_sequence<std::size(champs)>{});
+}
+
 // The differences line of a record whose GHPC or zones differ from the
-// carried ones: its numbers, the carried grouping, the computed one.
+// carried ones, written from its tables (ligne_difference.h): its numbers,
+// the carried grouping, the computed one.
 void ecrit_difference(std::string_view ligne_rapss, const char* groupage_origine,
                       const ResultatGroupage& resultat, int nb_calculees,
                       FluxTexteSortie& fic_diff) {
   LigneDifference ligne;
-  for (const Champ c : {NUM_SEQUENTIEL, NUM_SEQUENCE, NUM_SOUS_SEQUENCE}) {
-    ligne.ajoute_borne(ligne_rapss.data() + c.position, c.longueur);
-  }
-  for (const Champ c : {champ_groupage::code_retour, champ_groupage::ghpc}) {
-    ligne.ajoute_borne(groupage_origine + c.position, c.longueur);
-  }
-  const char compte_fourni = groupage_origine[champ_groupage::nb_zones.position];
-  ligne.ajoute(compte_fourni);
-  const int nb_fournies = nb_zones_fournies(compte_fourni);
+  SourcesDifference s{ligne_rapss, groupage_origine, resultat, nb_calculees};
+  ajoute_partie<CHAMPS_DIFFERENCE>(ligne, s);
+  const int nb_fournies = nb_zones_fournies(groupage_origine[champ_groupage::nb_zones.position]);
   for (int i = 0; i < nb_fournies; ++i) {
-    for (const Champ c : {champ_groupage::zone, champ_groupage::zone_nb_jours}) {
-      const Champ champ = champ_groupage::dans_zone(static_cast<std::size_t>(i), c);
-      ligne.ajoute_borne(groupage_origine + champ.position, champ.longueur);
-    }
+    s.zone_fournie = static_cast<std::size_t>(i);
+    ajoute_partie<CHAMPS_ZONE_ORIGINE_DIFFERENCE>(ligne, s);
   }
-  ligne.ajoute_borne(resultat.code_retour.data(), CODE_RETOUR.longueur);
-  ligne.ajoute_borne(resultat.ghpc.data(), GHPC.longueur);
-  ligne.ajoute(static_cast<char>('0' + nb_calculees));
+  ajoute_partie<CHAMPS_CALCULE_DIFFERENCE>(ligne, s);
   for (int i = 0; i < nb_calculees; ++i) {
-    const ZoneTarifaire& z = resultat.zones[static_cast<std::size_t>(i)];
-    ligne.ajoute(texte_nombre_court(ZONE.longueur, z.zone).vue());
-    ligne.ajoute(texte_nombre_court(NB_JOURS.longueur, z.nb_jours).vue());
+    s.zone = &resultat.zones[static_cast<std::size_t>(i)];
+    ajoute_partie<CHAMPS_ZONE_DIFFERENCE>(ligne, s);
   }
   ligne.ajoute('\n');
   fic_diff.ecrit(ligne.vue());

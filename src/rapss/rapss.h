@@ -15,10 +15,12 @@
 
 #include "groupage/resultat.h"
 #include "groupage/tables.h"
+#include "plateforme/cp1252.h"
 #include "plateforme/plateforme.h"
 #include "rapss/comparaison.h"
 #include "rapss/trace.h"
 #include "rpss/dates.h"
+#include "rpss/disposition.h"
 #include "rpss/enreg_rpss.h"
 #include "rpss/erreurs.h"
 
@@ -69,10 +71,12 @@ struct DeuxDates {
   ExigenceDate exigence = ExigenceDate::aucune;
 };
 
-// One field of the RAPSS line: its name, where it lies and how it is filled.
+// One field of the RAPSS line: its name, where it lies, what it holds for
+// the people who read the file (Windows-1252) and how it is filled.
 struct ChampRapss {
   std::string_view nom;
   Champ champ;
+  std::string_view description;
   Remplissage remplissage;
   Champ source{};            // copie, copie_ligne_lue, diagnostics
   std::string_view texte{};  // texte
@@ -82,31 +86,63 @@ struct ChampRapss {
 // The fixed part of the line, written in this order: everything up to and
 // including the carried zone-count character.
 inline constexpr ChampRapss CHAMPS_RAPSS[] = {
-    {"finess_juridique", {0, 9}, Remplissage::copie, champ_rpss::finess_juridique},
-    {"format", {9, 3}, Remplissage::texte, {}, "H22"},
-    {"finess_etablissement", {12, 9}, Remplissage::copie, champ_rpss::finess_etablissement},
-    {"num_sequentiel", {21, 5}, Remplissage::num_sequentiel},
-    {"age_annees", {26, 3}, Remplissage::age_annees},
-    {"age_jours", {29, 3}, Remplissage::age_jours},
-    {"sexe", {32, 1}, Remplissage::copie, champ_rpss::sexe},
-    {"code_geo", {33, 5}, Remplissage::code_geo},
-    {"indicateur_1_2", {38, 1}, Remplissage::copie, champ_rpss::indicateur_1_2},
-    {"remplissage", {39, 9}, Remplissage::texte, {}, "         "},
+    {"finess_juridique",
+     {0, 9},
+     "FINESS de l'entité juridique, copié du RPSS"_cp1252,
+     Remplissage::copie,
+     champ_rpss::finess_juridique},
+    {"format", {9, 3}, "type de la ligne : toujours « H22 »"_cp1252, Remplissage::texte, {}, "H22"},
+    {"finess_etablissement",
+     {12, 9},
+     "FINESS de l'établissement, copié du RPSS"_cp1252,
+     Remplissage::copie,
+     champ_rpss::finess_etablissement},
+    {"num_sequentiel",
+     {21, 5},
+     "numéro séquentiel du séjour, celui du fichier de correspondance des séjours"_cp1252,
+     Remplissage::num_sequentiel},
+    {"age_annees",
+     {26, 3},
+     "âge à l'entrée en années ; blanc quand il est donné en jours, ou quand la date de naissance ou d'entrée est invalide"_cp1252,
+     Remplissage::age_annees},
+    {"age_jours",
+     {29, 3},
+     "âge à l'entrée en jours, jusqu'à 365 jours (000 le jour de la naissance) ; blanc au-delà, ou quand la date de naissance ou d'entrée est invalide"_cp1252,
+     Remplissage::age_jours},
+    {"sexe", {32, 1}, "sexe, copié du RPSS"_cp1252, Remplissage::copie, champ_rpss::sexe},
+    {"code_geo",
+     {33, 5},
+     "code géographique tiré du code postal par codegeog.tab (sans cette table : les deux premiers caractères du code postal suivis de 999)"_cp1252,
+     Remplissage::code_geo},
+    {"indicateur_1_2",
+     {38, 1},
+     "indicateur, copié du RPSS"_cp1252,
+     Remplissage::copie,
+     champ_rpss::indicateur_1_2},
+    {"remplissage", {39, 9}, "neuf blancs"_cp1252, Remplissage::texte, {}, "         "},
     {.nom = "duree_sejour",
      .champ = {48, 3},
+     .description =
+         "jours de l'entrée à la sortie, bornes comprises ; blanc sans date de sortie, avec une date invalide ou un compte négatif"_cp1252,
      .remplissage = Remplissage::compte_jours,
      .dates = {champ_rpss::date_entree,
                champ_rpss::date_sortie,
                1,
                {code_erreur::DATE_ENTREE, code_erreur::DATE_SORTIE},
                ExigenceDate::presente}},
-    {"mode_entree", {51, 1}, Remplissage::copie, champ_rpss::mode_entree},
-    {"provenance", {52, 1}, Remplissage::copie, champ_rpss::provenance},
-    {"mode_sortie", {53, 1}, Remplissage::copie, champ_rpss::mode_sortie},
-    {"destination", {54, 1}, Remplissage::copie, champ_rpss::destination},
-    {"num_sequence", {55, 2}, Remplissage::copie, champ_rpss::num_sequence},
+    {"mode_entree", {51, 1}, "mode d'entrée"_cp1252, Remplissage::copie, champ_rpss::mode_entree},
+    {"provenance", {52, 1}, "provenance"_cp1252, Remplissage::copie, champ_rpss::provenance},
+    {"mode_sortie", {53, 1}, "mode de sortie"_cp1252, Remplissage::copie, champ_rpss::mode_sortie},
+    {"destination", {54, 1}, "destination"_cp1252, Remplissage::copie, champ_rpss::destination},
+    {"num_sequence",
+     {55, 2},
+     "numéro de séquence"_cp1252,
+     Remplissage::copie,
+     champ_rpss::num_sequence},
     {.nom = "delai_debut_sequence",
      .champ = {57, 3},
+     .description =
+         "jours de l'entrée au début de la séquence ; blanc avec une date invalide ou un compte négatif"_cp1252,
      .remplissage = Remplissage::compte_jours,
      .dates = {champ_rpss::date_entree,
                champ_rpss::date_debut_sequence,
@@ -114,6 +150,8 @@ inline constexpr ChampRapss CHAMPS_RAPSS[] = {
                {code_erreur::DATE_ENTREE, code_erreur::DATE_DEBUT_SEQUENCE}}},
     {.nom = "duree_sequence",
      .champ = {60, 3},
+     .description =
+         "jours de la séquence, bornes comprises ; blanc sans fin de séquence valide, ou avec un compte négatif"_cp1252,
      .remplissage = Remplissage::compte_jours,
      .dates = {champ_rpss::date_debut_sequence,
                champ_rpss::date_fin_sequence,
@@ -122,29 +160,62 @@ inline constexpr ChampRapss CHAMPS_RAPSS[] = {
                ExigenceDate::bien_formee_et_valide}},
     {.nom = "fin_de_sejour",
      .champ = {63, 1},
+     .description = "1 si la séquence finit le jour de la sortie, 2 sinon"_cp1252,
      .remplissage = Remplissage::indicateur_fin,
      .dates = {champ_rpss::date_sortie,
                champ_rpss::date_fin_sequence,
                0,
                {code_erreur::DATE_SORTIE, 0}}},
-    {"mpp", {64, 2}, Remplissage::copie, champ_rpss::mpp},
-    {"mpa", {66, 2}, Remplissage::copie, champ_rpss::mpa},
-    {"codes_complementaires", {68, 10}, Remplissage::copie, champ_rpss::codes_complementaires},
-    {"indice_karnofsky", {78, 3}, Remplissage::copie, champ_rpss::indice_karnofsky},
-    {"dp", {81, 6}, Remplissage::diagnostics, champ_rpss::dp},
-    {"das", {87, 42}, Remplissage::diagnostics, champ_rpss::das},
-    {"dependances", {129, 6}, Remplissage::copie, champ_rpss::dependances},
-    {"num_sous_sequence", {135, 3}, Remplissage::copie, champ_rpss::num_sous_sequence},
+    {"mpp",
+     {64, 2},
+     "mode de prise en charge principal"_cp1252,
+     Remplissage::copie,
+     champ_rpss::mpp},
+    {"mpa", {66, 2}, "mode de prise en charge associé"_cp1252, Remplissage::copie, champ_rpss::mpa},
+    {"codes_complementaires",
+     {68, 10},
+     "cinq modes de prise en charge complémentaires de 2 caractères"_cp1252,
+     Remplissage::copie,
+     champ_rpss::codes_complementaires},
+    {"indice_karnofsky",
+     {78, 3},
+     "indice de Karnofsky"_cp1252,
+     Remplissage::copie,
+     champ_rpss::indice_karnofsky},
+    {"dp",
+     {81, 6},
+     "diagnostic principal : ses 6 premiers caractères, un « + » en sixième position et ceux qui le précèdent changés en blancs"_cp1252,
+     Remplissage::diagnostics,
+     champ_rpss::dp},
+    {"das",
+     {87, 42},
+     "sept diagnostics associés de 6 caractères, chacun comme dp"_cp1252,
+     Remplissage::diagnostics,
+     champ_rpss::das},
+    {"dependances",
+     {129, 6},
+     "six scores de dépendance d'un caractère"_cp1252,
+     Remplissage::copie,
+     champ_rpss::dependances},
+    {"num_sous_sequence",
+     {135, 3},
+     "numéro de sous-séquence"_cp1252,
+     Remplissage::copie,
+     champ_rpss::num_sous_sequence},
     {"mois_fin_sous_sequence",
      {138, 2},
+     "mois de fin de la sous-séquence (MM)"_cp1252,
      Remplissage::copie,
      champ_rpss::dans_date(champ_rpss::date_fin_sous_sequence, champ_rpss::mois_de_date)},
     {"annee_fin_sous_sequence",
      {140, 4},
+     "année de fin de la sous-séquence (AAAA)"_cp1252,
      Remplissage::copie,
      champ_rpss::dans_date(champ_rpss::date_fin_sous_sequence, champ_rpss::annee_de_date)},
     {.nom = "delai_debut_sous_sequence",
      .champ = {144, 3},
+     .description =
+         "jours du début de la séquence au début de la sous-séquence ; blanc avec une date invalide ou un compte négatif"_cp1252,
      .remplissage = Remplissage::compte_jours,
      .dates = {champ_rpss::date_debut_sequence,
                champ_rpss::date_debut_sous_sequence,
@@ -152,6 +223,8 @@ inline constexpr ChampRapss CHAMPS_RAPSS[] = {
                {code_erreur::DATE_DEBUT_SEQUENCE, code_erreur::DATE_DEBUT_SOUS_SEQUENCE}}},
     {.nom = "duree_sous_sequence",
      .champ = {147, 3},
+     .description =
+         "jours de la sous-séquence, bornes comprises ; blanc avec une date invalide ou un compte négatif"_cp1252,
      .remplissage = Remplissage::compte_jours,
      .dates = {champ_rpss::date_debut_sous_sequence,
                champ_rpss::date_fin_sous_sequence,
@@ -159,13 +232,21 @@ inline constexpr ChampRapss CHAMPS_RAPSS[] = {
                {code_erreur::DATE_DEBUT_SOUS_SEQUENCE, code_erreur::DATE_FIN_SOUS_SEQUENCE}}},
     {.nom = "fin_de_sequence",
      .champ = {150, 1},
+     .description = "1 si la sous-séquence finit le jour de fin de la séquence, 2 sinon"_cp1252,
      .remplissage = Remplissage::indicateur_fin,
      .dates = {champ_rpss::date_fin_sequence,
                champ_rpss::date_fin_sous_sequence,
                0,
                {code_erreur::DATE_FIN_SOUS_SEQUENCE, 0}}},
-    {"format_origine", {151, 3}, Remplissage::copie_ligne_lue, champ_rpss::format},
-    {"groupage_origine", {154, 10}, Remplissage::groupage_origine},
+    {"format_origine",
+     {151, 3},
+     "type du RPSS lu : H02, HA2, H12 ou HB2"_cp1252,
+     Remplissage::copie_ligne_lue,
+     champ_rpss::format},
+    {"groupage_origine",
+     {154, 10},
+     "groupage fourni par le RPSS : version de classification (2), code retour (3), GHPC (4), nombre de zones fournies (1, le dernier caractère) ; blancs pour H02 et HA2"_cp1252,
+     Remplissage::groupage_origine},
 };
 
 // Then the carried zones, 5 characters each in the layout of a computed zone:
@@ -174,24 +255,28 @@ inline constexpr ChampRapss CHAMPS_RAPSS[] = {
 // zone's number and days as they stand. Then the computed grouping, positions
 // counted from its start...
 inline constexpr ChampRapss CHAMPS_QUEUE_RAPSS[] = {
-    {"version_groupage", {0, 2}, Remplissage::version_groupage},
-    {"code_retour", {2, 3}, Remplissage::code_retour},
-    {"ghpc", {5, 4}, Remplissage::ghpc},
-    {"nb_zones", {9, 1}, Remplissage::nb_zones},
+    {"version_groupage",
+     {0, 2},
+     "02 si la sous-séquence finit avant le 1er mars 2007, 03 sinon"_cp1252,
+     Remplissage::version_groupage},
+    {"code_retour",
+     {2, 3},
+     "code retour calculé : 000 sans erreur, sinon le plus petit code bloquant (1 à 499), sinon le plus petit code non bloquant (500 et plus) ; 027 hors période"_cp1252,
+     Remplissage::code_retour},
+    {"ghpc",
+     {5, 4},
+     "GHPC calculé ; 9999 pour un RPSS bloqué ou hors période"_cp1252,
+     Remplissage::ghpc},
+    {"nb_zones", {9, 1}, "nombre de zones calculées, de 0 à 9"_cp1252, Remplissage::nb_zones},
 };
 
 // ...then each computed zone, positions counted from the zone's start. A
 // carried zone on the line has the same layout.
 inline constexpr ChampRapss CHAMPS_ZONE_RAPSS[] = {
-    {"zone", {0, 2}, Remplissage::zone},
-    {"nb_jours", {2, 3}, Remplissage::nb_jours},
+    {"zone", {0, 2}, "numéro de la zone tarifaire"_cp1252, Remplissage::zone},
+    {"nb_jours", {2, 3}, "jours de la zone, au plus 999"_cp1252, Remplissage::nb_jours},
 };
 
-// Length of a part: the end of its last field.
-template <std::size_t N>
-constexpr std::size_t longueur_partie(const ChampRapss (&champs)[N]) {
-  return champs[N - 1].champ.fin();
-}
 inline constexpr std::size_t LONGUEUR_FIXE_RAPSS = longueur_partie(CHAMPS_RAPSS);
 inline constexpr std::size_t LONGUEUR_QUEUE_RAPSS = longueur_partie(CHAMPS_QUEUE_RAPSS);
 inline constexpr std::size_t LONGUEUR_ZONE_RAPSS = longueur_partie(CHAMPS_ZONE_RAPSS);
@@ -200,24 +285,12 @@ inline constexpr std::size_t LONGUEUR_MAX_RAPSS =
     LONGUEUR_FIXE_RAPSS + LONGUEUR_ZONE_RAPSS * champ_groupage::NB_MAX_ZONES_FOURNIES +
     LONGUEUR_QUEUE_RAPSS + LONGUEUR_ZONE_RAPSS * NB_MAX_ZONES;
 
-// Position and width of the field `nom` of a part; a name that is not there
-// stops the build.
-template <std::size_t N>
-constexpr Champ champ_nomme(const ChampRapss (&champs)[N], std::string_view nom) {
-  for (const ChampRapss& c : champs) {
-    if (c.nom == nom) return c.champ;
-  }
-  throw "no RAPSS field of that name";
-}
-
 // Each part's fields follow one another without gap or overlap, and each one
 // is as wide as what fills it.
 template <std::size_t N>
 constexpr bool partie_bien_formee(const ChampRapss (&champs)[N]) {
-  std::size_t position = 0;
+  if (!champs_a_la_suite(champs)) return false;
   for (const ChampRapss& c : champs) {
-    if (c.champ.position != position || c.champ.longueur == 0) return false;
-    position = c.champ.fin();
     switch (c.remplissage) {
       case Remplissage::copie:
       case Remplissage::copie_ligne_lue:
@@ -245,6 +318,12 @@ static_assert(partie_bien_formee(CHAMPS_ZONE_RAPSS));
 static_assert(LONGUEUR_FIXE_RAPSS == 164 && LONGUEUR_QUEUE_RAPSS == 10 && LONGUEUR_ZONE_RAPSS == 5);
 static_assert(champ_nomme(CHAMPS_RAPSS, "groupage_origine").longueur ==
               champ_groupage::entete.longueur);
+
+// The layout of the RAPSS line, for `genere_rapss --colonnes rapss` and the
+// guide: the fixed part, then the parts "zones_origine" (each carried zone),
+// "groupage_calcule" and "zones" (each computed zone), with the rules of
+// their repetitions in words.
+Disposition disposition_rapss();
 
 // Age at entry: whole years and days. Above one year apart, whole years
 // corrected by the month and day; otherwise days, up to 365 (366 days gives

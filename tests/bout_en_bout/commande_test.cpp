@@ -122,6 +122,23 @@ TEST(Commande, AideVersionEtResultat) {
                 test::fs::canonical(test::repertoire_test()).string() + ").\n");
 }
 
+// --colonnes prints the layout of an output as CSV in UTF-8 for the
+// terminal; a name it does not know, or none, is a usage error.
+TEST(Commande, ColonnesDUnFichierProduit) {
+  const Execution e = execute("--colonnes detail");
+  EXPECT_EQ(e.code, 0);
+  EXPECT_EQ(e.erreurs, "");
+  EXPECT_EQ(e.sortie.rfind("nom;position;largeur;description\nN° de ligne;0;;", 0), 0u) << e.sortie;
+  for (const char* arguments : {"--colonnes", "--colonnes rapss.txt", "--colonnes rapss detail"}) {
+    const Execution refus = execute(arguments);
+    EXPECT_EQ(refus.code, 64) << arguments;
+    EXPECT_EQ(refus.sortie, "") << arguments;
+    EXPECT_NE(refus.erreurs.find("parmi rapss|detail|erreurs|numsej|differences"),
+              std::string::npos)
+        << arguments << ": " << refus.erreurs;
+  }
+}
+
 // A failed run names the file concerned on standard error, after the
 // command's name, with the reason that the run recorded, and exits with the
 // library's result (--force: the look before the run would refuse it).
