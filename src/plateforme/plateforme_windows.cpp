@@ -469,15 +469,22 @@ namespace {
 
 // The output of `ouvre_sortie_entiere`: a temporary file beside the target,
 // moved onto it by a close that finds every byte written and flushed to the
-// disk, deleted otherwise.
+// disk, deleted otherwise. The target is held open, shared for reading only,
+// from the opening to the move; a target that the opening created is deleted
+// with the temporary.
 class SortieEntiereWindows final : public FluxTexteSortie {
  public:
-  SortieEntiereWindows(Fichier fichier, std::string temporaire, std::string cible)
-      : flux_(std::move(fichier)), temporaire_(std::move(temporaire)), cible_(std::move(cible)) {}
+  SortieEntiereWindows(Fichier fichier, std::string temporaire, std::string cible, Handle verrou,
+                       bool cible_creee)
+      : flux_(std::move(fichier)),
+        temporaire_(std::move(temporaire)),
+        cible_(std::move(cible)),
+        verrou_(std::move(verrou)),
+        cible_creee_(cible_creee) {}
   ~SortieEntiereWindows() override {
     if (!termine_) {
       flux_.ferme();
-      ::DeleteFileA(temporaire_.c_str());
+      retire();
     }
   }
   void ecrit(std::string_view texte) override { flux_.ecrit(texte); }
@@ -487,17 +494,29 @@ class SortieEntiereWindows final : public FluxTexteSortie {
     termine_ = true;
     flux_.vide();
     const bool complet = !flux_.en_echec() && flux_.synchronise() && flux_.ferme();
+    // The system moves nothing onto a file that a handle holds, this one's
+    // included.
+    verrou_.reset();
     remplace_ = complet && ::MoveFileExA(temporaire_.c_str(), cible_.c_str(),
                                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (!remplace_) ::DeleteFileA(temporaire_.c_str());
+    if (!remplace_) retire();
     return remplace_;
   }
   bool en_echec() const override { return flux_.en_echec() || (termine_ && !remplace_); }
 
  private:
+  // The temporary, and the target when the opening created it.
+  void retire() {
+    ::DeleteFileA(temporaire_.c_str());
+    verrou_.reset();
+    if (cible_creee_) ::DeleteFileA(cible_.c_str());
+  }
+
   FluxTexteSortieWindows flux_;
   std::string temporaire_;
   std::string cible_;
+  Handle verrou_;
+  bool cible_creee_ = false;
   bool termine_ = false;
   bool remplace_ = false;
 };
@@ -507,28 +526,38 @@ class SortieEntiereWindows final : public FluxTexteSortie {
 std::unique_ptr<FluxTexteSortie> ouvre_sortie_entiere(const std::string& chemin, FinsDeLigne fins) {
   if (!chemin_valide(chemin) || chemin.empty() || est_separateur(chemin.back())) return nullptr;
   const DWORD attributs = ::GetFileAttributesA(chemin.c_str());
-  if (attributs != INVALID_FILE_ATTRIBUTES) {
-    // Only a file on disk is replaced: a device or a directory is refused.
-    if ((attributs & FILE_ATTRIBUTE_DIRECTORY) != 0 || est_peripherique(chemin)) return nullptr;
-    // A file that another handle reads or writes without letting others
-    // write (a run's input or output) is kept.
-    Handle ouvert(::CreateFileA(chemin.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (ouvert.get() == INVALID_HANDLE_VALUE) {
-      ouvert.release();
-      return nullptr;
-    }
+  const bool existe = attributs != INVALID_FILE_ATTRIBUTES;
+  // Only a file on disk is replaced: a device or a directory is refused.
+  if (existe && ((attributs & FILE_ATTRIBUTE_DIRECTORY) != 0 || est_peripherique(chemin))) {
+    return nullptr;
   }
+  // A file that another handle reads or writes without letting others
+  // write (a run's input or output) is kept; once open, this handle keeps
+  // others from writing or reading it for a run. A new file is created
+  // empty to be held the same way.
+  Handle verrou(::CreateFileA(chemin.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              existe ? OPEN_EXISTING : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (verrou.get() == INVALID_HANDLE_VALUE) {
+    verrou.release();
+    return nullptr;
+  }
+  const bool cible_creee = !existe;
+  auto abandonne = [&] {
+    verrou.reset();
+    if (cible_creee) ::DeleteFileA(chemin.c_str());
+    return nullptr;
+  };
   std::string repertoire = coupe_chemin(chemin).first;
   char temporaire[MAX_PATH + 1] = {};
-  if (::GetTempFileNameA(repertoire.c_str(), "krv", 0, temporaire) == 0) return nullptr;
+  if (::GetTempFileNameA(repertoire.c_str(), "krv", 0, temporaire) == 0) return abandonne();
   Fichier fichier(std::fopen(temporaire, fins == FinsDeLigne::crlf ? "wt" : "wb"));
   if (!fichier) {
     ::DeleteFileA(temporaire);
-    return nullptr;
+    return abandonne();
   }
   std::setvbuf(fichier.get(), nullptr, _IOFBF, TAILLE_TAMPON_TEXTE);
-  return std::make_unique<SortieEntiereWindows>(std::move(fichier), temporaire, chemin);
+  return std::make_unique<SortieEntiereWindows>(std::move(fichier), temporaire, chemin,
+                                                std::move(verrou), cible_creee);
 }
 
 bool erreur_standard_est_terminal() {
@@ -555,13 +584,13 @@ bool noms_ini_en_code_page_ansi() {
 
 namespace interne {
 
-bool date_locale_systeme(int& annee, int& mois, int& jour) {
+bool horodatage_systeme(Horodatage& horodatage) {
   // The controls ask for today's date at every record. The C runtime's time()
   // reads the time zone at every call (a file system query under Wine): the
   // system clock, read directly, tells when the second has changed, and the
-  // local date is only converted again then.
+  // local time is only converted again then.
   static unsigned long long seconde_connue = ~0ULL;
-  static int annee_connue = 0, mois_connu = 0, jour_connu = 0;
+  static Horodatage connu;
   FILETIME horloge{};
   ::GetSystemTimeAsFileTime(&horloge);
   const unsigned long long seconde =
@@ -573,14 +602,11 @@ bool date_locale_systeme(int& annee, int& mois, int& jour) {
     // The C runtime keeps this result per thread.
     const std::tm* local = std::localtime(&maintenant);
     if (local == nullptr || local->tm_year > INT_MAX - 1900) return false;
-    annee_connue = local->tm_year + 1900;
-    mois_connu = local->tm_mon + 1;
-    jour_connu = local->tm_mday;
+    connu = {local->tm_year + 1900, local->tm_mon + 1, local->tm_mday, local->tm_hour,
+             local->tm_min};
     seconde_connue = seconde;
   }
-  annee = annee_connue;
-  mois = mois_connu;
-  jour = jour_connu;
+  horodatage = connu;
   return true;
 }
 

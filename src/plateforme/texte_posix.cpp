@@ -355,15 +355,17 @@ namespace {
 // The output of `ouvre_sortie_entiere`: a temporary file beside the target,
 // renamed onto it by a close that finds every byte written and made durable,
 // removed otherwise (at the close or when the stream is dropped). The target
-// stays locked from the opening to the rename.
+// stays locked from the opening to the rename; a target that the opening
+// created is removed with the temporary.
 class SortieEntierePosix final : public FluxTexteSortiePosix {
  public:
   SortieEntierePosix(posix::Descripteur temporaire, FinsDeLigne fins, std::string chemin_temporaire,
-                     std::string cible, posix::Descripteur verrou_cible)
+                     std::string cible, posix::Descripteur verrou_cible, bool cible_creee)
       : FluxTexteSortiePosix(std::move(temporaire), fins),
         temporaire_(std::move(chemin_temporaire)),
         cible_(std::move(cible)),
-        verrou_cible_(std::move(verrou_cible)) {}
+        verrou_cible_(std::move(verrou_cible)),
+        cible_creee_(cible_creee) {}
   ~SortieEntierePosix() override { abandonne(); }
 
   bool ferme() override {
@@ -371,7 +373,7 @@ class SortieEntierePosix final : public FluxTexteSortiePosix {
     termine_ = true;
     const bool complet = synchronise() && FluxTexteSortiePosix::ferme();
     remplace_ = complet && ::rename(temporaire_.c_str(), cible_.c_str()) == 0;
-    if (!remplace_) ::unlink(temporaire_.c_str());
+    if (!remplace_) retire();
     verrou_cible_.ferme();
     return remplace_;
   }
@@ -385,12 +387,20 @@ class SortieEntierePosix final : public FluxTexteSortiePosix {
     if (termine_) return;
     termine_ = true;
     FluxTexteSortiePosix::ferme();
+    retire();
+  }
+
+  // The temporary, and the target when the opening created it: nothing is
+  // left of an output that was not written.
+  void retire() {
     ::unlink(temporaire_.c_str());
+    if (cible_creee_) ::unlink(cible_.c_str());
   }
 
   std::string temporaire_;
   std::string cible_;
   posix::Descripteur verrou_cible_;
+  bool cible_creee_ = false;
   bool termine_ = false;
   bool remplace_ = false;
 };
@@ -410,6 +420,7 @@ std::unique_ptr<FluxTexteSortie> ouvre_sortie_entiere(const std::string& chemin,
   std::string cible = chemin;
   struct stat etat {};
   posix::Descripteur verrou;
+  bool cible_creee = false;
   if (::stat(chemin.c_str(), &etat) == 0) {
     // Only a regular file is replaced: a FIFO, a device or a directory is
     // refused, never waited for.
@@ -421,7 +432,20 @@ std::unique_ptr<FluxTexteSortie> ouvre_sortie_entiere(const std::string& chemin,
     // Another stream that reads it (a shared lock) or writes it keeps it.
     verrou = posix::ouvre_en_lecture(cible);
     if (!verrou.ouvert() || !verrouille(verrou.fd(), LOCK_EX)) return nullptr;
-  } else if (errno != ENOENT) {
+  } else if (errno == ENOENT) {
+    // A new file is created empty and locked at once, so that no other
+    // stream takes its name while this one is being written.
+    do {
+      verrou = posix::Descripteur(
+          ::open(chemin.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+    } while (!verrou.ouvert() && errno == EINTR);
+    if (!verrou.ouvert()) return nullptr;
+    cible_creee = true;
+    if (!verrouille(verrou.fd(), LOCK_EX)) {
+      ::unlink(chemin.c_str());
+      return nullptr;
+    }
+  } else {
     return nullptr;
   }
   const std::string repertoire = repertoire_de(cible);
@@ -436,11 +460,12 @@ std::unique_ptr<FluxTexteSortie> ouvre_sortie_entiere(const std::string& chemin,
         ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
     if (!fichier.ouvert()) {
       if (errno == EEXIST || errno == EINTR) continue;
-      return nullptr;
+      break;
     }
     return std::make_unique<SortieEntierePosix>(std::move(fichier), fins, std::move(temporaire),
-                                                std::move(cible), std::move(verrou));
+                                                std::move(cible), std::move(verrou), cible_creee);
   }
+  if (cible_creee) ::unlink(cible.c_str());
   return nullptr;
 }
 
