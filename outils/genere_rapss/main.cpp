@@ -1,5 +1,6 @@
-// genere_rapss [--detail FICHIER] [--html FICHIER] FICHIER_INI DEBUT FIN: runs
-// one batch through the library and exits with its result. After a run that went
+// genere_rapss [--detail FICHIER] [--html FICHIER] [--resume FICHIER]
+// FICHIER_INI DEBUT FIN: runs one batch through the library and exits with
+// its result. After a run that went
 // through, the execution report of the log is shown, converted from
 // Windows-1252 to UTF-8, then what the run found about itself (the log's
 // lines naming a grouping table that cannot be used, codegeog.tab, period,
@@ -7,14 +8,16 @@
 // file used. A failed run names on standard error, after the command's name,
 // the file concerned and what went wrong with it.
 //
-// The batch runs from the library's internal targets with an observer
-// (suivi.h): the progress line on a terminal, and what the HTML page shows.
+// The batch runs from the library's internal targets with listeners
+// (suivi.h): the progress line on a terminal, and the warnings.
 //
 // The findings about the run reach the command as the run makes them (the
 // library's listeners of findings), whether a detail file is written or not.
-// --detail takes the place of the INI file's FicDetail in the run's state, so
-// that the library reads the user's INI file itself, never edited, and opens
-// the detail file under the rules of every output.
+// --detail, --html and --resume take the place of the INI file's FicDetail,
+// FicRapportHTML and FicResume in the run's state, so that the library reads
+// the user's INI file itself, never edited, and writes each of those files
+// under the rules of every output: the command writes no file itself.
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -50,13 +53,13 @@ constexpr int SORTIE_MEMOIRE = 71;
 constexpr int SORTIE_DEFAILLANCE = 70;
 constexpr std::size_t LONGUEUR_BORNE = 8;
 constexpr const char* SECTION = "KORVANE";
-constexpr const char* CLE_DETAIL = "FicDetail";
 constexpr std::string_view OPTION_DETAIL = "--detail";
 constexpr std::string_view MARQUE_RAPPORT =
     "---------------------------------------------------------------------------";
 
 constexpr const char* USAGE =
-    "usage : genere_rapss [--detail FICHIER] [--html FICHIER] FICHIER_INI DEBUT FIN\n"
+    "usage : genere_rapss [--detail FICHIER] [--html FICHIER] [--resume FICHIER]\n"
+    "                     FICHIER_INI DEBUT FIN\n"
     "        genere_rapss --explique N FICHIER_INI DEBUT FIN\n"
     "        genere_rapss --sejour NUMERO FICHIER_INI DEBUT FIN\n"
     "        genere_rapss -h | --help | --version\n";
@@ -73,10 +76,15 @@ constexpr const char* AIDE =
     "code, Windows-1252, séparateur « ; »), comme le paramètre FicDetail du fichier\n"
     "INI, sans modifier ce fichier.\n"
     "\n"
-    "--html FICHIER écrit aussi, après le traitement, le rapport d'exécution en une\n"
-    "page HTML autonome : les chiffres, les codes avec leurs libellés et leurs\n"
+    "--html FICHIER écrit aussi, à la fin du traitement, le rapport d'exécution en\n"
+    "une page HTML autonome : les chiffres, les codes avec leurs libellés et leurs\n"
     "enregistrements, les GHPC, les zones tarifaires, la comparaison des groupages\n"
-    "et les paramètres du traitement.\n"
+    "et les paramètres du traitement, comme le paramètre FicRapportHTML.\n"
+    "\n"
+    "--resume FICHIER écrit aussi le résumé du traitement en JSON (UTF-8) pour les\n"
+    "programmes : réglages, période, compteurs, comparaison, GHPC, zones, codes et\n"
+    "constats, comme le paramètre FicResume. La page et le résumé sont écrits\n"
+    "entiers ou pas du tout.\n"
     "\n"
     "Sur un terminal, l'avancement du traitement s'affiche sur la sortie d'erreur.\n"
     "\n"
@@ -86,10 +94,10 @@ constexpr const char* AIDE =
     "avec le groupage fourni. --sejour NUMERO fait de même pour chaque ligne du\n"
     "séjour NUMERO ; code de sortie 65 si aucune ligne ne convient.\n"
     "\n"
-    "Code de sortie : 0 traitement terminé, 1 à 8 et 10 fichier en échec (nommé sur la\n"
-    "sortie d'erreur), 9 traitement interrompu, 64 arguments incorrects, 65 ligne ou\n"
-    "séjour absent (--explique, --sejour), 70 défaillance interne, 71 mémoire\n"
-    "insuffisante, 73 page HTML impossible à écrire.\n";
+    "Code de sortie : 0 traitement terminé, 1 à 8, 10 et 12 fichier en échec (nommé\n"
+    "sur la sortie d'erreur), 9 traitement interrompu, 64 arguments incorrects, 65\n"
+    "ligne ou séjour absent (--explique, --sejour), 70 défaillance interne, 71 mémoire\n"
+    "insuffisante, 73 page HTML impossible à ouvrir ou à écrire.\n";
 
 // A path (the system's bytes, an INI value) for the terminal: in UTF-8, its
 // control characters shown by their codes.
@@ -161,26 +169,53 @@ constexpr FichierEnEchec FICHIERS_EN_ECHEC[] = {
     {KORVANE_ECHEC_CORRESPONDANCE, "FicNumSejNumSeq",
      "le fichier de correspondance des numéros de séjour", "écrit"},
     {KORVANE_ECHEC_DETAIL, "FicDetail", "le fichier de détail", "écrit"},
+    {KORVANE_ECHEC_RAPPORT_HTML, "FicRapportHTML", "le fichier de la page HTML", "écrit"},
+    {KORVANE_ECHEC_RESUME, "FicResume", "le fichier de résumé", "écrit"},
 };
 
+// The optional outputs that an option names in place of the INI file's
+// setting.
+struct SortieOptionnelle {
+  korvane::FichierSortie fichier;
+  int resultat;
+  const char* cle;
+  std::string_view option;
+  const char* nom;  // in the list of the files used
+};
+constexpr SortieOptionnelle SORTIES_OPTIONNELLES[] = {
+    {korvane::FichierSortie::detail, KORVANE_ECHEC_DETAIL, "FicDetail", OPTION_DETAIL, "détail"},
+    {korvane::FichierSortie::rapport_html, KORVANE_ECHEC_RAPPORT_HTML, "FicRapportHTML", "--html",
+     "page HTML"},
+    {korvane::FichierSortie::resume, KORVANE_ECHEC_RESUME, "FicResume", "--resume", "résumé"},
+};
+
+// The path of each optional output of the run (empty: not written), and
+// whether its option gave it.
+struct SortieChoisie {
+  std::string chemin;
+  bool par_option = false;
+};
+using SortiesChoisies = std::array<SortieChoisie, std::size(SORTIES_OPTIONNELLES)>;
+
 // The failure message of a result other than 0, without the command's name:
-// the file concerned, then what went wrong with it. `detail` is the detail
-// file of the run, which --detail may have given instead of the INI file
-// (`par_option`): the message then names the option.
-std::string message_echec(const char* fichier_ini, int resultat, const std::string& detail,
-                          bool par_option) {
+// the file concerned, then what went wrong with it. An output that an option
+// named (`choisies`) is named by the option.
+std::string message_echec(const char* fichier_ini, int resultat,
+                          const SortiesChoisies& choisies = {}) {
   if (resultat == KORVANE_ECHEC_INI) {
     return affichable(fichier_ini) + " : le fichier INI n'a pas pu être ouvert.";
   }
   for (const FichierEnEchec& f : FICHIERS_EN_ECHEC) {
     if (f.resultat != resultat) continue;
-    std::string chemin = resultat == KORVANE_ECHEC_DETAIL
-                             ? detail
-                             : korvane::lit_profil(fichier_ini, SECTION, f.cle);
+    std::string chemin = korvane::lit_profil(fichier_ini, SECTION, f.cle);
+    std::string origine = f.cle;
+    for (std::size_t i = 0; i < choisies.size(); ++i) {
+      if (SORTIES_OPTIONNELLES[i].resultat != resultat || !choisies[i].par_option) continue;
+      chemin = choisies[i].chemin;
+      origine = SORTIES_OPTIONNELLES[i].option;
+    }
     chemin =
         chemin.empty() ? affichable(fichier_ini) + " (" + f.cle + " vide)" : affichable(chemin);
-    const std::string origine =
-        resultat == KORVANE_ECHEC_DETAIL && par_option ? std::string(OPTION_DETAIL) : f.cle;
     return chemin + " : " + f.nom + " (" + origine + ") n'a pas pu être ouvert ou " + f.faute +
            " en entier.";
   }
@@ -226,12 +261,10 @@ void avertit_si_ini_utf8(const char* fichier_ini) {
 // The full path of a setting, a relative one taken from the current
 // directory as the library takes it.
 std::string chemin_complet(const std::string& valeur) {
-  std::error_code erreur;
-  const fs::path complet = fs::absolute(korvane::chemin_fs(valeur), erreur);
-  return affichable(erreur ? valeur : korvane::octets_chemin(complet.lexically_normal()));
+  return affichable(korvane::chemin_complet_normalise(valeur));
 }
 
-void montre_fichiers(const char* fichier_ini, const std::string& detail) {
+void montre_fichiers(const char* fichier_ini, const SortiesChoisies& choisies) {
   static constexpr std::pair<const char*, const char*> FICHIERS[] = {
       {"FicRAPSSent", "entrée"},
       {"RepTab", "tables"},
@@ -247,7 +280,11 @@ void montre_fichiers(const char* fichier_ini, const std::string& detail) {
   for (const auto& [cle, nom] : FICHIERS) {
     lignes.emplace_back(nom, korvane::lit_profil(fichier_ini, SECTION, cle));
   }
-  if (!detail.empty()) lignes.emplace_back("détail", detail);
+  for (std::size_t i = 0; i < choisies.size(); ++i) {
+    if (!choisies[i].chemin.empty()) {
+      lignes.emplace_back(SORTIES_OPTIONNELLES[i].nom, choisies[i].chemin);
+    }
+  }
   bool relatif = false;
   for (const auto& ligne : lignes) {
     relatif = relatif || korvane::chemin_fs(ligne.second).is_relative();
@@ -262,6 +299,7 @@ void montre_fichiers(const char* fichier_ini, const std::string& detail) {
   for (const auto& [nom, chemin] : lignes) {
     std::cout << "  " << nom << " : " << chemin_complet(chemin) << "\n";
   }
+  const std::string& detail = choisies[0].chemin;
   if (!detail.empty()) {
     std::cout << "\nLe détail de chaque anomalie est dans " << chemin_complet(detail)
               << " (Windows-1252, séparateur « ; »).\n";
@@ -269,11 +307,10 @@ void montre_fichiers(const char* fichier_ini, const std::string& detail) {
 }
 
 // After a run that went through: the execution report of the log, the
-// warnings of the run, the files used, then the HTML page when one is asked
-// for (`fichier_html` not empty). The command's exit code.
-int montre_traitement_termine(const korvane::commande::SuiviCommande& suivi,
-                              const char* fichier_ini, const std::string& detail,
-                              const std::string& fichier_html) {
+// warnings of the run, the files used, and where the page and the summary
+// are.
+void montre_traitement_termine(const korvane::commande::SuiviCommande& suivi,
+                               const char* fichier_ini, const SortiesChoisies& choisies) {
   const std::string chemin_log = korvane::lit_profil(fichier_ini, SECTION, "FicLog");
   if (log_relisible(chemin_log)) {
     const LectureLog lu = lit_log(chemin_log);
@@ -283,16 +320,12 @@ int montre_traitement_termine(const korvane::commande::SuiviCommande& suivi,
     if (!lu.tables.empty()) avertit_si_ini_utf8(fichier_ini);
   }
   std::cerr << suivi.avertissements();
-  montre_fichiers(fichier_ini, detail);
+  montre_fichiers(fichier_ini, choisies);
   std::cout << "Traitement terminé.\n";
-  if (fichier_html.empty()) return 0;
-  const std::string echec = suivi.ecrit_html(fichier_html, fichier_ini, detail, 0);
-  if (!echec.empty()) {
-    std::cerr << echec << "\n";
-    return korvane::commande::SORTIE_PAGE_HTML;
-  }
-  std::cout << "Rapport HTML : " << chemin_complet(fichier_html) << "\n";
-  return 0;
+  const std::string& page = choisies[1].chemin;
+  const std::string& resume = choisies[2].chemin;
+  if (!page.empty()) std::cout << "Rapport HTML : " << chemin_complet(page) << "\n";
+  if (!resume.empty()) std::cout << "Résumé JSON : " << chemin_complet(resume) << "\n";
 }
 
 }  // namespace
@@ -300,7 +333,7 @@ int montre_traitement_termine(const korvane::commande::SuiviCommande& suivi,
 // The command itself; it may throw when memory runs out.
 int commande(int argc, char** argv) {
   if (const auto explication = korvane::commande::explique(
-          argc, argv, [](const char* ini, int r) { return message_echec(ini, r, {}, false); })) {
+          argc, argv, [](const char* ini, int r) { return message_echec(ini, r); })) {
     return *explication;
   }
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
@@ -311,10 +344,14 @@ int commande(int argc, char** argv) {
     std::cout << "genere_rapss (Korvane) " KORVANE_VERSION_TEXTE "\n";
     return 0;
   }
-  std::string fichier_html;
-  if (!korvane::commande::extrait_option(argc, argv, "--html", fichier_html)) {
-    std::cerr << "genere_rapss : --html attend un nom de fichier.\n" << USAGE;
-    return SORTIE_USAGE;
+  SortiesChoisies choisies;
+  for (std::size_t i = 1; i < choisies.size(); ++i) {
+    const std::string_view option = SORTIES_OPTIONNELLES[i].option;
+    if (!korvane::commande::extrait_option(argc, argv, option, choisies[i].chemin)) {
+      std::cerr << "genere_rapss : " << option << " attend un nom de fichier.\n" << USAGE;
+      return SORTIE_USAGE;
+    }
+    choisies[i].par_option = !choisies[i].chemin.empty();
   }
   std::vector<const char*> arguments;
   const char* detail_demande = nullptr;
@@ -345,24 +382,31 @@ int commande(int argc, char** argv) {
   const char* debut = arguments[1];
   const char* fin = arguments[2];
 
-  // The detail file of the run, which --detail names in place of the INI file.
-  // Looked at, not opened: a FIFO in its place would wait for a writer.
-  const bool ini_lisible = korvane::identite_fichier(fichier_ini).has_value();
-  const std::string detail = detail_demande != nullptr ? std::string(detail_demande)
-                             : ini_lisible ? korvane::lit_profil(fichier_ini, SECTION, CLE_DETAIL)
-                                           : std::string();
+  if (detail_demande != nullptr) choisies[0] = {detail_demande, true};
 
-  korvane::commande::SuiviCommande suivi(!fichier_html.empty());
-  if (detail_demande != nullptr) suivi.impose_detail(detail);
+  // The optional outputs of the run, which the options name in place of the
+  // INI file. The INI file is looked at, not opened: a FIFO in its place
+  // would wait for a writer.
+  const bool ini_lisible = korvane::identite_fichier(fichier_ini).has_value();
+  korvane::commande::SuiviCommande suivi;
+  for (std::size_t i = 0; i < choisies.size(); ++i) {
+    if (choisies[i].par_option) {
+      suivi.impose_sortie(SORTIES_OPTIONNELLES[i].fichier, choisies[i].chemin);
+    } else if (ini_lisible) {
+      choisies[i].chemin = korvane::lit_profil(fichier_ini, SECTION, SORTIES_OPTIONNELLES[i].cle);
+    }
+  }
   const int resultat = suivi.lance(fichier_ini, debut, fin);
   if (resultat != 0) {
     std::cout.flush();
-    std::cerr << "genere_rapss : "
-              << message_echec(fichier_ini, resultat, detail, detail_demande != nullptr) << "\n";
+    std::cerr << "genere_rapss : " << message_echec(fichier_ini, resultat, choisies) << "\n";
     if (ini_lisible) avertit_si_ini_utf8(fichier_ini);
-    return resultat;
+    // The page's failure keeps the exit code it had when the command wrote
+    // the page itself.
+    return resultat == KORVANE_ECHEC_RAPPORT_HTML ? korvane::commande::SORTIE_PAGE_HTML : resultat;
   }
-  return montre_traitement_termine(suivi, fichier_ini, detail, fichier_html);
+  montre_traitement_termine(suivi, fichier_ini, choisies);
+  return 0;
 }
 
 int main(int argc, char** argv) {

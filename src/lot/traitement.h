@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "genere_rapss.h"
@@ -26,6 +28,21 @@ inline constexpr int RESULTAT_INI = KORVANE_ECHEC_INI;
 inline constexpr int RESULTAT_NUM_SEJ = KORVANE_ECHEC_CORRESPONDANCE;
 inline constexpr int RESULTAT_INTERROMPU = KORVANE_INTERROMPU;
 inline constexpr int RESULTAT_DETAIL = KORVANE_ECHEC_DETAIL;
+inline constexpr int RESULTAT_RAPPORT_HTML = KORVANE_ECHEC_RAPPORT_HTML;
+inline constexpr int RESULTAT_RESUME = KORVANE_ECHEC_RESUME;
+
+// A setting of section [KORVANE]: its key, the member of the run's state
+// that holds it, what it names (in French, as the page says it), and whether
+// it is a path (FicRPSSorig is only a name that the report prints).
+struct Reglage {
+  const char* cle;
+  std::string ContexteTraitement::*membre;
+  std::string_view role;
+  bool chemin = true;
+};
+
+// Every setting, in the order in which the run reads them.
+std::span<const Reglage> reglages();
 
 // How a run is made beyond what its INI file says. The default is the
 // ordinary run of `genere_rapss`.
@@ -69,11 +86,6 @@ class FichiersProteges {
   std::vector<IdentiteFichier> proteges_;
 };
 
-// The files of the run of `c` that has ended: those above and every output
-// of it. A file that a command writes after the run (the HTML page) is
-// checked against them.
-FichiersProteges fichiers_du_traitement(const ContexteTraitement& c, const char* fichier_ini);
-
 // How many files a run writes: the log and each row of the outputs table.
 // FichierSortie values run from 0 to this count less one.
 std::size_t nb_fichiers_sortie();
@@ -85,6 +97,13 @@ std::string normalise_repertoire(std::string valeur, char separateur);
 // The record loop over `fic_entree`, and the report written after it.
 void boucle_enregistrements(EtatBibliotheque& etat);
 void rapport_execution(const EtatBibliotheque& etat);
+
+// How the report prints the classification version that the last grouping
+// gave ("%2.2s": at most its 2 characters, up to a zero byte) and a setting
+// ("%s": up to its first zero byte); the page and the summary say them the
+// same way.
+std::string version_classification(const ResultatGroupage& resultat);
+std::string_view texte_reglage(const std::string& valeur);
 
 // Writes the log line about input line `numero`.
 void ecrit_ligne_journal(ContexteTraitement& contexte, std::int64_t numero,

@@ -542,22 +542,33 @@ std::unique_ptr<FluxTexteSortie> ouvre_sortie_entiere(const std::string& chemin,
     return nullptr;
   }
   const bool cible_creee = !existe;
+  char temporaire[MAX_PATH + 1] = {};
+  // Whatever fails from here on (memory refused included) leaves no file
+  // behind: what was created is deleted.
   auto abandonne = [&] {
+    if (temporaire[0] != '\0') ::DeleteFileA(temporaire);
     verrou.reset();
     if (cible_creee) ::DeleteFileA(chemin.c_str());
-    return nullptr;
   };
-  std::string repertoire = coupe_chemin(chemin).first;
-  char temporaire[MAX_PATH + 1] = {};
-  if (::GetTempFileNameA(repertoire.c_str(), "krv", 0, temporaire) == 0) return abandonne();
-  Fichier fichier(std::fopen(temporaire, fins == FinsDeLigne::crlf ? "wt" : "wb"));
-  if (!fichier) {
-    ::DeleteFileA(temporaire);
-    return abandonne();
+  try {
+    const std::string repertoire = coupe_chemin(chemin).first;
+    if (::GetTempFileNameA(repertoire.c_str(), "krv", 0, temporaire) == 0) {
+      temporaire[0] = '\0';
+      abandonne();
+      return nullptr;
+    }
+    Fichier fichier(std::fopen(temporaire, fins == FinsDeLigne::crlf ? "wt" : "wb"));
+    if (!fichier) {
+      abandonne();
+      return nullptr;
+    }
+    std::setvbuf(fichier.get(), nullptr, _IOFBF, TAILLE_TAMPON_TEXTE);
+    return std::make_unique<SortieEntiereWindows>(std::move(fichier), temporaire, chemin,
+                                                  std::move(verrou), cible_creee);
+  } catch (...) {
+    abandonne();
+    throw;
   }
-  std::setvbuf(fichier.get(), nullptr, _IOFBF, TAILLE_TAMPON_TEXTE);
-  return std::make_unique<SortieEntiereWindows>(std::move(fichier), temporaire, chemin,
-                                                std::move(verrou), cible_creee);
 }
 
 bool erreur_standard_est_terminal() {

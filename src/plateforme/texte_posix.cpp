@@ -411,6 +411,37 @@ std::string repertoire_de(const std::string& chemin) {
   return barre == std::string::npos ? std::string() : chemin.substr(0, barre + 1);
 }
 
+// The stream of `ouvre_sortie_entiere` once its target `cible` is held: a new
+// temporary beside it. Null when none can be created; the target it created
+// (`cible_creee`) is then removed.
+std::unique_ptr<FluxTexteSortie> sortie_temporaire(const std::string& cible, FinsDeLigne fins,
+                                                   posix::Descripteur verrou, bool cible_creee) {
+  const std::string repertoire = repertoire_de(cible);
+  const std::string nom = cible.substr(repertoire.size());
+  static unsigned compteur = 0;
+  for (int essai = 0; essai < 16; ++essai) {
+    char suffixe[48];
+    std::snprintf(suffixe, sizeof suffixe, ".%ld.%u.tmp", static_cast<long>(::getpid()),
+                  ++compteur);
+    const std::string temporaire = repertoire + "." + nom + suffixe;
+    posix::Descripteur fichier(
+        ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+    if (!fichier.ouvert()) {
+      if (errno == EEXIST || errno == EINTR) continue;
+      break;
+    }
+    try {
+      return std::make_unique<SortieEntierePosix>(std::move(fichier), fins, temporaire, cible,
+                                                  std::move(verrou), cible_creee);
+    } catch (...) {
+      ::unlink(temporaire.c_str());
+      throw;
+    }
+  }
+  if (cible_creee) ::unlink(cible.c_str());
+  return nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<FluxTexteSortie> ouvre_sortie_entiere(const std::string& chemin, FinsDeLigne fins) {
@@ -448,25 +479,14 @@ std::unique_ptr<FluxTexteSortie> ouvre_sortie_entiere(const std::string& chemin,
   } else {
     return nullptr;
   }
-  const std::string repertoire = repertoire_de(cible);
-  const std::string nom = cible.substr(repertoire.size());
-  static unsigned compteur = 0;
-  for (int essai = 0; essai < 16; ++essai) {
-    char suffixe[48];
-    std::snprintf(suffixe, sizeof suffixe, ".%ld.%u.tmp", static_cast<long>(::getpid()),
-                  ++compteur);
-    std::string temporaire = repertoire + "." + nom + suffixe;
-    posix::Descripteur fichier(
-        ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
-    if (!fichier.ouvert()) {
-      if (errno == EEXIST || errno == EINTR) continue;
-      break;
-    }
-    return std::make_unique<SortieEntierePosix>(std::move(fichier), fins, std::move(temporaire),
-                                                std::move(cible), std::move(verrou), cible_creee);
+  // Memory refused from here on leaves no file behind: what was created is
+  // removed before the failure goes on.
+  try {
+    return sortie_temporaire(cible, fins, std::move(verrou), cible_creee);
+  } catch (...) {
+    if (cible_creee) ::unlink(cible.c_str());
+    throw;
   }
-  if (cible_creee) ::unlink(cible.c_str());
-  return nullptr;
 }
 
 }  // namespace korvane

@@ -46,11 +46,12 @@ TEST(Commande, ArgumentsIncorrects) {
         "--detail d.csv --detail e.csv a.ini 01012007 01012008",
         "--detail '' a.ini 01012007 01012008", "--detail d.csv a.ini 01012007",
         "a.ini 01012007 01012008 --html", "--html p.html a.ini 01012007",
-        "--html '' a.ini 01012007 01012008"}) {
+        "--html '' a.ini 01012007 01012008", "a.ini 01012007 01012008 --resume",
+        "--resume '' a.ini 01012007 01012008"}) {
     const Execution e = execute(arguments);
     EXPECT_EQ(e.code, 64) << arguments;
     EXPECT_NE(e.erreurs.find("usage : genere_rapss [--detail FICHIER] [--html FICHIER] "
-                             "FICHIER_INI DEBUT FIN"),
+                             "[--resume FICHIER]\n                     FICHIER_INI DEBUT FIN"),
               std::string::npos)
         << arguments;
     EXPECT_EQ(e.sortie, "") << arguments;

@@ -1,6 +1,9 @@
-// genere_rapss --html: the page is written after the run, and never over a
-// file of the run; a page that cannot be written gives exit code 73 and
-// leaves the run's files as the run wrote them.
+// genere_rapss --html and --resume: overrides of the library's outputs
+// FicRapportHTML and FicResume, which the library opens with the other
+// outputs and writes whole at the end of the run, never over a file of the
+// run; a page that cannot be opened or written gives exit code 73, a summary
+// 12. The command's page and summary are those of a host that sets them in
+// its INI file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -9,9 +12,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "exemple_commande.h"
+#include "genere_rapss.h"
 
 namespace korvane {
 namespace {
@@ -22,12 +27,29 @@ using test::prepare_exemple;
 
 // `avant` is shell code run before the command (a limit, a trap). The
 // command runs under `timeout`: a wait shows as 124.
-int lance(const fs::path& dir, const std::string& page, const std::string& avant = "") {
+int lance(const fs::path& dir, const std::string& page, const std::string& avant = "",
+          const std::string& option = "--html") {
   const std::string commande = "cd \"" + dir.string() + "\" && " + avant + " timeout 20 " +
-                               test::commande_genere_rapss("--html \"" + page + "\" ") +
+                               test::commande_genere_rapss(option + " \"" + page + "\" ") +
                                " > console.txt 2> erreurs.txt";
   const int statut = std::system(commande.c_str());
   return WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
+}
+
+// The message of a page that could not be opened or written.
+std::string echec_page(const std::string& page) {
+  return "genere_rapss : " + page +
+         " : le fichier de la page HTML (--html) n'a pas pu être ouvert ou écrit en entier.\n";
+}
+
+// The page without the one element that the clock gives.
+std::string sans_horodatage(std::string page) {
+  const std::size_t debut = page.find("<time");
+  const std::size_t fin = page.find("</time>");
+  if (debut != std::string::npos && fin != std::string::npos && fin > debut) {
+    page.replace(debut, fin - debut, "<time>");
+  }
+  return page;
 }
 
 TEST(PageHtmlCommande, EcriteApresLeTraitement) {
@@ -48,30 +70,79 @@ TEST(PageHtmlCommande, EcriteApresLeTraitement) {
 
 TEST(PageHtmlCommande, JamaisSurUnFichierDuTraitement) {
   for (const char* cible : {"entree.rpss", "korvane.ini", "sortie/korvane.log", "sortie/rapss.txt",
-                            "tables/hadghpec.tab"}) {
+                            "tables/hadghpec.tab", "absent/rapport.html"}) {
     const fs::path dir = test::repertoire_test();
     prepare_exemple(dir);
     const std::string avant = test::lit_fichier(dir / cible);
     const int code = lance(dir, cible);
     EXPECT_EQ(code, 73) << cible;
-    EXPECT_NE(test::lit_fichier(dir / "erreurs.txt").find("n'est pas écrite"), std::string::npos)
-        << cible;
-    // The run's own files are those the run wrote; the input, the INI file
-    // and the tables are untouched.
+    EXPECT_EQ(test::lit_fichier(dir / "erreurs.txt"), echec_page(cible)) << cible;
+    // Refused at its opening, before any record: the input, the INI file
+    // and the tables are untouched, and no output holds a page.
     if (std::string(cible).rfind("sortie/", 0) != 0) {
       EXPECT_EQ(test::lit_fichier(dir / cible), avant) << cible;
     } else {
       EXPECT_EQ(test::lit_fichier(dir / cible).find("<!DOCTYPE"), std::string::npos) << cible;
     }
+    EXPECT_NE(test::lit_fichier(dir / "sortie" / "korvane.log")
+                  .find("Pb d'ouverture du fichier du rapport HTML " + std::string(cible)),
+              std::string::npos)
+        << cible;
   }
 }
 
-TEST(PageHtmlCommande, DossierAbsent) {
+// The summary's failures have their own code, 12, and name --resume.
+TEST(PageHtmlCommande, UnResumeImpossibleDonne12) {
   const fs::path dir = test::repertoire_test();
   prepare_exemple(dir);
-  EXPECT_EQ(lance(dir, "absent/rapport.html"), 73);
-  EXPECT_NE(test::lit_fichier(dir / "erreurs.txt").find("n'a pas pu être écrite"),
+  EXPECT_EQ(lance(dir, "entree.rpss", "", "--resume"), KORVANE_ECHEC_RESUME);
+  EXPECT_EQ(test::lit_fichier(dir / "erreurs.txt"),
+            "genere_rapss : entree.rpss : le fichier de résumé (--resume) n'a pas pu être ouvert "
+            "ou écrit en entier.\n");
+  ASSERT_EQ(lance(dir, "sortie/resume.json", "", "--resume"), 0);
+  EXPECT_EQ(test::lit_fichier(dir / "sortie" / "resume.json").rfind("{\n  \"format\"", 0), 0u);
+  EXPECT_NE(test::lit_fichier(dir / "console.txt")
+                .find("Résumé JSON : " + dir.string() + "/sortie/resume.json\n"),
             std::string::npos);
+}
+
+// The command's --html and --resume are the library's FicRapportHTML and
+// FicResume: a host that sets them in its INI file gets the same page (but
+// for the minute it was made) and the same summary, and the run's other
+// files are the same with or without them.
+TEST(PageHtmlCommande, LaPageEtLeResumeDeLaCommandeSontCeuxDUnHote) {
+  const fs::path dir = test::repertoire_test();
+  prepare_exemple(dir);
+  ASSERT_EQ(lance(dir, "rapport.html", "", "--resume resume.json --html"), 0)
+      << test::lit_fichier(dir / "erreurs.txt");
+  const std::string page = test::lit_fichier(dir / "rapport.html");
+  const std::string resume = test::lit_fichier(dir / "resume.json");
+  std::map<std::string, std::string> sorties;
+  for (const auto& f : fs::directory_iterator(dir / "sortie")) {
+    sorties[f.path().filename().string()] = test::lit_fichier(f.path());
+  }
+  fs::remove(dir / "rapport.html");
+  fs::remove(dir / "resume.json");
+  test::ecrit_fichier(dir / "korvane.ini",
+                      test::lit_fichier(dir / "korvane.ini") +
+                          "FicRapportHTML=rapport.html\nFicResume=resume.json\n");
+  const pid_t enfant = ::fork();
+  ASSERT_GE(enfant, 0);
+  if (enfant == 0) {
+    fs::current_path(dir);
+    ::_exit(::genere_rapss("korvane.ini", "01122006", "01012008"));
+  }
+  int statut = 0;
+  ASSERT_EQ(::waitpid(enfant, &statut, 0), enfant);
+  ASSERT_TRUE(WIFEXITED(statut));
+  EXPECT_EQ(WEXITSTATUS(statut), KORVANE_OK);
+  const std::string page_hote = test::lit_fichier(dir / "rapport.html");
+  EXPECT_NE(page_hote.find("<time datetime=\""), std::string::npos);
+  EXPECT_TRUE(sans_horodatage(page_hote) == sans_horodatage(page));
+  EXPECT_TRUE(test::lit_fichier(dir / "resume.json") == resume);
+  for (const auto& [nom, contenu] : sorties) {
+    EXPECT_TRUE(test::lit_fichier(dir / "sortie" / nom) == contenu) << nom;
+  }
 }
 
 // The page goes through the rules of every output: never over a file that
@@ -91,8 +162,7 @@ TEST(PageHtmlCommande, JamaisSurUnFichierTenuUneTableOuUnTube) {
     ::close(fd);
   }
   EXPECT_EQ(test::lit_fichier(dir / "autre_entree.rpss"), "lignes d'un autre traitement\n");
-  EXPECT_NE(test::lit_fichier(dir / "erreurs.txt").find("n'a pas pu être écrite"),
-            std::string::npos);
+  EXPECT_EQ(test::lit_fichier(dir / "erreurs.txt"), echec_page("autre_entree.rpss"));
 
   fs::rename(dir / "tables" / "hadghpec.tab", dir / "tables" / "HADGHPEC.TAB");
   EXPECT_EQ(lance(dir, "tables/hadghpec.tab"), 73);
@@ -104,10 +174,16 @@ TEST(PageHtmlCommande, JamaisSurUnFichierTenuUneTableOuUnTube) {
   EXPECT_EQ(lance(dir, "page.fifo"), 73) << "refused, not waited for";
 
   // A full disk (the file-size limit, its signal ignored): the run's files
-  // fit, the page does not; the earlier page stays whole.
+  // fit, the page does not; the earlier page stays whole, and the log says
+  // that the page could not be written.
   test::ecrit_fichier(dir / "rapport.html", "page précédente");
   EXPECT_EQ(lance(dir, "rapport.html", "trap '' XFSZ; ulimit -f 20;"), 73);
   EXPECT_EQ(test::lit_fichier(dir / "rapport.html"), "page précédente");
+  EXPECT_EQ(test::lit_fichier(dir / "erreurs.txt"), echec_page("rapport.html"));
+  EXPECT_NE(test::lit_fichier(dir / "sortie" / "korvane.log")
+                .find("Erreur d'\xE9"
+                      "criture dans le fichier rapport.html\r\n"),
+            std::string::npos);
   for (const auto& f : fs::directory_iterator(dir)) {
     EXPECT_EQ(f.path().filename().string().find("rapport.html."), std::string::npos)
         << "temporary left: " << f.path();
