@@ -11,8 +11,8 @@
 #      both conventions, and compares every output file, byte for byte, with
 #      the Linux build's and with the expected files;
 #   4. gives both builds INI files whose run files cannot be opened, or name
-#      another file of the run, and compares the result codes (7, 1 to 6, 8)
-#      and the files left behind;
+#      another file of the run, and compares the result codes (7, 1 to 6, 8,
+#      12) and the files left behind;
 #   5. runs the unit tests under Wine, but for those listed in
 #      tests/windows/exclusions-wine.txt.
 #
@@ -429,6 +429,10 @@ ini_ouverture() {
       [[ $k == "$cle" ]] && v=$valeur
       printf '%s=%s\r\n' "$k" "$v"
     done
+    # An optional output, set only to be refused.
+    case $cle in
+      FicDetail | FicRapportHTML | FicResume) printf '%s=%s\r\n' "$cle" "$valeur" ;;
+    esac
   } >"$dossier/korvane.ini"
 }
 
@@ -462,6 +466,12 @@ ouverture FicDiff-ini 4 korvane.ini FicDiff korvane.ini
 ouverture FicDiff-table 4 korvane.ini FicDiff tables/hadghpec.tab
 ouverture FicErrNonBloq-FicErrBloq 6 korvane.ini FicErrNonBloq sortie/erreurs_bloquantes.txt
 ouverture FicRAPSSsor-FicLog 3 korvane.ini FicRAPSSsor sortie/korvane.log
+# The summary, written whole, under the same rules (the page's code differs
+# between the library, 11, and the command, 73: the unit tests under Wine
+# check it).
+ouverture FicResume 12 korvane.ini FicResume absent/resume.json
+ouverture FicResume-entree 12 korvane.ini FicResume entree.rpss
+ouverture FicResume-table 12 korvane.ini FicResume tables/HADGHPEC.TAB
 printf '  (%d s)\n' $((SECONDS - debut))
 
 # ------------------------------------------------------------------------
