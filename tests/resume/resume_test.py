@@ -8,8 +8,8 @@ that the run finds something about itself) is laid out in a temporary
 folder with its tables, then run twice:
 
 - by the command, genere_rapss --resume resume.json;
-- by a host: libkorvane's genere_rapss called through ctypes in a fresh
-  process, the INI file setting FicResume.
+- by a host: the example host (exemple/hote/hote.c, linked against
+  libkorvane), the INI file setting FicResume; the host names it.
 
 Both summaries must be the same bytes and validate against the schema
 (Debian's python3-jsonschema, Draft 2020-12), and their figures must be the
@@ -18,7 +18,7 @@ version as the log prints them, and the sums that bind the rest to them (the
 return codes to the records in error, the GHPCs to the RAPSS written, the
 outcomes of the comparison to the records compared).
 
-    resume_test.py --bin BUILD/bin --lib BUILD/lib/libkorvane.so --source PROJECT
+    resume_test.py --bin BUILD/bin --hote BUILD/bin/hote_exemple --source PROJECT
 
 Without the jsonschema module the test is skipped (exit 77); .ci/run
 installs it.
@@ -38,13 +38,6 @@ from rapport_journal import (COMPTEURS_COMPARAISON, LIGNES_RAPPORT, lit_rapport,
                              texte_du_rapport)
 
 SKIP = 77
-
-HOTE = """
-import ctypes, sys
-bibliotheque = ctypes.CDLL(sys.argv[1])
-sys.exit(bibliotheque.genere_rapss(b"korvane.ini", sys.argv[2].encode(), sys.argv[3].encode()))
-"""
-
 
 def chiffres_du_rapport(journal):
     """The thirteen counters of the execution report (a line left out counts
@@ -138,11 +131,13 @@ def lance(nom, dossier, periode, a, validateur):
     (dossier / "resume.json").unlink()
     ini = dossier / "korvane.ini"
     ini.write_bytes(ini.read_bytes() + b"FicResume=resume.json\r\n")
-    hote = subprocess.run([sys.executable, "-c", HOTE, str(a.lib), *periode], cwd=dossier,
+    hote = subprocess.run([str(a.hote), "korvane.ini", *periode], cwd=dossier,
                           capture_output=True, text=True)
     if hote.returncode != 0:
-        return [f"genere_rapss de libkorvane a rendu {hote.returncode} : {hote.stderr}"]
+        return [f"l'hôte d'exemple a rendu {hote.returncode} : {hote.stdout}{hote.stderr}"]
     echecs = []
+    if hote.stdout.splitlines()[1:] != ["FicResume : resume.json"]:
+        echecs.append(f"l'hôte ne nomme pas son résumé : {hote.stdout}")
     if (dossier / "resume.json").read_bytes() != par_la_commande:
         echecs.append("le résumé de l'hôte n'est pas celui de la commande")
     if (dossier / "sortie" / "korvane.log").read_bytes() != journal:
@@ -155,10 +150,10 @@ def lance(nom, dossier, periode, a, validateur):
 def main():
     arguments = argparse.ArgumentParser()
     arguments.add_argument("--bin", required=True, type=Path)
-    arguments.add_argument("--lib", required=True, type=Path)
+    arguments.add_argument("--hote", required=True, type=Path)
     arguments.add_argument("--source", required=True, type=Path)
     a = arguments.parse_args()
-    a.bin, a.lib, a.source = a.bin.resolve(), a.lib.resolve(), a.source.resolve()
+    a.bin, a.hote, a.source = a.bin.resolve(), a.hote.resolve(), a.source.resolve()
     try:
         import jsonschema
     except ImportError:
