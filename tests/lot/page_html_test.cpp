@@ -54,7 +54,14 @@ TEST(PageHtml, ListesLonguesCoupees) {
     DonneesRapport donnees;
     CompteConstat& code = donnees.constats[libelle_controle(27)];
     code.nature = NatureConstat::hors_periode;
-    for (int i = 1; i <= n; ++i) code.enregistrements.ajoute({"S" + std::to_string(i), i, {}, {}});
+    for (int i = 1; i <= n; ++i) {
+      // Appended rather than `"S" + std::to_string(i)`, which GCC 12 reports
+      // under -Wrestrict in optimised builds (a false positive, GCC bug
+      // 105329).
+      std::string sejour = std::to_string(i);
+      sejour.insert(0, 1, 'S');
+      code.enregistrements.ajoute({sejour, i, {}, {}});
+    }
     donnees.retenus[27] = n;
     return page_html(donnees, {etat.get(), "korvane.ini", std::nullopt});
   };
