@@ -78,30 +78,6 @@ footer { margin-top: 2rem; color: var(--doux); font-size: .8rem; border-top: 1px
 }
 )";
 
-// UTF-8 text of the program itself, escaped for HTML.
-std::string echappe(std::string_view utf8) {
-  std::string sortie;
-  for (char c : utf8) {
-    switch (c) {
-      case '&':
-        sortie += "&amp;";
-        break;
-      case '<':
-        sortie += "&lt;";
-        break;
-      case '>':
-        sortie += "&gt;";
-        break;
-      case '"':
-        sortie += "&quot;";
-        break;
-      default:
-        sortie += c;
-    }
-  }
-  return sortie;
-}
-
 // 1234567 as "1 234 567", with no-break spaces.
 std::string nombre(std::int64_t valeur) {
   const bool negatif = valeur < 0;
@@ -141,21 +117,40 @@ std::string barre(std::int64_t part, std::int64_t total, std::string_view classe
 
 // UTF-8 text from outside the program (a record's bytes, a path), for the
 // page: each control character, C0, DEL or C1, shown as U+FFFD; escaped.
+// The bytes between two that change are copied as one run.
 std::string utf8_html(std::string_view utf8) {
   std::string sortie;
+  sortie.reserve(utf8.size());
+  std::size_t debut = 0;
   for (std::size_t i = 0; i < utf8.size(); ++i) {
     const auto octet = static_cast<unsigned char>(utf8[i]);
-    const bool c1 = octet == 0xC2 && i + 1 < utf8.size() &&
-                    static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
-                    static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
-    if (octet < 0x20 || octet == 0x7F || c1) {
-      sortie += "\uFFFD";
-      if (c1) ++i;
+    std::string_view remplacant;
+    std::size_t longueur = 1;
+    if (octet < 0x20 || octet == 0x7F) {
+      remplacant = "\uFFFD";
+    } else if (octet == 0xC2 && i + 1 < utf8.size() &&
+               static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
+      remplacant = "\uFFFD";
+      longueur = 2;
+    } else if (octet == '&') {
+      remplacant = "&amp;";
+    } else if (octet == '<') {
+      remplacant = "&lt;";
+    } else if (octet == '>') {
+      remplacant = "&gt;";
+    } else if (octet == '"') {
+      remplacant = "&quot;";
     } else {
-      sortie += utf8[i];
+      continue;
     }
+    sortie.append(utf8.substr(debut, i - debut));
+    sortie += remplacant;
+    i += longueur - 1;
+    debut = i + 1;
   }
-  return echappe(sortie);
+  sortie.append(utf8.substr(debut));
+  return sortie;
 }
 
 // A path as the system's bytes (a setting, an argument), shown in the page:
