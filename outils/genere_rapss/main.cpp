@@ -1,12 +1,12 @@
 // genere_rapss [--detail FICHIER] [--html FICHIER] [--resume FICHIER]
 // FICHIER_INI DEBUT FIN: runs one batch through the library and exits with
-// its result. After a run that went
-// through, the execution report of the log is shown, converted from
-// Windows-1252 to UTF-8, then what the run found about itself (the log's
-// lines naming a grouping table that cannot be used, codegeog.tab, period,
-// FINESS numbers) as warnings on standard error, and the full path of every
-// file used. A failed run names on standard error, after the command's name,
-// the file concerned and what went wrong with it.
+// its result. After a run that went through, the execution report of the
+// log is shown, converted from Windows-1252 to UTF-8, then what the run
+// found about itself (the log's lines naming a grouping table that cannot
+// be used, codegeog.tab, period, FINESS numbers) as warnings on standard
+// error, and the full path of every file used. A failed run names on
+// standard error, after the command's name, the file concerned and what went
+// wrong with it.
 //
 // The batch runs from the library's internal targets with listeners
 // (suivi.h): the progress line on a terminal, and the warnings.
