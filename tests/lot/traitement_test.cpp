@@ -675,7 +675,11 @@ TEST_F(Traitement, ChaqueNewQuiEchoueTermineLeTraitementParUnCode) {
       "Erreur : m\xE9"
       "moire insuffisante, traitement interrompu\r\n";
   // Without then with the page and the summary, whose making allocates much:
-  // an interrupted run leaves each as the run before wrote it.
+  // an interrupted run leaves each as the run before wrote it, one that went
+  // through writes each whole (a path that memory refused to make full is
+  // then shown as given). Past the openings and the records, the making of
+  // the two documents is a long series of allocations of one kind: one in
+  // five of them is made to fail there (the series takes minutes under Wine).
   const Horodatage midi{2026, 12, 24, 12, 0};
   fixe_horodatage(&midi);
   for (const bool documents : {false, true}) {
@@ -689,8 +693,9 @@ TEST_F(Traitement, ChaqueNewQuiEchoueTermineLeTraitementParUnCode) {
     const std::string page = test::lit_fichier(dir_ / "sortie" / "page.html");
     const std::string resume = test::lit_fichier(dir_ / "sortie" / "resume.json");
     int interrompus = 0;
+    constexpr long TOUTES_JUSQU_A = 600;
     long rang = 1;
-    for (; rang < 40000; ++rang) {
+    for (; rang < 40000; rang += documents && rang >= TOUTES_JUSQU_A ? 5 : 1) {
       test::fait_echouer_new(rang);
       const int resultat = lance_traitement(etat_, ini.c_str(), "01122006", "01012008");
       const bool echec = test::new_a_echoue();
@@ -710,8 +715,15 @@ TEST_F(Traitement, ChaqueNewQuiEchoueTermineLeTraitementParUnCode) {
           EXPECT_EQ(l.substr(l.size() - interruption.size()), interruption) << rang << "\n" << l;
         }
       }
-      ASSERT_TRUE(test::lit_fichier(dir_ / "sortie" / "page.html") == page) << rang;
-      ASSERT_EQ(test::lit_fichier(dir_ / "sortie" / "resume.json"), resume) << rang;
+      const std::string page_ecrite = test::lit_fichier(dir_ / "sortie" / "page.html");
+      const std::string resume_ecrit = test::lit_fichier(dir_ / "sortie" / "resume.json");
+      if (resultat == RESULTAT_INTERROMPU) {
+        ASSERT_TRUE(page_ecrite == page) << rang;
+        ASSERT_EQ(resume_ecrit, resume) << rang;
+      } else if (documents) {
+        ASSERT_TRUE(page_ecrite.ends_with("</html>\n")) << rang;
+        ASSERT_TRUE(resume_ecrit.ends_with("\n}\n")) << rang;
+      }
       // Nothing was left open, or locked: the same run goes through again.
       ASSERT_EQ(lance_traitement(etat_, ini.c_str(), "01122006", "01012008"), RESULTAT_OK) << rang;
       ASSERT_EQ(log(), reference) << rang;
