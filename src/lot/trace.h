@@ -37,7 +37,8 @@
 namespace korvane {
 
 // The run's output files, as a run that writes none hands their text to its
-// listeners (see `ModeTraitement`).
+// listeners (see `ModeTraitement`; such a run makes neither the page nor the
+// summary, which say nothing of a line).
 enum class FichierSortie {
   journal,
   rapss,
