@@ -11,12 +11,14 @@
 #                  host in share/doc/korvane/exemples/hote/;
 #   commandes      bin/genere_rapss and bin/korvane-tables (statically linked
 #                  with the library's code), their man pages
-#                  share/man/man1/*.1.gz and the docs in share/doc/korvane/;
+#                  share/man/man1/*.1.gz and the docs in share/doc/korvane/
+#                  (the schema of the JSON summary among them);
 #   licence        share/doc/korvane/LICENSE.
 # Windows, the layout of the archive, flat: component "convention" holds what
 #   depends on the calling convention (korvane.dll, its .def, the import
 #   library korvane.lib, genere_rapss.exe), component "commun" the rest (the
-#   headers, korvane-tables.exe, the licence, LISEZMOI.txt and the example
+#   headers, korvane-tables.exe, the licence, LISEZMOI.txt, the guide to the
+#   outputs and the schema of the JSON summary, and the example
 #   installation exemple\ with its lance.bat and the example host). The
 #   archive (cmake/paquets.cmake) puts each convention's files in a folder of
 #   its own.
@@ -31,7 +33,8 @@ if(WIN32)
   install(FILES ${KORVANE_BIBLIOTHEQUE_IMPORT} DESTINATION . COMPONENT convention)
   install(TARGETS korvane-tables RUNTIME DESTINATION . COMPONENT commun)
   install(FILES include/genere_rapss.h ${PROJECT_BINARY_DIR}/include/korvane_version.h
-    docs/windows/LISEZMOI.txt docs/guide-des-sorties.md DESTINATION . COMPONENT commun)
+    docs/windows/LISEZMOI.txt docs/guide-des-sorties.md docs/resume.schema.json DESTINATION .
+    COMPONENT commun)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt COMPONENT commun)
   # The example installation, run from the archive's root by exemple\lance.bat.
   install(FILES exemple/lance.bat exemple/korvane.ini exemple/entree.rpss DESTINATION exemple
@@ -98,8 +101,8 @@ install(CODE "
   include(\"${PROJECT_SOURCE_DIR}/cmake/pages_de_manuel.cmake\")" COMPONENT commandes)
 configure_file(cmake/copyright.in ${PROJECT_BINARY_DIR}/copyright @ONLY)
 install(FILES README.md CHANGELOG.md ${PROJECT_BINARY_DIR}/copyright docs/tables.md
-  docs/performance.md docs/guide-des-sorties.md docs/analyse.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
-  COMPONENT commandes)
+  docs/performance.md docs/guide-des-sorties.md docs/analyse.md docs/resume.schema.json
+  DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT commandes)
 # The licence's full text, beside the copyright file; the Debian packages
 # leave it out (cmake/paquets.cmake): their copyright file points to the
 # system's copy.

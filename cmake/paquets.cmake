@@ -17,6 +17,7 @@
 #           naming the preset to build when it is not). Each convention's
 #           DLL, .def, korvane.lib and genere_rapss.exe go in cdecl/ or
 #           stdcall/; the headers, korvane-tables.exe, LISEZMOI.txt, the
+#           guide to the outputs, the schema of the JSON summary, the
 #           licence and exemple/ at the top.
 if(NOT KORVANE_INSTALL)
   return()

@@ -8,7 +8,9 @@
 // input, pieces of at most 1999 characters), the kind of each line, the log
 // line of each rejected one, the stay numbering; then the counters, the log,
 // the RAPSS lines, the error files, the correspondence file and the
-// differences file must agree with that model and with each other. The log
+// differences file must agree with that model and with each other, and (for
+// one input in four) the page and the summary be UTF-8 without a raw control
+// character. The log
 // texts that the model expects are its own copy, written as they read and
 // turned into Windows-1252 by the _cp1252 literal.
 //
@@ -31,6 +33,7 @@
 #include "commun/commun.h"
 #include "explique.h"
 #include "lot/traitement.h"
+#include "plateforme/chemins.h"
 #include "plateforme/cp1252.h"
 #include "rpss/formats.h"
 
@@ -221,6 +224,8 @@ bool chiffres(std::string_view texte) {
 struct Installation {
   RepertoireTemporaire repertoire;
   std::string ini;
+  // The same, with the page and the summary asked for too.
+  std::string ini_documents;
   std::string entree;
   std::string rapss;
   std::string diff;
@@ -229,10 +234,13 @@ struct Installation {
   std::string err_non_bloq;
   std::string num_sej;
   std::string detail;
+  std::string page;
+  std::string resume;
   EtatBibliotheque etat;
 
   Installation()
       : ini(repertoire.fichier("korvane.ini")),
+        ini_documents(repertoire.fichier("documents.ini")),
         entree(repertoire.fichier("entree.rpss")),
         rapss(repertoire.fichier("rapss.txt")),
         diff(repertoire.fichier("differences.txt")),
@@ -240,39 +248,44 @@ struct Installation {
         err_bloq(repertoire.fichier("erreurs_bloquantes.txt")),
         err_non_bloq(repertoire.fichier("erreurs_non_bloquantes.txt")),
         num_sej(repertoire.fichier("num_sejours.txt")),
-        detail(repertoire.fichier("detail.csv")) {
+        detail(repertoire.fichier("detail.csv")),
+        page(repertoire.fichier("rapport.html")),
+        resume(repertoire.fichier("resume.json")) {
     const std::string tables = repertoire.fichier("tables");
     std::filesystem::create_directory(tables);
     ecrit_tables_integrees(tables);
-    ecrit_fichier(ini,
-                  "[KORVANE]\r\n"
-                  "FicRPSSorig=origine.rpss\r\n"
-                  "FicRAPSSent=" +
-                      entree +
-                      "\r\n"
-                      "FicRAPSSsor=" +
-                      rapss +
-                      "\r\n"
-                      "FicDiff=" +
-                      diff +
-                      "\r\n"
-                      "FicLog=" +
-                      log +
-                      "\r\n"
-                      "RepTab=" +
-                      tables +
-                      "\r\n"
-                      "FicErrBloq=" +
-                      err_bloq +
-                      "\r\n"
-                      "FicErrNonBloq=" +
-                      err_non_bloq +
-                      "\r\n"
-                      "FicNumSejNumSeq=" +
-                      num_sej +
-                      "\r\n"
-                      "FicDetail=" +
-                      detail + "\r\n");
+    const std::string reglages =
+        "[KORVANE]\r\n"
+        "FicRPSSorig=origine.rpss\r\n"
+        "FicRAPSSent=" +
+        entree +
+        "\r\n"
+        "FicRAPSSsor=" +
+        rapss +
+        "\r\n"
+        "FicDiff=" +
+        diff +
+        "\r\n"
+        "FicLog=" +
+        log +
+        "\r\n"
+        "RepTab=" +
+        tables +
+        "\r\n"
+        "FicErrBloq=" +
+        err_bloq +
+        "\r\n"
+        "FicErrNonBloq=" +
+        err_non_bloq +
+        "\r\n"
+        "FicNumSejNumSeq=" +
+        num_sej +
+        "\r\n"
+        "FicDetail=" +
+        detail + "\r\n";
+    ecrit_fichier(ini, reglages);
+    ecrit_fichier(ini_documents,
+                  reglages + "FicRapportHTML=" + page + "\r\nFicResume=" + resume + "\r\n");
     fixe_date_du_jour("20240601");
   }
 };
@@ -595,6 +608,32 @@ void verifie_detail() {
   }
 }
 
+// The page and the summary: UTF-8 whatever the input holds, no control
+// character of a record raw in either (the line feeds are their own), each
+// complete; the summary's count of lines read is the run's.
+void verifie_documents(const ContexteTraitement& c) {
+  const std::pair<const std::string*, std::string_view> documents[] = {
+      {&installation().page, "</html>\n"}, {&installation().resume, "}\n"}};
+  for (const auto& [chemin, fin] : documents) {
+    const std::string texte = lit_fichier(*chemin);
+    if (!est_utf8(texte)) echec("the page and the summary are UTF-8", *chemin);
+    if (!texte.ends_with(fin)) echec("the page and the summary are whole", *chemin);
+    for (std::size_t i = 0; i < texte.size(); ++i) {
+      const auto octet = static_cast<unsigned char>(texte[i]);
+      const bool c1 =
+          octet == 0xC2 && i + 1 < texte.size() && static_cast<unsigned char>(texte[i + 1]) <= 0x9F;
+      if ((octet < 0x20 && octet != '\n') || octet == 0x7F || c1) {
+        echec("no raw control character in the page or the summary",
+              *chemin + " at byte " + std::to_string(i));
+      }
+    }
+  }
+  const std::string lus = "\"nb_lus\": " + std::to_string(c.nb_lus) + ",\n";
+  if (lit_fichier(installation().resume).find(lus) == std::string::npos) {
+    echec("the summary counts the lines read", lus);
+  }
+}
+
 // The explainer of the command on one line drawn from the input (or just
 // past its end), with the detail file of the INI set: the rows of the detail
 // file and every other file reach the explainer through the trace seam. It
@@ -630,11 +669,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   const std::uint64_t h = empreinte(octets);
   const bool echec_arme = h % 8 == 0;
   if (echec_arme) fait_echouer_allocation(1 + static_cast<int>((h >> 3) % 48));
-  const int resultat = lance_traitement(inst.etat, inst.ini.c_str(), DEBUT_PERIODE, FIN_PERIODE);
+  // One input in four also makes the page and the summary (which halve the
+  // rate of the inputs when each makes them).
+  const bool documents = (h >> 13) % 4 == 0;
+  const std::string& ini = documents ? inst.ini_documents : inst.ini;
+  const int resultat = lance_traitement(inst.etat, ini.c_str(), DEBUT_PERIODE, FIN_PERIODE);
   fait_echouer_allocation(0);
   verifie_egal(0, resultat, "a run with every file in place returns 0");
   verifie_run(octets, echec_arme);
   verifie_detail();
+  if (documents) verifie_documents(inst.etat.contexte);
   explique_une_ligne(inst, octets, h);
   return 0;
 }

@@ -26,6 +26,22 @@
  * Windows-1252 with ";" between columns (docs/guide-des-sorties.md). Without
  * it nothing else changes.
  *
+ * FicRapportHTML and FicResume, when set and not empty, name two more: the
+ * run report as one self-contained HTML page in French (the figures, every
+ * code with its label and records, the GHPCs and tariff zones, the grouping
+ * comparison, the settings), and a JSON summary for programs (the settings
+ * and files, the period, the classification version, the counters of the
+ * execution report, the comparison, the GHPC and zone distributions, every
+ * code with its nature, label and count, what the run found about itself),
+ * whose shape docs/resume.schema.json gives exactly. Both are UTF-8 with LF
+ * line ends. Each is opened (checked and locked) with the other outputs at
+ * the start, and written whole or not at all at the end of a run that went
+ * through: to a temporary file in its folder, renamed onto its name once
+ * complete; a new one is held empty meanwhile. One that cannot be written
+ * leaves any earlier file of that name as it was. The summary holds no time:
+ * the same run gives the same bytes; the page's one varying element is the
+ * time it was made (its footer's <time>). Without them nothing else changes.
+ *
  * A setting holds at most 259 characters; a longer value is cut by the
  * profile reader. A file setting that fills those 259 characters may have
  * been cut and is refused as that file's opening failure (its code and log
@@ -35,7 +51,8 @@
  *
  * No output may name another file of the run. Before anything is opened for
  * writing, each output setting (FicLog, FicRAPSSsor, FicDiff, FicErrBloq,
- * FicErrNonBloq, FicNumSejNumSeq, then FicDetail when set) is compared with
+ * FicErrNonBloq, FicNumSejNumSeq, then FicDetail, FicRapportHTML and
+ * FicResume when set) is compared with
  * the INI file, the input, the table files and codegeog.tab of the tables
  * directory, and the outputs before it in that order (the same file by device
  * and inode, or by volume and file index, links included; devices are never
@@ -131,7 +148,13 @@ enum korvane_resultat {
   KORVANE_INTERROMPU = 9,
   /* The detail file (FicDetail, optional) could not be opened, or written in
    * full, or names another file of the run. */
-  KORVANE_ECHEC_DETAIL = 10
+  KORVANE_ECHEC_DETAIL = 10,
+  /* The HTML page (FicRapportHTML, optional) could not be opened, or
+   * written in full, or names another file of the run. */
+  KORVANE_ECHEC_RAPPORT_HTML = 11,
+  /* The JSON summary (FicResume, optional) could not be opened, or written
+   * in full, or names another file of the run. */
+  KORVANE_ECHEC_RESUME = 12
 };
 
 /* Runs one batch; returns one of enum korvane_resultat.

@@ -195,6 +195,10 @@ std::string_view nom_fichier(FichierSortie fichier) {
       return "correspondance des séjours (FicNumSejNumSeq)";
     case FichierSortie::detail:
       return "détail (FicDetail)";
+    case FichierSortie::rapport_html:
+      return "page HTML (FicRapportHTML)";
+    case FichierSortie::resume:
+      return "résumé (FicResume)";
   }
   return "?";
 }

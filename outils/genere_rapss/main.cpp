@@ -1,24 +1,26 @@
-// genere_rapss [--detail FICHIER] [--html FICHIER] [--force] FICHIER_INI DEBUT
-// FIN: runs one batch through the library and exits with its result. Before
-// the run, what would make it fail or group nothing (a bound, a table, an
-// output) is refused, with nothing written (refus.h), unless --force is
-// given. After a run that went
-// through, the execution report of the log is shown, converted from
-// Windows-1252 to UTF-8, then what the run found about itself (the log's
-// lines naming a grouping table that cannot be used, codegeog.tab, period,
-// FINESS numbers) as warnings on standard error, and the full path of every
-// file used. A failed run names on standard error, after the command's name,
-// the file concerned and what went wrong with it, with the reason that the
-// run recorded when a file could not be opened.
+// genere_rapss [--detail FICHIER] [--html FICHIER] [--resume FICHIER] [--force]
+// FICHIER_INI DEBUT FIN: runs one batch through the library and exits with
+// its result. Before the run, what would make it fail or group nothing (a
+// bound, a table, an output) is refused, with nothing written (refus.h),
+// unless --force is given. After a run that went through, the execution
+// report of the log is shown, converted from Windows-1252 to UTF-8, then what
+// the run found about itself (the log's lines naming a grouping table that
+// cannot be used, codegeog.tab, period, FINESS numbers) as warnings on
+// standard error, and the full path of every file used. A failed run names on
+// standard error, after the command's name, the file concerned and what went
+// wrong with it, with the reason that the run recorded when a file could not
+// be opened.
 //
-// The batch runs from the library's internal targets with an observer
-// (suivi.h): the progress line on a terminal, and what the HTML page shows.
+// The batch runs from the library's internal targets with listeners
+// (suivi.h): the progress line on a terminal, and the warnings.
 //
 // The findings about the run reach the command as the run makes them (the
 // library's listeners of findings), whether a detail file is written or not.
-// --detail takes the place of the INI file's FicDetail in the run's state, so
-// that the library reads the user's INI file itself, never edited, and opens
-// the detail file under the rules of every output.
+// --detail, --html and --resume take the place of the INI file's FicDetail,
+// FicRapportHTML and FicResume in the run's state, so that the library reads
+// the user's INI file itself, never edited, and writes each of those files
+// under the rules of every output: the command writes no file itself.
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -56,7 +58,6 @@ constexpr int SORTIE_MEMOIRE = 71;
 constexpr int SORTIE_DEFAILLANCE = 70;
 constexpr std::size_t LONGUEUR_BORNE = 8;
 constexpr const char* SECTION = "KORVANE";
-constexpr const char* CLE_DETAIL = "FicDetail";
 constexpr std::string_view OPTION_DETAIL = "--detail";
 constexpr std::string_view OPTION_FORCE = "--force";
 // The name that stands for standard output in other commands' options.
@@ -65,7 +66,8 @@ constexpr std::string_view MARQUE_RAPPORT =
     "---------------------------------------------------------------------------";
 
 constexpr const char* USAGE =
-    "usage : genere_rapss [--detail FICHIER] [--html FICHIER] [--force] FICHIER_INI DEBUT FIN\n"
+    "usage : genere_rapss [--detail FICHIER] [--html FICHIER] [--resume FICHIER] [--force]\n"
+    "                     FICHIER_INI DEBUT FIN\n"
     "        genere_rapss --explique N [--court] [--avec CHAMP=VALEUR]...\n"
     "                     FICHIER_INI DEBUT FIN\n"
     "        genere_rapss --sejour NUMERO [--court] FICHIER_INI DEBUT FIN\n"
@@ -85,10 +87,15 @@ constexpr const char* AIDE =
     "INI, sans modifier ce fichier. Sa dernière colonne, « Explication », dit\n"
     "pourquoi la valeur ne convient pas quand le traitement peut le dire.\n"
     "\n"
-    "--html FICHIER écrit aussi, après le traitement, le rapport d'exécution en une\n"
-    "page HTML autonome : les chiffres, les codes avec leurs libellés et leurs\n"
+    "--html FICHIER écrit aussi, à la fin du traitement, le rapport d'exécution en\n"
+    "une page HTML autonome : les chiffres, les codes avec leurs libellés et leurs\n"
     "enregistrements, les GHPC, les zones tarifaires, la comparaison des groupages\n"
-    "et les paramètres du traitement.\n"
+    "et les paramètres du traitement, comme le paramètre FicRapportHTML.\n"
+    "\n"
+    "--resume FICHIER écrit aussi le résumé du traitement en JSON (UTF-8) pour les\n"
+    "programmes : réglages, période, compteurs, comparaison, GHPC, zones, codes et\n"
+    "constats, comme le paramètre FicResume. La page et le résumé sont écrits\n"
+    "entiers ou pas du tout.\n"
     "\n"
     "Avant le traitement, la commande refuse ce qui le ferait échouer ou ne rien\n"
     "grouper, sans rien écrire : une borne qui n'est pas une date ou une période\n"
@@ -116,11 +123,11 @@ constexpr const char* AIDE =
     "(à partir de 0), largeur et description de chaque champ, puis des lignes « note »\n"
     "qui disent les parties répétées et leurs règles.\n"
     "\n"
-    "Code de sortie : 0 traitement terminé, 1 à 8 et 10 fichier en échec (nommé sur la\n"
-    "sortie d'erreur, avec la raison), 9 traitement interrompu, 64 arguments\n"
+    "Code de sortie : 0 traitement terminé, 1 à 8, 10 et 12 fichier en échec (nommé\n"
+    "sur la sortie d'erreur, avec la raison), 9 traitement interrompu, 64 arguments\n"
     "incorrects, 65 borne ou table refusée (ligne ou séjour absent pour --explique,\n"
     "--sejour), 70 défaillance interne, 71 mémoire insuffisante, 73 fichier de sortie\n"
-    "ou page HTML impossible à écrire.\n";
+    "ou page HTML impossible à ouvrir ou à écrire.\n";
 
 // A path (the system's bytes, an INI value) for the terminal: in UTF-8, its
 // control characters shown by their codes.
@@ -192,15 +199,41 @@ constexpr FichierEnEchec FICHIERS_EN_ECHEC[] = {
     {KORVANE_ECHEC_CORRESPONDANCE, "FicNumSejNumSeq",
      "le fichier de correspondance des numéros de séjour", "écrit"},
     {KORVANE_ECHEC_DETAIL, "FicDetail", "le fichier de détail", "écrit"},
+    {KORVANE_ECHEC_RAPPORT_HTML, "FicRapportHTML", "le fichier de la page HTML", "écrit"},
+    {KORVANE_ECHEC_RESUME, "FicResume", "le fichier de résumé", "écrit"},
 };
 
+// The optional outputs that an option names in place of the INI file's
+// setting.
+struct SortieOptionnelle {
+  korvane::FichierSortie fichier;
+  int resultat;
+  const char* cle;
+  std::string_view option;
+  const char* nom;  // in the list of the files used
+};
+constexpr SortieOptionnelle SORTIES_OPTIONNELLES[] = {
+    {korvane::FichierSortie::detail, KORVANE_ECHEC_DETAIL, "FicDetail", OPTION_DETAIL, "détail"},
+    {korvane::FichierSortie::rapport_html, KORVANE_ECHEC_RAPPORT_HTML, "FicRapportHTML", "--html",
+     "page HTML"},
+    {korvane::FichierSortie::resume, KORVANE_ECHEC_RESUME, "FicResume", "--resume", "résumé"},
+};
+
+// The path of each optional output of the run (empty: not written), and
+// whether its option gave it.
+struct SortieChoisie {
+  std::string chemin;
+  bool par_option = false;
+};
+using SortiesChoisies = std::array<SortieChoisie, std::size(SORTIES_OPTIONNELLES)>;
+
 // The failure message of a result other than 0, without the command's name:
-// the file concerned, then what went wrong with it. `detail` is the detail
-// file of the run, which --detail may have given instead of the INI file
-// (`par_option`): the message then names the option. `echec`, when the run
-// recorded a failed opening, gives its reason.
-std::string message_echec(const char* fichier_ini, int resultat, const std::string& detail,
-                          bool par_option, const korvane::EchecOuvertureFichier* echec = nullptr) {
+// the file concerned, then what went wrong with it. An output that an option
+// named (`choisies`) is named by the option. `echec`, when the run recorded a
+// failed opening, gives its reason.
+std::string message_echec(const char* fichier_ini, int resultat,
+                          const SortiesChoisies& choisies = {},
+                          const korvane::EchecOuvertureFichier* echec = nullptr) {
   if (echec != nullptr && echec->resultat != resultat) echec = nullptr;
   const std::string raison =
       echec == nullptr ? "" : " : " + korvane::commande::raison_pour_terminal(*echec);
@@ -209,13 +242,15 @@ std::string message_echec(const char* fichier_ini, int resultat, const std::stri
   }
   for (const FichierEnEchec& f : FICHIERS_EN_ECHEC) {
     if (f.resultat != resultat) continue;
-    std::string chemin = resultat == KORVANE_ECHEC_DETAIL
-                             ? detail
-                             : korvane::lit_profil(fichier_ini, SECTION, f.cle);
+    std::string chemin = korvane::lit_profil(fichier_ini, SECTION, f.cle);
+    std::string origine = f.cle;
+    for (std::size_t i = 0; i < choisies.size(); ++i) {
+      if (SORTIES_OPTIONNELLES[i].resultat != resultat || !choisies[i].par_option) continue;
+      chemin = choisies[i].chemin;
+      origine = SORTIES_OPTIONNELLES[i].option;
+    }
     chemin =
         chemin.empty() ? affichable(fichier_ini) + " (" + f.cle + " vide)" : affichable(chemin);
-    const std::string origine =
-        resultat == KORVANE_ECHEC_DETAIL && par_option ? std::string(OPTION_DETAIL) : f.cle;
     if (echec != nullptr) {
       return chemin + " : " + f.nom + " (" + origine + ") n'a pas pu être ouvert" + raison + ".";
     }
@@ -264,12 +299,10 @@ void avertit_si_ini_utf8(const char* fichier_ini) {
 // The full path of a setting, a relative one taken from the current
 // directory as the library takes it.
 std::string chemin_complet(const std::string& valeur) {
-  std::error_code erreur;
-  const fs::path complet = fs::absolute(korvane::chemin_fs(valeur), erreur);
-  return affichable(erreur ? valeur : korvane::octets_chemin(complet.lexically_normal()));
+  return affichable(korvane::chemin_complet_normalise(valeur));
 }
 
-void montre_fichiers(const char* fichier_ini, const std::string& detail) {
+void montre_fichiers(const char* fichier_ini, const SortiesChoisies& choisies) {
   static constexpr std::pair<const char*, const char*> FICHIERS[] = {
       {"FicRAPSSent", "entrée"},
       {"RepTab", "tables"},
@@ -285,7 +318,11 @@ void montre_fichiers(const char* fichier_ini, const std::string& detail) {
   for (const auto& [cle, nom] : FICHIERS) {
     lignes.emplace_back(nom, korvane::lit_profil(fichier_ini, SECTION, cle));
   }
-  if (!detail.empty()) lignes.emplace_back("détail", detail);
+  for (std::size_t i = 0; i < choisies.size(); ++i) {
+    if (!choisies[i].chemin.empty()) {
+      lignes.emplace_back(SORTIES_OPTIONNELLES[i].nom, choisies[i].chemin);
+    }
+  }
   bool relatif = false;
   for (const auto& ligne : lignes) {
     relatif = relatif || korvane::chemin_fs(ligne.second).is_relative();
@@ -300,6 +337,7 @@ void montre_fichiers(const char* fichier_ini, const std::string& detail) {
   for (const auto& [nom, chemin] : lignes) {
     std::cout << "  " << nom << " : " << chemin_complet(chemin) << "\n";
   }
+  const std::string& detail = choisies[0].chemin;
   if (!detail.empty()) {
     std::cout << "\nLe détail de chaque anomalie est dans " << chemin_complet(detail)
               << " (Windows-1252, séparateur « ; »).\n";
@@ -307,11 +345,10 @@ void montre_fichiers(const char* fichier_ini, const std::string& detail) {
 }
 
 // After a run that went through: the execution report of the log, the
-// warnings of the run, the files used, then the HTML page when one is asked
-// for (`fichier_html` not empty). The command's exit code.
-int montre_traitement_termine(const korvane::commande::SuiviCommande& suivi,
-                              const char* fichier_ini, const std::string& detail,
-                              const std::string& fichier_html) {
+// warnings of the run, the files used, and where the page and the summary
+// are.
+void montre_traitement_termine(const korvane::commande::SuiviCommande& suivi,
+                               const char* fichier_ini, const SortiesChoisies& choisies) {
   const std::string chemin_log = korvane::lit_profil(fichier_ini, SECTION, "FicLog");
   if (log_relisible(chemin_log)) {
     const LectureLog lu = lit_log(chemin_log);
@@ -321,16 +358,12 @@ int montre_traitement_termine(const korvane::commande::SuiviCommande& suivi,
     if (!lu.tables.empty()) avertit_si_ini_utf8(fichier_ini);
   }
   std::cerr << suivi.avertissements();
-  montre_fichiers(fichier_ini, detail);
+  montre_fichiers(fichier_ini, choisies);
   std::cout << "Traitement terminé.\n";
-  if (fichier_html.empty()) return 0;
-  const std::string echec = suivi.ecrit_html(fichier_html, fichier_ini, detail, 0);
-  if (!echec.empty()) {
-    std::cerr << echec << "\n";
-    return korvane::commande::SORTIE_PAGE_HTML;
-  }
-  std::cout << "Rapport HTML : " << chemin_complet(fichier_html) << "\n";
-  return 0;
+  const std::string& page = choisies[1].chemin;
+  const std::string& resume = choisies[2].chemin;
+  if (!page.empty()) std::cout << "Rapport HTML : " << chemin_complet(page) << "\n";
+  if (!resume.empty()) std::cout << "Résumé JSON : " << chemin_complet(resume) << "\n";
 }
 
 }  // namespace
@@ -338,7 +371,7 @@ int montre_traitement_termine(const korvane::commande::SuiviCommande& suivi,
 // The command itself; it may throw when memory runs out.
 int commande(int argc, char** argv) {
   if (const auto explication = korvane::commande::explique(
-          argc, argv, [](const char* ini, int r) { return message_echec(ini, r, {}, false); })) {
+          argc, argv, [](const char* ini, int r) { return message_echec(ini, r); })) {
     return *explication;
   }
   if (const auto disposition = korvane::commande::colonnes(argc, argv)) return *disposition;
@@ -350,10 +383,14 @@ int commande(int argc, char** argv) {
     std::cout << "genere_rapss (Korvane) " KORVANE_VERSION_TEXTE "\n";
     return 0;
   }
-  std::string fichier_html;
-  if (!korvane::commande::extrait_option(argc, argv, "--html", fichier_html)) {
-    std::cerr << "genere_rapss : --html attend un nom de fichier.\n" << USAGE;
-    return SORTIE_USAGE;
+  SortiesChoisies choisies;
+  for (std::size_t i = 1; i < choisies.size(); ++i) {
+    const std::string_view option = SORTIES_OPTIONNELLES[i].option;
+    if (!korvane::commande::extrait_option(argc, argv, option, choisies[i].chemin)) {
+      std::cerr << "genere_rapss : " << option << " attend un nom de fichier.\n" << USAGE;
+      return SORTIE_USAGE;
+    }
+    choisies[i].par_option = !choisies[i].chemin.empty();
   }
   std::vector<const char*> arguments;
   const char* detail_demande = nullptr;
@@ -384,18 +421,6 @@ int commande(int argc, char** argv) {
     }
     arguments.push_back(argv[i]);
   }
-  // The detail file and the page are files of the run, written under its
-  // rules (locked, replaced whole); standard output carries the report.
-  for (const auto& [option, valeur] :
-       {std::pair{"--detail", std::string_view(detail_demande ? detail_demande : "")},
-        std::pair{"--html", std::string_view(fichier_html)}}) {
-    if (valeur != SORTIE_STANDARD) continue;
-    std::cerr << "genere_rapss : " << option
-              << " - : la sortie standard n'est pas acceptée, elle porte le rapport "
-                 "d'exécution ; nommez un fichier.\n"
-              << USAGE;
-    return SORTIE_USAGE;
-  }
   if (arguments.size() != 3) {
     std::cerr << "genere_rapss : trois arguments attendus.\n" << USAGE;
     return SORTIE_USAGE;
@@ -412,36 +437,53 @@ int commande(int argc, char** argv) {
   const char* debut = arguments[1];
   const char* fin = arguments[2];
 
-  // The detail file of the run, which --detail names in place of the INI file.
-  // Looked at, not opened: a FIFO in its place would wait for a writer.
-  const bool ini_lisible = korvane::identite_fichier(fichier_ini).has_value();
-  const std::string detail = detail_demande != nullptr ? std::string(detail_demande)
-                             : ini_lisible ? korvane::lit_profil(fichier_ini, SECTION, CLE_DETAIL)
-                                           : std::string();
+  if (detail_demande != nullptr) choisies[0] = {detail_demande, true};
+  // The optional outputs are files of the run, written under its rules
+  // (locked, the page and the summary replaced whole); standard output
+  // carries the report.
+  for (std::size_t i = 0; i < choisies.size(); ++i) {
+    if (!choisies[i].par_option || choisies[i].chemin != SORTIE_STANDARD) continue;
+    std::cerr << "genere_rapss : " << SORTIES_OPTIONNELLES[i].option
+              << " - : la sortie standard n'est pas acceptée, elle porte le rapport "
+                 "d'exécution ; nommez un fichier.\n"
+              << USAGE;
+    return SORTIE_USAGE;
+  }
 
+  // The optional outputs of the run, which the options name in place of the
+  // INI file. The INI file is looked at, not opened: a FIFO in its place
+  // would wait for a writer.
+  const bool ini_lisible = korvane::identite_fichier(fichier_ini).has_value();
+  korvane::commande::SuiviCommande suivi;
+  korvane::commande::DemandeTraitement demande{fichier_ini, debut, fin, {}};
+  for (std::size_t i = 0; i < choisies.size(); ++i) {
+    const SortieOptionnelle& o = SORTIES_OPTIONNELLES[i];
+    if (choisies[i].par_option) {
+      suivi.impose_sortie(o.fichier, choisies[i].chemin);
+      demande.imposees.push_back({o.fichier, o.cle, o.option, choisies[i].chemin});
+    } else if (ini_lisible) {
+      choisies[i].chemin = korvane::lit_profil(fichier_ini, SECTION, o.cle);
+    }
+  }
   if (!force) {
-    korvane::commande::DemandeTraitement demande{fichier_ini, debut, fin, std::nullopt,
-                                                 fichier_html};
-    if (detail_demande != nullptr) demande.detail = detail;
     if (const int refus = korvane::commande::refuse_avant_traitement(demande); refus != 0) {
       avertit_si_ini_utf8(fichier_ini);
       return refus;
     }
   }
 
-  korvane::commande::SuiviCommande suivi(!fichier_html.empty());
-  if (detail_demande != nullptr) suivi.impose_detail(detail);
   const int resultat = suivi.lance(fichier_ini, debut, fin);
   if (resultat != 0) {
     std::cout.flush();
     std::cerr << "genere_rapss : "
-              << message_echec(fichier_ini, resultat, detail, detail_demande != nullptr,
-                               suivi.echec_ouverture())
-              << "\n";
+              << message_echec(fichier_ini, resultat, choisies, suivi.echec_ouverture()) << "\n";
     if (ini_lisible) avertit_si_ini_utf8(fichier_ini);
-    return resultat;
+    // The page's failure keeps the exit code it had when the command wrote
+    // the page itself.
+    return resultat == KORVANE_ECHEC_RAPPORT_HTML ? korvane::commande::SORTIE_PAGE_HTML : resultat;
   }
-  return montre_traitement_termine(suivi, fichier_ini, detail, fichier_html);
+  montre_traitement_termine(suivi, fichier_ini, choisies);
+  return 0;
 }
 
 int main(int argc, char** argv) {

@@ -97,8 +97,11 @@ std::string conseil(const EchecOuvertureFichier& e, const std::string& cle) {
 }
 
 void signale_sortie(const EchecOuvertureFichier& e, const DemandeTraitement& demande) {
-  // The detail file that --detail gives is named by the option.
-  const std::string cle = e.cle == "FicDetail" && demande.detail ? "--detail" : e.cle;
+  // An output that an option gives is named by the option.
+  std::string cle = e.cle;
+  for (const SortieImposee& s : demande.imposees) {
+    if (s.cle == e.cle) cle = s.option;
+  }
   const std::string ce_qui_manque =
       e.cause == CauseEchecOuverture::parametre_vide
           ? chemin_affiche(demande.fichier_ini) + " : "
@@ -148,13 +151,9 @@ std::string raison_pour_terminal(const EchecOuvertureFichier& echec) {
 int refuse_avant_traitement(const DemandeTraitement& demande) {
   if (!ouvre_texte_lecture(demande.fichier_ini)) return 0;
   const auto contexte = std::make_unique<ContexteTraitement>();
-  contexte->FicDetail_impose = demande.detail;
-  std::vector<SortieSupplementaire> autres;
-  if (!demande.html.empty()) {
-    autres.push_back({"--html", demande.html, SORTIE_CREATION, true});
-  }
+  for (const SortieImposee& s : demande.imposees) contexte->sorties_imposees[s.fichier] = s.chemin;
   const ExamenTraitement examen =
-      examine_traitement(*contexte, demande.fichier_ini, demande.debut, demande.fin, autres);
+      examine_traitement(*contexte, demande.fichier_ini, demande.debut, demande.fin);
   // A tables directory that may have been cut names another directory.
   if (examen.tables.empty() || examen.tables.front().raison != RaisonEchecTable::repertoire_coupe) {
     avertit_tables(examen);

@@ -8,10 +8,12 @@
 #ifndef KORVANE_OUTILS_GENERE_RAPSS_REFUS_H_
 #define KORVANE_OUTILS_GENERE_RAPSS_REFUS_H_
 
-#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "lot/echec_ouverture.h"
+#include "lot/trace.h"
 
 namespace korvane::commande {
 
@@ -24,13 +26,21 @@ inline constexpr int SORTIE_CREATION = 73;
 // path decoded and its control characters shown by their codes.
 std::string raison_pour_terminal(const EchecOuvertureFichier& echec);
 
+// An output that an option of the command names in place of the INI file's
+// setting (--detail, --html, --resume).
+struct SortieImposee {
+  FichierSortie fichier;
+  std::string_view cle;     // the setting it takes the place of
+  std::string_view option;  // the option that names it
+  std::string chemin;
+};
+
 // What the command asks of the run beside its INI file.
 struct DemandeTraitement {
   const char* fichier_ini = nullptr;
   const char* debut = nullptr;
   const char* fin = nullptr;
-  std::optional<std::string> detail;  // --detail, in place of FicDetail
-  std::string html;                   // --html, empty for none
+  std::vector<SortieImposee> imposees;
 };
 
 // Looks at the run before it starts and says on standard error what it

@@ -1,8 +1,8 @@
 // The command's run of the batch: the library's own run, in an instance of
 // the library state that the command owns, watched by the progress display
-// and by the gathering of the HTML report. The command therefore links the
-// library's internal static targets; the shared library still exports only
-// genere_rapss, and runs exactly the same code.
+// and by the warnings. The command therefore links the library's internal
+// static targets; the shared library still exports only genere_rapss, and
+// runs exactly the same code, the page and the summary included.
 #ifndef KORVANE_OUTILS_GENERE_RAPSS_SUIVI_H_
 #define KORVANE_OUTILS_GENERE_RAPSS_SUIVI_H_
 
@@ -11,14 +11,14 @@
 #include <string_view>
 
 #include "avertissements.h"
-#include "collecte_rapport.h"
 #include "lot/contexte.h"
 #include "lot/traitement.h"
 #include "progression.h"
 
 namespace korvane::commande {
 
-// Exit code of the command when the HTML page cannot be written.
+// Exit code of the command when the HTML page cannot be opened or written
+// (the library's result KORVANE_ECHEC_RAPPORT_HTML), as in earlier versions.
 inline constexpr int SORTIE_PAGE_HTML = 73;
 
 // Takes `nom VALEUR` out of the arguments, wherever it stands, and puts
@@ -28,21 +28,14 @@ bool extrait_option(int& argc, char** argv, std::string_view nom, std::string& v
 
 class SuiviCommande {
  public:
-  // `rapport_html`: gather what the HTML page shows (the findings of the run
-  // are then built, as for the detail file).
-  explicit SuiviCommande(bool rapport_html);
-  // The detail file of the runs to come, in place of the INI file's
-  // FicDetail (the --detail option); the library opens it under the same
-  // rules.
-  void impose_detail(const std::string& chemin);
+  SuiviCommande();
+  // The path of an output of the runs to come in place of the INI file's
+  // setting (the options --detail, --html, --resume); the library opens it
+  // under the same rules.
+  void impose_sortie(FichierSortie fichier, const std::string& chemin);
   // Runs the batch as genere_rapss does; the progress line is drawn on
   // standard error while it runs when that is a terminal, and erased.
   int lance(const char* fichier_ini, const char* debut, const char* fin);
-  // Writes the HTML report of the run that has ended to `chemin`. Empty on
-  // success, otherwise the French message to print. A path that names the
-  // input or an output of the run is refused before anything is written.
-  // `fichier_detail` is the detail file that the user asked for (empty for
-  // none), which the page names.
   // The warnings of the run that has ended (see avertissements.h), each on
   // its line, in UTF-8.
   const std::string& avertissements() const { return avertissements_.texte(); }
@@ -51,13 +44,10 @@ class SuiviCommande {
   const EchecOuvertureFichier* echec_ouverture() const {
     return etat_->contexte.echec_ouverture ? &*etat_->contexte.echec_ouverture : nullptr;
   }
-  std::string ecrit_html(const std::string& chemin, const char* fichier_ini,
-                         const std::string& fichier_detail, int resultat) const;
 
  private:
   std::unique_ptr<EtatBibliotheque> etat_;
   AffichageAvancement avancement_;
-  CollecteRapport collecte_;
   AvertissementsTraitement avertissements_;
   // How each run is made: with these listeners (lot/trace.h).
   ModeTraitement mode_;

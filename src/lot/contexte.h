@@ -5,13 +5,14 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "groupage/groupage.h"
 #include "groupage/resultat.h"
+#include "lot/collecte_rapport.h"
 #include "lot/constats.h"
 #include "lot/detail.h"
 #include "lot/echec_ouverture.h"
@@ -47,12 +48,16 @@ struct ContexteTraitement {
   std::string FicErrBloq;
   std::string FicErrNonBloq;
   std::string FicNumSejNumSeq;
-  // Optional: the detail file; empty when not asked for.
+  // Optional: the detail file, the HTML page and the JSON summary; empty
+  // when not asked for.
   std::string FicDetail;
-  // Set by the command (never by the exported function) for its --detail
-  // option: the detail file of the run in place of the INI file's FicDetail,
-  // opened under the same rules. Kept from one run to the next.
-  std::optional<std::string> FicDetail_impose;
+  std::string FicRapportHTML;
+  std::string FicResume;
+  // Set by the command (never by the exported function) for its options
+  // --detail, --html and --resume: the path of an output in place of the
+  // INI file's setting, opened under the same rules. Kept from one run to
+  // the next.
+  std::map<FichierSortie, std::string> sorties_imposees;
 
   // Streams; absent when not open.
   std::unique_ptr<FluxTexteSortie> fic_log;
@@ -64,6 +69,8 @@ struct ContexteTraitement {
   std::unique_ptr<FluxTexteSortie> fic_num_sej;
   std::unique_ptr<FichierTable> fic_codegeog;
   std::unique_ptr<FluxTexteSortie> fic_detail;
+  std::unique_ptr<FluxTexteSortie> fic_rapport_html;
+  std::unique_ptr<FluxTexteSortie> fic_resume;
 
   // Period, 8 characters DDMMYYYY each.
   std::array<char, 8> date_debut_periode{};
@@ -102,11 +109,13 @@ struct ContexteTraitement {
 
   // The listeners of the run (lot/trace.h), not owned, in the order they
   // are told: the caller's (`ModeTraitement`, none for the exported
-  // function), then the detail file while it is written (FicDetail set).
+  // function), then the detail file while it is written (FicDetail set),
+  // then the gathering of the page and the summary (either set).
   std::vector<TraceLot*> observateurs;
-  // The findings of the run, and the detail file that listens to them.
+  // The findings of the run, and the run's own listeners.
   Constats constats;
   std::unique_ptr<FichierDetail> detail;
+  std::unique_ptr<CollecteRapport> collecte;
   // Whether the run writes no file.
   bool sans_fichiers = false;
   // Why the opening of a file of the last run failed, recorded where the

@@ -6,12 +6,11 @@
 namespace korvane {
 
 ExamenTraitement examine_traitement(ContexteTraitement& c, const char* fichier_ini,
-                                    const char* date_debut_periode, const char* date_fin_periode,
-                                    const std::vector<SortieSupplementaire>& autres) {
+                                    const char* date_debut_periode, const char* date_fin_periode) {
   ExamenTraitement examen;
   examen.periode =
       constats_periode(borne_periode(date_debut_periode), borne_periode(date_fin_periode));
-  examen.sorties = examine_sorties(c, fichier_ini, autres);
+  examen.sorties = examine_sorties(c, fichier_ini);
   const bool repertoire_coupe = lit_parametres(c, fichier_ini);
   examen.repertoire_tables = c.RepTab;
   examen.tables = examine_tables(c.RepTab, repertoire_coupe);

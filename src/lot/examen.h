@@ -30,13 +30,13 @@ struct ExamenTraitement {
 };
 
 // Looks at the run of `fichier_ini` over the period as `lance_traitement`
-// would make it: its settings are read into `c` (with the command's detail
-// file), the period and the tables are judged by the run's own code, the
-// outputs by the rules of their openings, with `autres` after them. The INI
+// would make it: its settings are read into `c` (with the outputs that
+// `c.sorties_imposees` names in their place), the period and the tables are
+// judged by the run's own code, the outputs by the rules of their openings.
+// The INI
 // file must be readable; the run tells otherwise.
 ExamenTraitement examine_traitement(ContexteTraitement& c, const char* fichier_ini,
-                                    const char* date_debut_periode, const char* date_fin_periode,
-                                    const std::vector<SortieSupplementaire>& autres);
+                                    const char* date_debut_periode, const char* date_fin_periode);
 
 }  // namespace korvane
 

@@ -34,9 +34,9 @@ std::string pourcentage(std::int64_t valeur, std::int64_t nb_lus) {
   return texte;
 }
 
-// At most the first 2 characters of the classification version, stopping at
-// a zero byte.
-std::string version(const ResultatGroupage& resultat) {
+}  // namespace
+
+std::string version_classification(const ResultatGroupage& resultat) {
   std::string texte;
   for (char c : resultat.version_classification) {
     if (c == '\0') break;
@@ -45,12 +45,9 @@ std::string version(const ResultatGroupage& resultat) {
   return texte;
 }
 
-// A setting printed with "%s": up to its first zero byte.
-std::string_view texte_c(const std::string& s) {
-  return std::string_view(s.c_str());
+std::string_view texte_reglage(const std::string& valeur) {
+  return std::string_view(valeur.c_str());
 }
-
-}  // namespace
 
 void rapport_execution(const EtatBibliotheque& etat) {
   const ContexteTraitement& c = etat.contexte;
@@ -72,7 +69,7 @@ void rapport_execution(const EtatBibliotheque& etat) {
   r += " \n";
   r += "\n";
   compte(c.nb_lus, " enregistrements lus dans le fichier : ");
-  r += texte_c(c.FicRPSSorig);
+  r += texte_reglage(c.FicRPSSorig);
   r += " \n";
   if (c.nb_ignores != 0) compte(c.nb_ignores, " enregistrements ignorés\n"_cp1252);
   if (c.nb_err_bloquantes != 0) {
@@ -85,11 +82,11 @@ void rapport_execution(const EtatBibliotheque& etat) {
   if (c.nb_h02 != 0) compte(c.nb_h02, " Enregistrements au format H02 (non groupé) \n"_cp1252);
   if (c.nb_h12 != 0) compte(c.nb_h12, " Enregistrements au format H12 (groupé) \n"_cp1252);
   compte(c.nb_rapss_ecrits, " RAPSS  écrits  dans  le  fichier : "_cp1252);
-  r += texte_c(c.FicRAPSSsor);
+  r += texte_reglage(c.FicRAPSSsor);
   // Three appends rather than `"..." + version(...)`, which GCC 12 reports
   // under -Wrestrict in optimised builds (a false positive, GCC bug 105329).
   r += " (V. Classif : ";
-  r += version(etat.resultat);
+  r += version_classification(etat.resultat);
   r += ")\n";
   r += "\n";
   r += TIRETS;
@@ -97,7 +94,7 @@ void rapport_execution(const EtatBibliotheque& etat) {
 
   if (c.nb_h12 == 0) {
     r += "Fichier d'entrée "_cp1252;
-    r += texte_c(c.FicRPSSorig);
+    r += texte_reglage(c.FicRPSSorig);
     r += " : ne contient que des RPSS non groupés.\n\n"_cp1252;
   } else {
     const CompteursComparaison& k = c.comparaison;

@@ -1,11 +1,10 @@
 // The observer of a run: the one interface through which a run tells what it
 // does while it goes. A listener derives from `TraceLot` and overrides the
 // hooks it wants; every hook does nothing unless overridden. Inside the
-// library the detail file is one (lot/detail.h); the genere_rapss command
-// adds its progress line, the gathering of its HTML report, its warnings and
-// its explainer. The caller hands its listeners to the run in
-// `ModeTraitement::observateurs` (lot/traitement.h); the exported function
-// hands none.
+// library the detail file is one (lot/detail.h), and the gathering of the
+// HTML page and the JSON summary (lot/collecte_rapport.h); the genere_rapss
+// command adds its progress line, its warnings and its explainer. The caller hands its listeners to
+// the run in `ModeTraitement::observateurs` (lot/traitement.h); the exported function hands none.
 //
 // What each listener is told, in this order for each line:
 //  - every line read (`ligne_lue`), and whether it follows that line
@@ -38,7 +37,8 @@
 namespace korvane {
 
 // The run's output files, as a run that writes none hands their text to its
-// listeners (see `ModeTraitement`).
+// listeners (see `ModeTraitement`; such a run makes neither the page nor the
+// summary, which say nothing of a line).
 enum class FichierSortie {
   journal,
   rapss,
@@ -47,6 +47,8 @@ enum class FichierSortie {
   erreurs_non_bloquantes,
   correspondance,
   detail,
+  rapport_html,
+  resume,
 };
 
 // One record that went through the grouping and to the RAPSS file.

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "groupage/tables.h"
+#include "lot/page_html.h"
+#include "lot/resume.h"
 #include "plateforme/chemins.h"
 #include "plateforme/cp1252.h"
 #include "rapss/code_geo.h"
@@ -30,6 +32,8 @@ constexpr std::string_view MESSAGE_ERR_NON_BLOQ =
 constexpr std::string_view MESSAGE_NUM_SEJ =
     "Erreur ouverture fichier de correspondance numéro de séjour <-> numéro séquentiel de séjour en sortie "_cp1252;
 constexpr std::string_view MESSAGE_DETAIL = "Pb d'ouverture du fichier de détail "_cp1252;
+constexpr std::string_view MESSAGE_RAPPORT_HTML = "Pb d'ouverture du fichier du rapport HTML ";
+constexpr std::string_view MESSAGE_RESUME = "Pb d'ouverture du fichier de résumé "_cp1252;
 // Log lines of a run stopped before its end.
 constexpr std::string_view MESSAGE_INTERRUPTION_MEMOIRE =
     "Erreur : mémoire insuffisante, traitement interrompu\n"_cp1252;
@@ -52,6 +56,9 @@ struct SortieRun {
   // Which file it is to an observer of a run that writes no file.
   FichierSortie fichier;
   bool facultative = false;
+  // Written whole at the end of the run or not at all (a document made of
+  // the whole run, in UTF-8), rather than as the run goes.
+  bool entiere = false;
 };
 constexpr SortieRun SORTIES[] = {
     {&ContexteTraitement::fic_rapss, &ContexteTraitement::FicRAPSSsor, "FicRAPSSsor", MESSAGE_RAPSS,
@@ -66,6 +73,10 @@ constexpr SortieRun SORTIES[] = {
      MESSAGE_NUM_SEJ, RESULTAT_NUM_SEJ, FichierSortie::correspondance},
     {&ContexteTraitement::fic_detail, &ContexteTraitement::FicDetail, "FicDetail", MESSAGE_DETAIL,
      RESULTAT_DETAIL, FichierSortie::detail, true},
+    {&ContexteTraitement::fic_rapport_html, &ContexteTraitement::FicRapportHTML, "FicRapportHTML",
+     MESSAGE_RAPPORT_HTML, RESULTAT_RAPPORT_HTML, FichierSortie::rapport_html, true, true},
+    {&ContexteTraitement::fic_resume, &ContexteTraitement::FicResume, "FicResume", MESSAGE_RESUME,
+     RESULTAT_RESUME, FichierSortie::resume, true, true},
 };
 // The log, then the rows above: every file that a run writes, each once.
 constexpr std::size_t NB_SORTIES = 1 + std::size(SORTIES);
@@ -95,16 +106,18 @@ std::array<char, 8> borne_periode(const char* texte) {
 namespace {
 
 // Every stream of the library, closed in the order of the run and marked
-// absent. Closing flushes what is still buffered.
+// absent. Closing flushes what is still buffered; a whole output is dropped
+// unwritten, leaving its path as it was.
 void ferme_flux(ContexteTraitement& c) {
   c.constats.retire_recepteurs();
   c.observateurs.clear();
   c.detail.reset();
+  c.collecte.reset();
   if (c.fic_log) c.fic_log->ferme();
   c.fic_log.reset();
   c.fic_entree.reset();
   for (const SortieRun& s : SORTIES) {
-    if (c.*s.flux) (c.*s.flux)->ferme();
+    if (c.*s.flux && !s.entiere) (c.*s.flux)->ferme();
     (c.*s.flux).reset();
   }
   c.fic_codegeog.reset();
@@ -242,17 +255,20 @@ std::optional<EchecOuvertureFichier> refus_sortie(const FichiersProteges& proteg
 // Opens an output of the run, unless it is refused (above): it then fails
 // like a file that cannot be created, and nothing of it is truncated. Its
 // identity is taken once it is open, so that a file it has just created is
-// protected too. On failure `echec` receives why.
+// protected too. On failure `echec` receives why. `entiere`: the output
+// written whole or not at all, as it stands (UTF-8 and LF line ends).
 std::unique_ptr<FluxTexteSortie> ouvre_sortie(const ContexteTraitement& c,
                                               FichiersProteges& proteges, const SortieOuverte& s,
                                               FichierSortie fichier,
-                                              std::optional<EchecOuvertureFichier>& echec) {
+                                              std::optional<EchecOuvertureFichier>& echec,
+                                              bool entiere = false) {
   // A run that writes no file neither opens nor checks its outputs.
   if (c.sans_fichiers) return std::make_unique<SortieVersTrace>(c.observateurs, fichier);
   echec = refus_sortie(proteges, s);
   if (echec) return nullptr;
   EchecOuverture systeme;
-  auto flux = ouvre_texte_ecriture(s.chemin, &systeme);
+  auto flux = entiere ? ouvre_sortie_entiere(s.chemin, FinsDeLigne::telles_quelles, &systeme)
+                      : ouvre_texte_ecriture(s.chemin, &systeme);
   if (flux) {
     proteges.protege(s.chemin, s.cle);
   } else {
@@ -261,34 +277,36 @@ std::unique_ptr<FluxTexteSortie> ouvre_sortie(const ContexteTraitement& c,
   return flux;
 }
 
+constexpr Reglage REGLAGES[] = {
+    {"FicRPSSorig", &ContexteTraitement::FicRPSSorig,
+     "nom du fichier RPSS d'origine, cité par le rapport", false},
+    {"FicRAPSSent", &ContexteTraitement::FicRAPSSent, "fichier d'entrée, lu ligne à ligne"},
+    {"FicRAPSSsor", &ContexteTraitement::FicRAPSSsor, "fichier RAPSS produit"},
+    {"FicDiff", &ContexteTraitement::FicDiff, "différences de groupage"},
+    {"FicLog", &ContexteTraitement::FicLog, "journal et rapport d'exécution"},
+    {"RepTab", &ContexteTraitement::RepTab, "répertoire des tables de référence"},
+    {"FicErrBloq", &ContexteTraitement::FicErrBloq, "erreurs bloquantes"},
+    {"FicErrNonBloq", &ContexteTraitement::FicErrNonBloq, "erreurs non bloquantes"},
+    {"FicNumSejNumSeq", &ContexteTraitement::FicNumSejNumSeq,
+     "correspondance des numéros de séjour"},
+    {"FicDetail", &ContexteTraitement::FicDetail, "détail des anomalies (facultatif, ou --detail)"},
+    {"FicRapportHTML", &ContexteTraitement::FicRapportHTML, "cette page (facultative, ou --html)"},
+    {"FicResume", &ContexteTraitement::FicResume, "résumé JSON (facultatif, ou --resume)"},
+};
+
+// The settings, then the outputs that the caller names in their place.
 void lit_tous_parametres(ContexteTraitement& c, const char* fichier_ini) {
-  struct Parametre {
-    const char* cle;
-    std::string ContexteTraitement::*membre;
-  };
-  static constexpr Parametre PARAMETRES[] = {
-      {"FicRPSSorig", &ContexteTraitement::FicRPSSorig},
-      {"FicRAPSSent", &ContexteTraitement::FicRAPSSent},
-      {"FicRAPSSsor", &ContexteTraitement::FicRAPSSsor},
-      {"FicDiff", &ContexteTraitement::FicDiff},
-      {"FicLog", &ContexteTraitement::FicLog},
-      {"RepTab", &ContexteTraitement::RepTab},
-      {"FicErrBloq", &ContexteTraitement::FicErrBloq},
-      {"FicErrNonBloq", &ContexteTraitement::FicErrNonBloq},
-      {"FicNumSejNumSeq", &ContexteTraitement::FicNumSejNumSeq},
-      {"FicDetail", &ContexteTraitement::FicDetail},
-  };
-  for (const Parametre& p : PARAMETRES) c.*p.membre = lit_profil(fichier_ini, SECTION_INI, p.cle);
-  if (c.FicDetail_impose) c.FicDetail = *c.FicDetail_impose;
+  for (const Reglage& r : REGLAGES) c.*r.membre = lit_profil(fichier_ini, SECTION_INI, r.cle);
+  for (const SortieRun& s : SORTIES) {
+    const auto imposee = c.sorties_imposees.find(s.fichier);
+    if (imposee != c.sorties_imposees.end()) c.*s.chemin = imposee->second;
+  }
 }
 
 }  // namespace
 
-FichiersProteges fichiers_du_traitement(const ContexteTraitement& c, const char* fichier_ini) {
-  FichiersProteges proteges(c, fichier_ini);
-  proteges.protege(c.FicLog, CLE_LOG);
-  for (const SortieRun& s : SORTIES) proteges.protege(c.*s.chemin, s.cle);
-  return proteges;
+std::span<const Reglage> reglages() {
+  return REGLAGES;
 }
 
 bool lit_parametres(ContexteTraitement& c, const char* fichier_ini) {
@@ -298,9 +316,7 @@ bool lit_parametres(ContexteTraitement& c, const char* fichier_ini) {
   return repertoire_coupe;
 }
 
-std::vector<EchecOuvertureFichier> examine_sorties(
-    ContexteTraitement& c, const char* fichier_ini,
-    const std::vector<SortieSupplementaire>& autres) {
+std::vector<EchecOuvertureFichier> examine_sorties(ContexteTraitement& c, const char* fichier_ini) {
   lit_parametres(c, fichier_ini);
   FichiersProteges proteges(c, fichier_ini);
   std::vector<EchecOuvertureFichier> echecs;
@@ -323,10 +339,7 @@ std::vector<EchecOuvertureFichier> examine_sorties(
   examine({c.FicLog, CLE_LOG, RESULTAT_LOG}, false);
   for (const SortieRun& s : SORTIES) {
     if (s.facultative && (c.*s.chemin).empty()) continue;
-    examine({c.*s.chemin, s.cle, s.resultat}, false);
-  }
-  for (const SortieSupplementaire& s : autres) {
-    examine({s.chemin, s.cle.c_str(), s.resultat}, s.fichier_regulier);
+    examine({c.*s.chemin, s.cle, s.resultat}, s.entiere);
   }
   return echecs;
 }
@@ -337,7 +350,7 @@ std::size_t nb_fichiers_sortie() {
 
 namespace {
 
-// Opens the seven run files in order, then the detail file when FicDetail is
+// Opens the seven run files in order, then each optional output that is
 // set; the result of the first failure, or 0.
 int ouvre_fichiers(ContexteTraitement& c, const char* fichier_ini) {
   FichiersProteges proteges(c, fichier_ini);
@@ -370,7 +383,11 @@ int ouvre_fichiers(ContexteTraitement& c, const char* fichier_ini) {
   }
   for (const SortieRun& s : SORTIES) {
     if (s.facultative && (c.*s.chemin).empty()) continue;
-    c.*s.flux = ouvre_sortie(c, proteges, {c.*s.chemin, s.cle, s.resultat}, s.fichier, echec);
+    // A document of the whole run says nothing of a line: a run that writes
+    // no file does not make it.
+    if (s.entiere && c.sans_fichiers) continue;
+    c.*s.flux =
+        ouvre_sortie(c, proteges, {c.*s.chemin, s.cle, s.resultat}, s.fichier, echec, s.entiere);
     if (!(c.*s.flux)) {
       echec_ouverture(c, s.message, std::move(*echec));
       return s.resultat;
@@ -414,7 +431,13 @@ int verifie_fichiers(ContexteTraitement& c, bool erreur_lecture) {
   for (const SortieRun& s : SORTIES) {
     if (!(c.*s.flux)) continue;
     FluxTexteSortie& flux = *(c.*s.flux);
-    flux.vide();
+    // A whole output is complete once it replaces its path: its closing is
+    // its last write.
+    if (s.entiere) {
+      flux.ferme();
+    } else {
+      flux.vide();
+    }
     if (!flux.en_echec()) continue;
     if (resultat == RESULTAT_OK) resultat = s.resultat;
     ecrit_log(c, MESSAGE_ECRITURE, c.*s.chemin);
@@ -440,6 +463,17 @@ std::string normalise_repertoire(std::string valeur, char separateur) {
 }
 
 namespace {
+
+// The page and the summary of the run that has ended, into their whole
+// outputs: from what the run's listener gathered, the state of the run and
+// the clock (the page's time stamp).
+void ecrit_documents(const EtatBibliotheque& etat, const char* fichier_ini) {
+  const ContexteTraitement& c = etat.contexte;
+  const DescriptionExecution execution{&etat, fichier_ini,
+                                       c.fic_rapport_html ? horodatage_local() : std::nullopt};
+  if (c.fic_rapport_html) c.fic_rapport_html->ecrit(page_html(c.collecte->donnees(), execution));
+  if (c.fic_resume) c.fic_resume->ecrit(resume_json(c.collecte->donnees(), execution));
+}
 
 // The run itself; it may throw when memory runs out.
 int execute_traitement(EtatBibliotheque& etat, const char* fichier_ini,
@@ -479,6 +513,10 @@ int execute_traitement(EtatBibliotheque& etat, const char* fichier_ini,
     c.detail = std::make_unique<FichierDetail>(*c.fic_detail);
     c.observateurs.push_back(c.detail.get());
   }
+  if (c.fic_rapport_html || c.fic_resume) {
+    c.collecte = std::make_unique<CollecteRapport>();
+    c.observateurs.push_back(c.collecte.get());
+  }
   c.constats.ecoute(c.observateurs);
   c.constats.debut_traitement({c.RepTab, c.date_debut_periode, c.date_fin_periode,
                                c.fic_codegeog != nullptr, &etat.groupage.tables});
@@ -486,11 +524,16 @@ int execute_traitement(EtatBibliotheque& etat, const char* fichier_ini,
   boucle_enregistrements(etat);
   rapport_execution(etat);
 
-  // The detail file stops listening before it goes; the caller's listeners
-  // still get what the closing writes.
+  // The run's own listeners stop listening before they go; the caller's
+  // listeners still get what the closing writes.
   c.constats.retire_recepteurs();
   std::erase(c.observateurs, c.detail.get());
   c.detail.reset();
+  if (c.collecte) {
+    std::erase(c.observateurs, c.collecte.get());
+    ecrit_documents(etat, fichier_ini);
+    c.collecte.reset();
+  }
   const int resultat = verifie_fichiers(c, c.fic_entree->erreur_lecture());
   ferme_tables(etat.groupage.tables);
   // The files close in the order of the run. A file whose closing fails has

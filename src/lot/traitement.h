@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "genere_rapss.h"
@@ -29,6 +31,21 @@ inline constexpr int RESULTAT_INI = KORVANE_ECHEC_INI;
 inline constexpr int RESULTAT_NUM_SEJ = KORVANE_ECHEC_CORRESPONDANCE;
 inline constexpr int RESULTAT_INTERROMPU = KORVANE_INTERROMPU;
 inline constexpr int RESULTAT_DETAIL = KORVANE_ECHEC_DETAIL;
+inline constexpr int RESULTAT_RAPPORT_HTML = KORVANE_ECHEC_RAPPORT_HTML;
+inline constexpr int RESULTAT_RESUME = KORVANE_ECHEC_RESUME;
+
+// A setting of section [KORVANE]: its key, the member of the run's state
+// that holds it, what it names (in French, as the page says it), and whether
+// it is a path (FicRPSSorig is only a name that the report prints).
+struct Reglage {
+  const char* cle;
+  std::string ContexteTraitement::*membre;
+  std::string_view role;
+  bool chemin = true;
+};
+
+// Every setting, in the order in which the run reads them.
+std::span<const Reglage> reglages();
 
 // How a run is made beyond what its INI file says. The default is the
 // ordinary run of `genere_rapss`.
@@ -85,36 +102,22 @@ class FichiersProteges {
   std::vector<std::pair<std::filesystem::path, FichierProtege>> prevus_;  // full, lexically normal
 };
 
-// The files of the run of `c` that has ended: those above and every output
-// of it. A file that a command writes after the run (the HTML page) is
-// checked against them.
-FichiersProteges fichiers_du_traitement(const ContexteTraitement& c, const char* fichier_ini);
-
 // Reads the settings of `fichier_ini` into `c` as a run reads them (the
 // command's detail file in place of FicDetail), the tables directory
 // normalised. True when that directory filled the whole setting and may
 // have been cut: no table is then looked for in it.
 bool lit_parametres(ContexteTraitement& c, const char* fichier_ini);
 
-// An output that a command writes beside those of the run (the HTML page of
-// genere_rapss), examined after them under the same rules.
-struct SortieSupplementaire {
-  std::string cle;  // the option or setting that names it
-  std::string chemin;
-  int resultat = 0;               // what its failure gives
-  bool fichier_regulier = false;  // only a regular file may take its place
-};
-
 // What the opening of each output of the run of `fichier_ini` would meet
-// (the log first, then each row of the outputs in the order of the run, then
-// `autres`), found without opening, creating, emptying or changing any file:
+// (the log first, then each row of the outputs in the order of the run, the
+// outputs that `c.sorties_imposees` names in place of their settings
+// included), found without opening, creating, emptying or changing any file:
 // an empty setting, one that may have been cut, one that names another file
 // of the run (an output that does not exist yet included), and what the
 // system would refuse (plateforme's examine_ecriture). The settings are read
 // into `c` first (lit_parametres). Empty when every output can be opened,
 // as far as can be told before opening it.
-std::vector<EchecOuvertureFichier> examine_sorties(ContexteTraitement& c, const char* fichier_ini,
-                                                   const std::vector<SortieSupplementaire>& autres);
+std::vector<EchecOuvertureFichier> examine_sorties(ContexteTraitement& c, const char* fichier_ini);
 
 // How many files a run writes: the log and each row of the outputs table.
 // FichierSortie values run from 0 to this count less one.
@@ -127,6 +130,13 @@ std::string normalise_repertoire(std::string valeur, char separateur);
 // The record loop over `fic_entree`, and the report written after it.
 void boucle_enregistrements(EtatBibliotheque& etat);
 void rapport_execution(const EtatBibliotheque& etat);
+
+// How the report prints the classification version that the last grouping
+// gave ("%2.2s": at most its 2 characters, up to a zero byte) and a setting
+// ("%s": up to its first zero byte); the page and the summary say them the
+// same way.
+std::string version_classification(const ResultatGroupage& resultat);
+std::string_view texte_reglage(const std::string& valeur);
 
 // Writes the log line about input line `numero`.
 void ecrit_ligne_journal(ContexteTraitement& contexte, std::int64_t numero,

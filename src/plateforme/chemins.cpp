@@ -1,6 +1,8 @@
 // The parts of chemins.h that are the same on every system.
 #include "plateforme/chemins.h"
 
+#include <system_error>
+
 #include "plateforme/cp1252.h"
 
 namespace korvane {
@@ -64,6 +66,13 @@ std::string utf8_depuis_cp1252(std::string_view cp1252, char32_t remplacant) {
     ajoute_utf8(sortie, point);
   }
   return sortie;
+}
+
+std::string chemin_complet_normalise(std::string_view octets) {
+  if (octets.empty()) return {};
+  std::error_code erreur;
+  const std::filesystem::path complet = std::filesystem::absolute(chemin_fs(octets), erreur);
+  return erreur ? std::string(octets) : octets_chemin(complet.lexically_normal());
 }
 
 }  // namespace korvane

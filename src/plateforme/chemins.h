@@ -33,6 +33,12 @@ std::filesystem::path chemin_fs(std::string_view octets);
 // The bytes that `fopen` and `CreateFileA` take for `chemin`.
 std::string octets_chemin(const std::filesystem::path& chemin);
 
+// `octets` made absolute against the current directory, as the run opens a
+// relative path, and lexically normal ("." and ".." resolved), as the
+// system's bytes: the full path that the commands and the run's reports
+// show. Empty for an empty path; the path itself when it cannot be resolved.
+std::string chemin_complet_normalise(std::string_view octets);
+
 // A path as the system's bytes, in UTF-8 for a person to read. On Windows
 // the ANSI code page is decoded. On POSIX a name is bytes: each component
 // that is UTF-8 already is kept, any other is read as Windows-1252 (a name

@@ -158,11 +158,15 @@ enum class FinsDeLigne { crlf, telles_quelles };
 // when it is a symbolic link), which `ferme` renames onto `chemin` once every
 // byte has reached the disk. A failed write, a failed close, or a stream
 // dropped before `ferme`, removes the temporary and leaves whatever `chemin`
-// held untouched. Null when `chemin` names something other than a regular
-// file (a FIFO, a device, a directory: nothing waits), when another stream
-// of this process or of another one has it open under a lock (a run that
-// reads it as its input, or writes it), or when the temporary cannot be
-// created. `echec`, when given, receives why.
+// held untouched. From the opening to the rename, `chemin` is held as the
+// streams of `ouvre_texte_ecriture` hold theirs (locked on POSIX, shared for
+// reading only on Windows), so that no other stream reads or writes it
+// meanwhile; when it does not exist, the opening creates it empty to hold
+// it, and a stream that is not written removes it again. Null when `chemin`
+// names something other than a regular file (a FIFO, a device, a directory:
+// nothing waits), when another stream of this process or of another one has
+// it open under a lock (a run that reads it as its input, or writes it), or
+// when the temporary cannot be created. `echec`, when given, receives why.
 std::unique_ptr<FluxTexteSortie> ouvre_sortie_entiere(const std::string& chemin, FinsDeLigne fins,
                                                       EchecOuverture* echec = nullptr);
 
@@ -319,6 +323,26 @@ void date_du_jour(char* destination);
 // Test seam: makes `date_du_jour` give `aaaammjj` (8 characters) until it is
 // called again with null, which restores the system clock.
 void fixe_date_du_jour(const char* aaaammjj);
+
+// A local date and time, to the minute.
+struct Horodatage {
+  int annee = 0;
+  int mois = 0;
+  int jour = 0;
+  int heure = 0;
+  int minute = 0;
+  friend bool operator==(const Horodatage&, const Horodatage&) = default;
+};
+
+// Now, in local time: the time stamp of the HTML page, the one thing of a
+// run's outputs that the clock gives beside today's date of the controls
+// (both read the system clock in one place). Empty when the clock or its
+// conversion fails. Tests may fix it below.
+std::optional<Horodatage> horodatage_local();
+
+// Test seam: makes `horodatage_local` give `*fixe` until it is called again
+// with null, which restores the system clock.
+void fixe_horodatage(const Horodatage* fixe);
 
 // ---------------------------------------------------------------------------
 // Heap

@@ -1,5 +1,6 @@
 // Parts of the platform layer that are the same on every system: the heap
-// with its failure seam, and today's date with its test seam.
+// with its failure seam, and the clock (today's date and the time stamp)
+// with their test seams.
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -13,11 +14,13 @@ namespace korvane {
 namespace {
 
 // The library runs on its caller's thread, one run at a time (VerrouTraitement);
-// the two seams are plain state like the rest of the library-wide state.
+// the seams are plain state like the rest of the library-wide state.
 int rang_echec_allocation = 0;
 
 bool date_fixee = false;
 std::array<char, 9> date_fixe{};
+
+std::optional<Horodatage> horodatage_fixe;
 
 }  // namespace
 
@@ -47,15 +50,16 @@ void date_du_jour(char* destination) {
     std::memcpy(destination, date_fixe.data(), date_fixe.size());
     return;
   }
-  int annee = 0;
-  int mois = 0;
-  int jour = 0;
-  if (!interne::date_locale_systeme(annee, mois, jour)) {
+  Horodatage maintenant;
+  if (!interne::horodatage_systeme(maintenant)) {
     // No clock: a fixed, recognisable date rather than whatever the
     // destination held.
     std::memcpy(destination, "00000000", 9);
     return;
   }
+  const int annee = maintenant.annee;
+  const int mois = maintenant.mois;
+  const int jour = maintenant.jour;
   // Formatted into room for any int, then cut to the 8 characters of the
   // field; kept for the next call of the same day (once a record).
   static int annee_formatee = -1, mois_formate = -1, jour_formate = -1;
@@ -79,6 +83,17 @@ void fixe_date_du_jour(const char* aaaammjj) {
   // Up to 8 characters; a shorter text is taken as it is.
   for (std::size_t i = 0; i < 8 && aaaammjj[i] != '\0'; ++i) date_fixe[i] = aaaammjj[i];
   date_fixee = true;
+}
+
+std::optional<Horodatage> horodatage_local() {
+  if (horodatage_fixe) return horodatage_fixe;
+  Horodatage maintenant;
+  if (!interne::horodatage_systeme(maintenant)) return std::nullopt;
+  return maintenant;
+}
+
+void fixe_horodatage(const Horodatage* fixe) {
+  horodatage_fixe = fixe != nullptr ? std::optional<Horodatage>(*fixe) : std::nullopt;
 }
 
 }  // namespace korvane

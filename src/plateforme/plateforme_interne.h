@@ -5,11 +5,15 @@
 
 #include <string_view>
 
+#include "plateforme/plateforme.h"
+
 namespace korvane::interne {
 
-// Today's date in local time from the system clock; false when the clock or
-// the conversion fails. Each platform supplies its own.
-bool date_locale_systeme(int& annee, int& mois, int& jour);
+// Now, in local time to the minute, from the system clock: the one reading
+// of the clock, for today's date of the controls and for the time stamp of
+// the page. False when the clock or the conversion fails. Each platform
+// supplies its own.
+bool horodatage_systeme(Horodatage& horodatage);
 
 // ASCII letter case folding, independent of the locale: names in INI files
 // and table file names are compared this way on every platform.

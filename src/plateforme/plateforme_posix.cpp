@@ -314,26 +314,22 @@ bool noms_ini_en_code_page_ansi() {
 
 namespace interne {
 
-bool date_locale_systeme(int& annee, int& mois, int& jour) {
+bool horodatage_systeme(Horodatage& horodatage) {
   // The controls ask for today's date at every record; the local conversion
   // reads the time zone each time, so its answer is kept for the second it
   // was given for.
   static std::time_t seconde_connue = static_cast<std::time_t>(-1);
-  static int annee_connue = 0, mois_connu = 0, jour_connu = 0;
+  static Horodatage connu;
   const std::time_t maintenant = std::time(nullptr);
   if (maintenant == static_cast<std::time_t>(-1)) return false;
   if (maintenant != seconde_connue) {
     std::tm local{};
     if (::localtime_r(&maintenant, &local) == nullptr) return false;
     if (local.tm_year > std::numeric_limits<int>::max() - 1900) return false;
-    annee_connue = local.tm_year + 1900;
-    mois_connu = local.tm_mon + 1;
-    jour_connu = local.tm_mday;
+    connu = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
     seconde_connue = maintenant;
   }
-  annee = annee_connue;
-  mois = mois_connu;
-  jour = jour_connu;
+  horodatage = connu;
   return true;
 }
 

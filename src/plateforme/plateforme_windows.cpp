@@ -547,15 +547,22 @@ namespace {
 
 // The output of `ouvre_sortie_entiere`: a temporary file beside the target,
 // moved onto it by a close that finds every byte written and flushed to the
-// disk, deleted otherwise.
+// disk, deleted otherwise. The target is held open, shared for reading only,
+// from the opening to the move; a target that the opening created is deleted
+// with the temporary.
 class SortieEntiereWindows final : public FluxTexteSortie {
  public:
-  SortieEntiereWindows(Fichier fichier, std::string temporaire, std::string cible)
-      : flux_(std::move(fichier)), temporaire_(std::move(temporaire)), cible_(std::move(cible)) {}
+  SortieEntiereWindows(Fichier fichier, std::string temporaire, std::string cible, Handle verrou,
+                       bool cible_creee)
+      : flux_(std::move(fichier)),
+        temporaire_(std::move(temporaire)),
+        cible_(std::move(cible)),
+        verrou_(std::move(verrou)),
+        cible_creee_(cible_creee) {}
   ~SortieEntiereWindows() override {
     if (!termine_) {
       flux_.ferme();
-      ::DeleteFileA(temporaire_.c_str());
+      retire();
     }
   }
   void ecrit(std::string_view texte) override { flux_.ecrit(texte); }
@@ -565,17 +572,29 @@ class SortieEntiereWindows final : public FluxTexteSortie {
     termine_ = true;
     flux_.vide();
     const bool complet = !flux_.en_echec() && flux_.synchronise() && flux_.ferme();
+    // The system moves nothing onto a file that a handle holds, this one's
+    // included.
+    verrou_.reset();
     remplace_ = complet && ::MoveFileExA(temporaire_.c_str(), cible_.c_str(),
                                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (!remplace_) ::DeleteFileA(temporaire_.c_str());
+    if (!remplace_) retire();
     return remplace_;
   }
   bool en_echec() const override { return flux_.en_echec() || (termine_ && !remplace_); }
 
  private:
+  // The temporary, and the target when the opening created it.
+  void retire() {
+    ::DeleteFileA(temporaire_.c_str());
+    verrou_.reset();
+    if (cible_creee_) ::DeleteFileA(cible_.c_str());
+  }
+
   FluxTexteSortieWindows flux_;
   std::string temporaire_;
   std::string cible_;
+  Handle verrou_;
+  bool cible_creee_ = false;
   bool termine_ = false;
   bool remplace_ = false;
 };
@@ -587,34 +606,53 @@ std::unique_ptr<FluxTexteSortie> ouvre_sortie_entiere(const std::string& chemin,
   if (!chemin_valide(chemin) || chemin.empty()) return echoue(echec, RaisonOuverture::nom_invalide);
   if (est_separateur(chemin.back())) return echoue(echec, RaisonOuverture::repertoire);
   const DWORD attributs = ::GetFileAttributesA(chemin.c_str());
-  if (attributs != INVALID_FILE_ATTRIBUTES) {
-    // Only a file on disk is replaced: a device or a directory is refused.
-    if ((attributs & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      return echoue(echec, RaisonOuverture::repertoire);
-    }
-    if (est_peripherique(chemin)) return echoue(echec, RaisonOuverture::pas_un_fichier);
-    // A file that another handle reads or writes without letting others
-    // write (a run's input or output) is kept.
-    Handle ouvert(::CreateFileA(chemin.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (ouvert.get() == INVALID_HANDLE_VALUE) {
-      ouvert.release();
-      return echoue_systeme(echec);
-    }
+  const bool existe = attributs != INVALID_FILE_ATTRIBUTES;
+  // Only a file on disk is replaced: a device or a directory is refused.
+  if (existe && (attributs & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return echoue(echec, RaisonOuverture::repertoire);
   }
-  std::string repertoire = coupe_chemin(chemin).first;
-  char temporaire[MAX_PATH + 1] = {};
+  if (existe && est_peripherique(chemin)) return echoue(echec, RaisonOuverture::pas_un_fichier);
+}
+// A file that another handle reads or writes without letting others
+// write (a run's input or output) is kept; once open, this handle keeps
+// others from writing or reading it for a run. A new file is created
+// empty to be held the same way.
+Handle verrou(::CreateFileA(chemin.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            existe ? OPEN_EXISTING : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+if (verrou.get() == INVALID_HANDLE_VALUE) {
+  verrou.release();
+  return echoue_systeme(echec);
+}
+const bool cible_creee = !existe;
+char temporaire[MAX_PATH + 1] = {};
+// Whatever fails from here on (memory refused included) leaves no file
+// behind: what was created is deleted.
+auto abandonne = [&] {
+  if (temporaire[0] != '\0') ::DeleteFileA(temporaire);
+  verrou.reset();
+  if (cible_creee) ::DeleteFileA(chemin.c_str());
+};
+try {
+  const std::string repertoire = coupe_chemin(chemin).first;
   if (::GetTempFileNameA(repertoire.c_str(), "krv", 0, temporaire) == 0) {
-    return echoue_systeme(echec);
+    const EchecOuverture raison = echec_systeme(::GetLastError());
+    temporaire[0] = '\0';
+    abandonne();
+    return echoue(echec, raison);
   }
   Fichier fichier(std::fopen(temporaire, fins == FinsDeLigne::crlf ? "wt" : "wb"));
   if (!fichier) {
-    const int erreur = errno;
-    ::DeleteFileA(temporaire);
-    return echoue(echec, {RaisonOuverture::autre, erreur});
+    const EchecOuverture raison{RaisonOuverture::autre, errno};
+    abandonne();
+    return echoue(echec, raison);
   }
   std::setvbuf(fichier.get(), nullptr, _IOFBF, TAILLE_TAMPON_TEXTE);
-  return std::make_unique<SortieEntiereWindows>(std::move(fichier), temporaire, chemin);
+  return std::make_unique<SortieEntiereWindows>(std::move(fichier), temporaire, chemin,
+                                                std::move(verrou), cible_creee);
+} catch (...) {
+  abandonne();
+  throw;
+}
 }
 
 EchecOuverture examine_ecriture(const std::string& chemin) {
@@ -669,13 +707,13 @@ bool noms_ini_en_code_page_ansi() {
 
 namespace interne {
 
-bool date_locale_systeme(int& annee, int& mois, int& jour) {
+bool horodatage_systeme(Horodatage& horodatage) {
   // The controls ask for today's date at every record. The C runtime's time()
   // reads the time zone at every call (a file system query under Wine): the
   // system clock, read directly, tells when the second has changed, and the
-  // local date is only converted again then.
+  // local time is only converted again then.
   static unsigned long long seconde_connue = ~0ULL;
-  static int annee_connue = 0, mois_connu = 0, jour_connu = 0;
+  static Horodatage connu;
   FILETIME horloge{};
   ::GetSystemTimeAsFileTime(&horloge);
   const unsigned long long seconde =
@@ -687,14 +725,11 @@ bool date_locale_systeme(int& annee, int& mois, int& jour) {
     // The C runtime keeps this result per thread.
     const std::tm* local = std::localtime(&maintenant);
     if (local == nullptr || local->tm_year > INT_MAX - 1900) return false;
-    annee_connue = local->tm_year + 1900;
-    mois_connu = local->tm_mon + 1;
-    jour_connu = local->tm_mday;
+    connu = {local->tm_year + 1900, local->tm_mon + 1, local->tm_mday, local->tm_hour,
+             local->tm_min};
     seconde_connue = seconde;
   }
-  annee = annee_connue;
-  mois = mois_connu;
-  jour = jour_connu;
+  horodatage = connu;
   return true;
 }
 

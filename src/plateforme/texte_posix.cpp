@@ -401,15 +401,17 @@ namespace {
 // The output of `ouvre_sortie_entiere`: a temporary file beside the target,
 // renamed onto it by a close that finds every byte written and made durable,
 // removed otherwise (at the close or when the stream is dropped). The target
-// stays locked from the opening to the rename.
+// stays locked from the opening to the rename; a target that the opening
+// created is removed with the temporary.
 class SortieEntierePosix final : public FluxTexteSortiePosix {
  public:
   SortieEntierePosix(posix::Descripteur temporaire, FinsDeLigne fins, std::string chemin_temporaire,
-                     std::string cible, posix::Descripteur verrou_cible)
+                     std::string cible, posix::Descripteur verrou_cible, bool cible_creee)
       : FluxTexteSortiePosix(std::move(temporaire), fins),
         temporaire_(std::move(chemin_temporaire)),
         cible_(std::move(cible)),
-        verrou_cible_(std::move(verrou_cible)) {}
+        verrou_cible_(std::move(verrou_cible)),
+        cible_creee_(cible_creee) {}
   ~SortieEntierePosix() override { abandonne(); }
 
   bool ferme() override {
@@ -417,7 +419,7 @@ class SortieEntierePosix final : public FluxTexteSortiePosix {
     termine_ = true;
     const bool complet = synchronise() && FluxTexteSortiePosix::ferme();
     remplace_ = complet && ::rename(temporaire_.c_str(), cible_.c_str()) == 0;
-    if (!remplace_) ::unlink(temporaire_.c_str());
+    if (!remplace_) retire();
     verrou_cible_.ferme();
     return remplace_;
   }
@@ -431,12 +433,20 @@ class SortieEntierePosix final : public FluxTexteSortiePosix {
     if (termine_) return;
     termine_ = true;
     FluxTexteSortiePosix::ferme();
+    retire();
+  }
+
+  // The temporary, and the target when the opening created it: nothing is
+  // left of an output that was not written.
+  void retire() {
     ::unlink(temporaire_.c_str());
+    if (cible_creee_) ::unlink(cible_.c_str());
   }
 
   std::string temporaire_;
   std::string cible_;
   posix::Descripteur verrou_cible_;
+  bool cible_creee_ = false;
   bool termine_ = false;
   bool remplace_ = false;
 };
@@ -445,6 +455,41 @@ class SortieEntierePosix final : public FluxTexteSortiePosix {
 std::string repertoire_de(const std::string& chemin) {
   const std::size_t barre = chemin.rfind('/');
   return barre == std::string::npos ? std::string() : chemin.substr(0, barre + 1);
+}
+
+// The stream of `ouvre_sortie_entiere` once its target `cible` is held: a new
+// temporary beside it. Null when none can be created; the target it created
+// (`cible_creee`) is then removed.
+std::unique_ptr<FluxTexteSortie> sortie_temporaire(const std::string& cible, FinsDeLigne fins,
+                                                   posix::Descripteur verrou, bool cible_creee,
+                                                   EchecOuverture* echec) {
+  const std::string repertoire = repertoire_de(cible);
+  const std::string nom = cible.substr(repertoire.size());
+  static unsigned compteur = 0;
+  int erreur = EEXIST;
+  for (int essai = 0; essai < 16; ++essai) {
+    char suffixe[48];
+    std::snprintf(suffixe, sizeof suffixe, ".%ld.%u.tmp", static_cast<long>(::getpid()),
+                  ++compteur);
+    const std::string temporaire = repertoire + "." + nom + suffixe;
+    posix::Descripteur fichier(
+        ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+    if (!fichier.ouvert()) {
+      erreur = errno;
+      if (erreur == EEXIST || erreur == EINTR) continue;
+      break;
+    }
+    try {
+      return std::make_unique<SortieEntierePosix>(std::move(fichier), fins, temporaire, cible,
+                                                  std::move(verrou), cible_creee);
+    } catch (...) {
+      ::unlink(temporaire.c_str());
+      throw;
+    }
+  }
+  if (cible_creee) ::unlink(cible.c_str());
+  posix::note_echec(echec, posix::echec_systeme(erreur, cible));
+  return nullptr;
 }
 
 }  // namespace
@@ -464,6 +509,7 @@ std::unique_ptr<FluxTexteSortie> ouvre_sortie_entiere(const std::string& chemin,
   std::string cible = chemin;
   struct stat etat {};
   posix::Descripteur verrou;
+  bool cible_creee = false;
   if (::stat(chemin.c_str(), &etat) == 0) {
     // Only a regular file is replaced: a FIFO, a device or a directory is
     // refused, never waited for.
@@ -477,29 +523,30 @@ std::unique_ptr<FluxTexteSortie> ouvre_sortie_entiere(const std::string& chemin,
     verrou = posix::ouvre_en_lecture(cible);
     if (!verrou.ouvert()) return echoue(posix::echec_systeme(errno, cible));
     if (!verrouille(verrou.fd(), LOCK_EX)) return echoue({RaisonOuverture::verrouille, 0});
-  } else if (errno != ENOENT) {
+  } else if (errno == ENOENT) {
+    // A new file is created empty and locked at once, so that no other
+    // stream takes its name while this one is being written.
+    do {
+      verrou = posix::Descripteur(
+          ::open(chemin.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+    } while (!verrou.ouvert() && errno == EINTR);
+    if (!verrou.ouvert()) return echoue(posix::echec_systeme(errno, chemin));
+    cible_creee = true;
+    if (!verrouille(verrou.fd(), LOCK_EX)) {
+      ::unlink(chemin.c_str());
+      return echoue({RaisonOuverture::verrouille, 0});
+    }
+  } else {
     return echoue(posix::echec_systeme(errno, chemin));
   }
-  const std::string repertoire = repertoire_de(cible);
-  const std::string nom = cible.substr(repertoire.size());
-  static unsigned compteur = 0;
-  int erreur = EEXIST;
-  for (int essai = 0; essai < 16; ++essai) {
-    char suffixe[48];
-    std::snprintf(suffixe, sizeof suffixe, ".%ld.%u.tmp", static_cast<long>(::getpid()),
-                  ++compteur);
-    std::string temporaire = repertoire + "." + nom + suffixe;
-    posix::Descripteur fichier(
-        ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
-    if (!fichier.ouvert()) {
-      erreur = errno;
-      if (erreur == EEXIST || erreur == EINTR) continue;
-      return echoue(posix::echec_systeme(erreur, cible));
-    }
-    return std::make_unique<SortieEntierePosix>(std::move(fichier), fins, std::move(temporaire),
-                                                std::move(cible), std::move(verrou));
+  // Memory refused from here on leaves no file behind: what was created is
+  // removed before the failure goes on.
+  try {
+    return sortie_temporaire(cible, fins, std::move(verrou), cible_creee, echec);
+  } catch (...) {
+    if (cible_creee) ::unlink(cible.c_str());
+    throw;
   }
-  return echoue(posix::echec_systeme(erreur, cible));
 }
 
 }  // namespace korvane

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Each allocation of genere_rapss fails in turn, one per run, over the
-# example with a detail file and the HTML page: no run may die of it (an
-# uncaught exception aborts). The run gives 0 when the failure was caught
-# somewhere that could do without the block, 9 when it stopped the batch
-# (the library's own code), 71 with « mémoire insuffisante » when it hit the
-# command itself, or 73 when it hit the writing of the page. The last run,
-# where no allocation fails any more, gives 0 and the same files as a run
-# without failure.
+# example with a detail file, the HTML page and the JSON summary: no run may
+# die of it (an uncaught exception aborts). The run gives 0 when the failure
+# was caught somewhere that could do without the block, 9 when it stopped
+# the batch (the library's own code, the page and the summary included), or
+# 71 with « mémoire insuffisante » when it hit the command itself. The last
+# run, where no allocation fails any more, gives 0 and the same files as a
+# run without failure (the summary among them; the page, whose time stamp
+# may differ, beside them).
 #
 # Every allocation of the run itself is failed in turn with --force, which
 # leaves out the command's look before the run; that look (the table check
@@ -29,7 +30,8 @@ PAS_EXAMEN=97
 lance() { # RANG [OPTION]: the exit code of one run whose RANG-th allocation fails
   rm -rf exemple/sortie temoin page.html && mkdir exemple/sortie
   KORVANE_ECHEC_NEW=$1 KORVANE_ECHEC_TEMOIN=temoin LD_PRELOAD=$new \
-    timeout 60 "$commande" ${2:-} --html page.html exemple/korvane.ini 01122006 01012008 >console.txt 2>erreurs.txt
+    timeout 60 "$commande" ${2:-} --html page.html --resume exemple/sortie/resume.json \
+    exemple/korvane.ini 01122006 01012008 >console.txt 2>erreurs.txt
 }
 lance 0
 [[ $? == 0 ]] || { echo "the run without failure ends with $?"; cat erreurs.txt; exit 1; }
@@ -49,7 +51,7 @@ for option in --force ""; do
       break
     fi
     case $code in
-      0 | 9 | 73) ;;
+      0 | 9) ;;
       71) grep -q 'mémoire insuffisante' erreurs.txt ||
         { echo "rank $rang: 71 without its message"; echecs=$((echecs + 1)); } ;;
       *)

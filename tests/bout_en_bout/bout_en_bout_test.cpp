@@ -124,6 +124,16 @@ TEST_P(BoutEnBout, LeDetailDemandeNeChangeRienAuxAutresFichiers) {
   }
 }
 
+// Asking for the page and the summary changes none of the other files;
+// both are written, whole.
+TEST_P(BoutEnBout, LaPageEtLeResumeDemandesNeChangentRienAuxAutresFichiers) {
+  const fs::path dir =
+      verifie_cas(GetParam(), "--html sortie/page.html --resume sortie/resume.json ");
+  const std::string page = test::lit_fichier(dir / "sortie" / "page.html");
+  EXPECT_EQ(page.substr(page.size() - 8), "</html>\n");
+  EXPECT_EQ(test::lit_fichier(dir / "sortie" / "resume.json").substr(0, 12), "{\n  \"format\"");
+}
+
 // The example installation, run with --detail: the other files are those of
 // a run without it, and the detail file is Windows-1252, accents included.
 TEST(Exemple, DetailEnWindows1252EtAutresFichiersInchanges) {

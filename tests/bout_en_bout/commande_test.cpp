@@ -75,23 +75,27 @@ TEST(Commande, ArgumentsIncorrects) {
            Cas{"a.ini 01012007 01012008 --html", nullptr},
            Cas{"--html p.html a.ini 01012007", nullptr},
            Cas{"--html '' a.ini 01012007 01012008", nullptr},
+           Cas{"a.ini 01012007 01012008 --resume", nullptr},
+           Cas{"--resume '' a.ini 01012007 01012008", nullptr},
            Cas{"--detial d.csv a.ini 01012007 01012008",
                "genere_rapss : option inconnue : --detial\n"},
            Cas{"a.ini 01012007 01012008 -f", "genere_rapss : option inconnue : -f\n"},
            Cas{"--detail - a.ini 01012007 01012008",
-               "genere_rapss : --detail - : la sortie standard n'est pas accept\xC3\xA9"
-               "e, elle porte le rapport d'ex\xC3\xA9"
-               "cution ; nommez un fichier.\n"},
+               "genere_rapss : --detail - : la sortie standard n'est pas acceptée, elle porte le "
+               "rapport d'exécution ; nommez un fichier.\n"},
            Cas{"--html - a.ini 01012007 01012008",
-               "genere_rapss : --html - : la sortie standard n'est pas accept\xC3\xA9"
-               "e, elle porte le rapport d'ex\xC3\xA9"
-               "cution ; nommez un fichier.\n"},
+               "genere_rapss : --html - : la sortie standard n'est pas acceptée, elle porte le "
+               "rapport d'exécution ; nommez un fichier.\n"},
+           Cas{"--resume - a.ini 01012007 01012008",
+               "genere_rapss : --resume - : la sortie standard n'est pas acceptée, elle porte le "
+               "rapport d'exécution ; nommez un fichier.\n"},
        }) {
     const Execution e = execute(k.arguments);
     EXPECT_EQ(e.code, 64) << k.arguments;
-    EXPECT_NE(e.erreurs.find("usage : genere_rapss [--detail FICHIER] [--html FICHIER] [--force] "
-                             "FICHIER_INI DEBUT FIN"),
-              std::string::npos)
+    EXPECT_NE(
+        e.erreurs.find("usage : genere_rapss [--detail FICHIER] [--html FICHIER] "
+                       "[--resume FICHIER] [--force]\n                     FICHIER_INI DEBUT FIN"),
+        std::string::npos)
         << k.arguments;
     if (k.message != nullptr) {
       EXPECT_EQ(e.erreurs.rfind(k.message, 0), 0u) << e.erreurs;

@@ -1,7 +1,10 @@
-// genere_rapss --html: the page is written after the run, and never over a
-// file of the run; a page that cannot be written gives exit code 73: before
-// the run, with nothing written, when the command can tell; else (and with
-// --force) after it, leaving the run's files as the run wrote them.
+// genere_rapss --html and --resume: overrides of the library's outputs
+// FicRapportHTML and FicResume, which the library opens with the other
+// outputs and writes whole at the end of the run, never over a file of the
+// run. What the command can tell before the run is refused then, with exit
+// code 73 and nothing written; otherwise (and with --force) a page that
+// cannot be opened or written gives 73, a summary 12. The command's page and
+// summary are those of a host that sets them in its INI file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -10,9 +13,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "exemple_commande.h"
+#include "genere_rapss.h"
 
 namespace korvane {
 namespace {
@@ -23,13 +28,31 @@ using test::prepare_exemple;
 
 // `avant` is shell code run before the command (a limit, a trap). The
 // command runs under `timeout`: a wait shows as 124.
+// `options` come before `option` and its file.
 int lance(const fs::path& dir, const std::string& page, const std::string& avant = "",
-          const std::string& options = "") {
-  const std::string commande = "cd \"" + dir.string() + "\" && " + avant + " timeout 20 " +
-                               test::commande_genere_rapss(options + "--html \"" + page + "\" ") +
-                               " > console.txt 2> erreurs.txt";
+          const std::string& options = "", const std::string& option = "--html") {
+  const std::string commande =
+      "cd \"" + dir.string() + "\" && " + avant + " timeout 20 " +
+      test::commande_genere_rapss(options + option + " \"" + page + "\" ") +
+      " > console.txt 2> erreurs.txt";
   const int statut = std::system(commande.c_str());
   return WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
+}
+
+// The message of a page that could not be opened or written.
+std::string echec_page(const std::string& page) {
+  return "genere_rapss : " + page +
+         " : le fichier de la page HTML (--html) n'a pas pu être ouvert ou écrit en entier.\n";
+}
+
+// The page without the one element that the clock gives.
+std::string sans_horodatage(std::string page) {
+  const std::size_t debut = page.find("<time");
+  const std::size_t fin = page.find("</time>");
+  if (debut != std::string::npos && fin != std::string::npos && fin > debut) {
+    page.replace(debut, fin - debut, "<time>");
+  }
+  return page;
 }
 
 TEST(PageHtmlCommande, EcriteApresLeTraitement) {
@@ -61,40 +84,44 @@ TEST(PageHtmlCommande, JamaisSurUnFichierDuTraitement) {
            Cas{"tables/hadghpec.tab",
                "écraserait la table hadghpec.tab du répertoire des tables (RepTab)"},
        }) {
-    const char* cible = k.cible;
+    const std::string cible = k.cible;
     // Before the run: nothing is written, the outputs that do not exist yet
     // included.
     fs::path dir = test::repertoire_test();
     prepare_exemple(dir);
     std::string avant = test::lit_fichier(dir / cible);
     EXPECT_EQ(lance(dir, cible), 73) << cible;
-    EXPECT_EQ(test::lit_fichier(dir / "erreurs.txt")
-                  .rfind("genere_rapss : " + std::string(cible) +
-                             " (--html) ne pourrait pas être écrit : " + k.raison,
-                         0),
-              0u)
+    EXPECT_EQ(
+        test::lit_fichier(dir / "erreurs.txt")
+            .rfind("genere_rapss : " + cible + " (--html) ne pourrait pas être écrit : " + k.raison,
+                   0),
+        0u)
         << test::lit_fichier(dir / "erreurs.txt");
     EXPECT_TRUE(fs::is_empty(dir / "sortie")) << cible;
     EXPECT_EQ(test::lit_fichier(dir / cible), avant) << cible;
 
-    // After a run with --force, by the page's own check.
+    // With --force, refused at its opening by the library, before any
+    // record: the input, the INI file and the tables are untouched, and no
+    // output holds a page.
     fs::remove_all(dir);
     dir = test::repertoire_test();
     prepare_exemple(dir);
     avant = test::lit_fichier(dir / cible);
-    const int code = lance(dir, cible, "", "--force ");
-    EXPECT_EQ(code, 73) << cible;
-    EXPECT_NE(test::lit_fichier(dir / "erreurs.txt")
-                  .find("« " + std::string(cible) + " » " + k.raison + " ; elle n'est pas écrite"),
-              std::string::npos)
-        << cible << test::lit_fichier(dir / "erreurs.txt");
-    // The run's own files are those the run wrote; the input, the INI file
-    // and the tables are untouched.
-    if (std::string(cible).rfind("sortie/", 0) != 0) {
+    EXPECT_EQ(lance(dir, cible, "", "--force "), 73) << cible;
+    EXPECT_EQ(test::lit_fichier(dir / "erreurs.txt"),
+              "genere_rapss : " + cible +
+                  " : le fichier de la page HTML (--html) n'a pas pu être ouvert : " + k.raison +
+                  ".\n")
+        << cible;
+    if (cible.rfind("sortie/", 0) != 0) {
       EXPECT_EQ(test::lit_fichier(dir / cible), avant) << cible;
     } else {
       EXPECT_EQ(test::lit_fichier(dir / cible).find("<!DOCTYPE"), std::string::npos) << cible;
     }
+    EXPECT_NE(test::lit_fichier(dir / "sortie" / "korvane.log")
+                  .find("Pb d'ouverture du fichier du rapport HTML " + cible),
+              std::string::npos)
+        << cible;
   }
 }
 
@@ -112,9 +139,73 @@ TEST(PageHtmlCommande, DossierAbsent) {
       << test::lit_fichier(dir / "erreurs.txt");
   EXPECT_TRUE(fs::is_empty(dir / "sortie"));
   EXPECT_EQ(lance(dir, "absent/rapport.html", "", "--force "), 73);
-  EXPECT_NE(test::lit_fichier(dir / "erreurs.txt").find("n'a pas pu être écrite : " + raison),
-            std::string::npos)
+  EXPECT_EQ(test::lit_fichier(dir / "erreurs.txt"),
+            "genere_rapss : absent/rapport.html : le fichier de la page HTML (--html) n'a pas pu "
+            "être ouvert : " +
+                raison + ".\n");
+}
+
+// The summary's failures have their own code, 12, and name --resume.
+TEST(PageHtmlCommande, UnResumeImpossibleDonne12) {
+  const fs::path dir = test::repertoire_test();
+  prepare_exemple(dir);
+  // Before the run, as any output that could not be created; with --force,
+  // refused by the library with its own code.
+  EXPECT_EQ(lance(dir, "entree.rpss", "", "", "--resume"), 73);
+  EXPECT_EQ(test::lit_fichier(dir / "erreurs.txt")
+                .rfind("genere_rapss : entree.rpss (--resume) ne pourrait pas être écrit : "
+                       "écraserait le fichier d'entrée du traitement (FicRAPSSent)",
+                       0),
+            0u)
       << test::lit_fichier(dir / "erreurs.txt");
+  EXPECT_EQ(lance(dir, "entree.rpss", "", "--force ", "--resume"), KORVANE_ECHEC_RESUME);
+  EXPECT_EQ(test::lit_fichier(dir / "erreurs.txt"),
+            "genere_rapss : entree.rpss : le fichier de résumé (--resume) n'a pas pu être ouvert : "
+            "écraserait le fichier d'entrée du traitement (FicRAPSSent).\n");
+  ASSERT_EQ(lance(dir, "sortie/resume.json", "", "", "--resume"), 0);
+  EXPECT_EQ(test::lit_fichier(dir / "sortie" / "resume.json").rfind("{\n  \"format\"", 0), 0u);
+  EXPECT_NE(test::lit_fichier(dir / "console.txt")
+                .find("Résumé JSON : " + dir.string() + "/sortie/resume.json\n"),
+            std::string::npos);
+}
+
+// The command's --html and --resume are the library's FicRapportHTML and
+// FicResume: a host that sets them in its INI file gets the same page (but
+// for the minute it was made) and the same summary, and the run's other
+// files are the same with or without them.
+TEST(PageHtmlCommande, LaPageEtLeResumeDeLaCommandeSontCeuxDUnHote) {
+  const fs::path dir = test::repertoire_test();
+  prepare_exemple(dir);
+  ASSERT_EQ(lance(dir, "rapport.html", "", "--resume resume.json "), 0)
+      << test::lit_fichier(dir / "erreurs.txt");
+  const std::string page = test::lit_fichier(dir / "rapport.html");
+  const std::string resume = test::lit_fichier(dir / "resume.json");
+  std::map<std::string, std::string> sorties;
+  for (const auto& f : fs::directory_iterator(dir / "sortie")) {
+    sorties[f.path().filename().string()] = test::lit_fichier(f.path());
+  }
+  fs::remove(dir / "rapport.html");
+  fs::remove(dir / "resume.json");
+  test::ecrit_fichier(dir / "korvane.ini",
+                      test::lit_fichier(dir / "korvane.ini") +
+                          "FicRapportHTML=rapport.html\nFicResume=resume.json\n");
+  const pid_t enfant = ::fork();
+  ASSERT_GE(enfant, 0);
+  if (enfant == 0) {
+    fs::current_path(dir);
+    ::_exit(::genere_rapss("korvane.ini", "01122006", "01012008"));
+  }
+  int statut = 0;
+  ASSERT_EQ(::waitpid(enfant, &statut, 0), enfant);
+  ASSERT_TRUE(WIFEXITED(statut));
+  EXPECT_EQ(WEXITSTATUS(statut), KORVANE_OK);
+  const std::string page_hote = test::lit_fichier(dir / "rapport.html");
+  EXPECT_NE(page_hote.find("<time datetime=\""), std::string::npos);
+  EXPECT_TRUE(sans_horodatage(page_hote) == sans_horodatage(page));
+  EXPECT_TRUE(test::lit_fichier(dir / "resume.json") == resume);
+  for (const auto& [nom, contenu] : sorties) {
+    EXPECT_TRUE(test::lit_fichier(dir / "sortie" / nom) == contenu) << nom;
+  }
 }
 
 // The page goes through the rules of every output: never over a file that
@@ -127,7 +218,7 @@ TEST(PageHtmlCommande, JamaisSurUnFichierTenuUneTableOuUnTube) {
   prepare_exemple(dir);
   test::ecrit_fichier(dir / "autre_entree.rpss", "lignes d'un autre traitement\n");
   ASSERT_EQ(::mkfifo((dir / "page.fifo").c_str(), 0600), 0);
-  // Before the run and, with --force, after it.
+  // Before the run and, with --force, at the library's opening.
   for (const char* options : {"", "--force "}) {
     {
       const int fd = ::open((dir / "autre_entree.rpss").c_str(), O_RDONLY);
@@ -157,10 +248,16 @@ TEST(PageHtmlCommande, JamaisSurUnFichierTenuUneTableOuUnTube) {
   }
 
   // A full disk (the file-size limit, its signal ignored): the run's files
-  // fit, the page does not; the earlier page stays whole.
+  // fit, the page does not; the earlier page stays whole, and the log says
+  // that the page could not be written.
   test::ecrit_fichier(dir / "rapport.html", "page précédente");
   EXPECT_EQ(lance(dir, "rapport.html", "trap '' XFSZ; ulimit -f 20;"), 73);
   EXPECT_EQ(test::lit_fichier(dir / "rapport.html"), "page précédente");
+  EXPECT_EQ(test::lit_fichier(dir / "erreurs.txt"), echec_page("rapport.html"));
+  EXPECT_NE(test::lit_fichier(dir / "sortie" / "korvane.log")
+                .find("Erreur d'\xE9"
+                      "criture dans le fichier rapport.html\r\n"),
+            std::string::npos);
   for (const auto& f : fs::directory_iterator(dir)) {
     EXPECT_EQ(f.path().filename().string().find("rapport.html."), std::string::npos)
         << "temporary left: " << f.path();

@@ -42,27 +42,12 @@ import sys
 import tempfile
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+from rapport_journal import LIGNES_COMPARAISON, LIGNES_RAPPORT, lit_rapport  # noqa: E402
+
 SKIP = 77
 PERIODE = ("01122006", "01012008")
 
-# Lines of the execution report and the counter each one gives.
-LIGNES_RAPPORT = [
-    (r"^\s*(\d+) enregistrements lus dans le fichier", "nb_lus"),
-    (r"^\s*(\d+) enregistrements ignorés", "nb_ignores"),
-    (r"^\s*(\d+) enregistrements avec erreurs bloquantes", "nb_err_bloquantes"),
-    (r"^\s*(\d+) enregistrements avec erreurs non bloquantes", "nb_err_non_bloquantes"),
-    (r"^\s*(\d+) enregistrements hors période", "nb_hors_periode"),
-    (r"^\s*(\d+) Enregistrements au format H02", "nb_h02"),
-    (r"^\s*(\d+) Enregistrements au format H12", "nb_h12"),
-    (r"^\s*(\d+) RAPSS  écrits", "nb_rapss_ecrits"),
-]
-LIGNES_COMPARAISON = [
-    "groupés à l'identique",
-    "dont le groupage est identique mais le code retour est différent",
-    "dont le GHPC est identique mais les zones tarifaires sont différentes",
-    "dont le GHPC est différent mais les zones tarifaires sont identiques",
-    "dont le GHPC et les zones tarifaires sont différents",
-]
 # The report's lines that the page also gives as a share of the records they
 # belong to, and which ones.
 CONCERNES = {
@@ -186,23 +171,6 @@ def lance_exemple(binaires, source, dossier):
     if execution.returncode != 0:
         sys.exit(f"genere_rapss a rendu {execution.returncode}:\n{execution.stdout}"
                  f"{execution.stderr}")
-
-
-def lit_rapport(journal):
-    texte = journal.read_bytes().decode("cp1252", errors="replace").replace("\r\n", "\n")
-    rapport = texte[texte.index("-" * 75):]
-    compteurs = {}
-    for ligne in rapport.splitlines():
-        for motif, cle in LIGNES_RAPPORT:
-            m = re.match(motif, ligne)
-            if m:
-                compteurs[cle] = int(m.group(1))
-    comparaison = []
-    for texte_ligne in LIGNES_COMPARAISON:
-        m = re.search(r"^\s*(\d+) RPSS \(\s*([\d.]+)%\) " + re.escape(texte_ligne) + "$", rapport,
-                      re.M)
-        comparaison.append((int(m.group(1)), m.group(2)) if m else None)
-    return compteurs, comparaison
 
 
 def lit_detail(chemin):

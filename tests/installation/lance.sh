@@ -5,7 +5,10 @@
 #      into a scratch prefix; the installed commands, the installed example
 #      host built with its own CMakeLists.txt (find_package(korvane)) and with
 #      pkg-config, each run the example installation and write the same files;
-#      the example host names each result; the same host with Korvane as a
+#      the example host names each result, and with FicRapportHTML and
+#      FicResume in its INI file gets the page of the command's --html (but
+#      for its time stamp) and the summary of its --resume, which validates
+#      against the installed schema; the same host with Korvane as a
 #      subproject gets korvane::korvane, no tests and no build type put in its
 #      cache; the man pages name the installed docs;
 #   2. the three Debian packages (cpack --preset release): lintian without an
@@ -21,12 +24,14 @@
 #      under Wine, from the archive, exemple\lance.bat, korvane-tables.exe
 #      with a wildcard, each DLL through the test host, each
 #      genere_rapss.exe, the example host built against each korvane.lib by
-#      MinGW as LISEZMOI.txt says, and a host linked by lld-link (Microsoft's
-#      linker's stand-in), every run writing the same files as on Linux.
+#      MinGW as LISEZMOI.txt says (and its page and summary, as on Linux),
+#      and a host linked by lld-link (Microsoft's linker's stand-in), every
+#      run writing the same files as on Linux.
 #
 # Usage: tests/installation/lance.sh (from anywhere; exits non-zero on any
 # failure). Needs what tests/windows/installe.sh installs, plus dpkg-dev,
-# pkg-config, clang-14, lld-14, lintian and man-db; the Wine prefix is the
+# pkg-config, clang-14, lld-14, lintian, man-db and python3-jsonschema; the
+# Wine prefix is the
 # one of tests/windows/lance.sh. Without root (nor sudo without a password)
 # the dpkg -i checks are skipped, and said so. Work files go to
 # build-installation/.
@@ -162,7 +167,45 @@ noms_resultats() {
 6 KORVANE_ECHEC_ERREURS_NON_BLOQUANTES FicErrNonBloq exemple/sortie/erreurs_bloquantes.txt
 8 KORVANE_ECHEC_CORRESPONDANCE FicNumSejNumSeq absent/num_sejours.txt
 10 KORVANE_ECHEC_DETAIL FicDetail exemple/entree.rpss
+11 KORVANE_ECHEC_RAPPORT_HTML FicRapportHTML exemple/korvane.ini
+12 KORVANE_ECHEC_RESUME FicResume absent/resume.json
 CAS
+}
+
+# sans_horodatage PAGE: the page without the one element that the clock
+# gives (its footer's time stamp).
+sans_horodatage() { sed 's#<time[^>]*>[^<]*</time>#<time></time>#' "$1"; }
+
+# page_et_resume SCHEMA DOSSIER COMMANDE... -- HOTE...: in DOSSIER, the
+# command with --html and --resume, then the example host with FicRapportHTML
+# and FicResume in its INI file: the host names both, gets the same page but
+# for its time stamp and the same summary, which validates against SCHEMA.
+page_et_resume() {
+  local schema=$1 d=$2 commande=() hote=() sortie
+  shift 2
+  while [[ $1 != -- ]]; do commande+=("$1"); shift; done
+  shift
+  hote=("$@")
+  rm -rf "$d"
+  exemple "$d"
+  (cd "$d" && "${commande[@]}" --html exemple/sortie/rapport.html \
+    --resume exemple/sortie/resume.json "${EXEMPLE[@]}") >"$d/commande.txt" 2>&1 ||
+    { cat "$d/commande.txt"; return 1; }
+  mv "$d/exemple/sortie/rapport.html" "$d/rapport-commande.html"
+  mv "$d/exemple/sortie/resume.json" "$d/resume-commande.json"
+  printf 'FicRapportHTML=exemple/sortie/rapport.html\r\nFicResume=exemple/sortie/resume.json\r\n' \
+    >>"$d/exemple/korvane.ini"
+  sortie=$(cd "$d" && "${hote[@]}" "${EXEMPLE[@]}" | tr -d '\r') || { echo "$sortie"; return 1; }
+  echo "$sortie"
+  [[ $sortie == "Korvane $version : KORVANE_OK (0)"$'\n'"FicRapportHTML : exemple/sortie/rapport.html"$'\n'"FicResume : exemple/sortie/resume.json" ]] ||
+    { echo "the host does not name its page and summary"; return 1; }
+  grep -q '<time datetime="' "$d/exemple/sortie/rapport.html" || { echo "no time stamp"; return 1; }
+  diff <(sans_horodatage "$d/rapport-commande.html") <(sans_horodatage "$d/exemple/sortie/rapport.html") &&
+    cmp "$d/resume-commande.json" "$d/exemple/sortie/resume.json" &&
+    python3 -c 'import json, sys, jsonschema
+schema = json.load(open(sys.argv[1], encoding="utf-8"))
+jsonschema.Draft202012Validator(schema).validate(json.load(open(sys.argv[2], encoding="utf-8")))
+print("the summary validates against", sys.argv[1])' "$schema" "$d/exemple/sortie/resume.json"
 }
 
 # ------------------------------------------------------------------------
@@ -181,6 +224,7 @@ installe() { # the installed tree holds what it must, and nothing of the package
     lib/cmake/korvane/korvane-config-version.cmake lib/cmake/korvane/korvanetargets.cmake \
     lib/pkgconfig/korvane.pc share/man/man1/genere_rapss.1.gz share/man/man1/korvane-tables.1.gz \
     share/doc/korvane/LICENSE share/doc/korvane/copyright share/doc/korvane/guide-des-sorties.md \
+    share/doc/korvane/resume.schema.json \
     share/doc/korvane/exemples/hote/hote.c share/doc/korvane/exemples/hote/CMakeLists.txt; do
     [[ -e $prefixe/$f ]] || { echo "missing: $f"; return 1; }
   done
@@ -229,6 +273,9 @@ pkg_config() {
 verifie "hôte d'exemple, pkg-config --cflags --libs korvane : construction" pkg_config
 un_run "hôte d'exemple, pkg-config" "$travail/run-pkg_config" "$travail/hote_pkg_config"
 verifie "hôte d'exemple : le nom de chaque résultat" noms_resultats "$travail/hote_pkg_config"
+verifie "hôte d'exemple : la page et le résumé de la commande, le résumé conforme au schéma" \
+  page_et_resume "$prefixe/share/doc/korvane/resume.schema.json" "$travail/documents" \
+  "$prefixe/bin/genere_rapss" -- "$travail/hote_pkg_config"
 
 sous_projet() {
   cmake -S tests/installation/consommateur -B "$travail/sous_projet" -DKORVANE_SOURCES="$racine" &&
@@ -287,7 +334,8 @@ korvane_deb() {
   contenu_deb korvane ./usr/bin/genere_rapss ./usr/bin/korvane-tables \
     ./usr/share/man/man1/genere_rapss.1.gz ./usr/share/man/man1/korvane-tables.1.gz \
     ./usr/share/doc/korvane/copyright ./usr/share/doc/korvane/changelog.gz \
-    ./usr/share/doc/korvane/guide-des-sorties.md ./usr/share/doc/korvane/README.md || return 1
+    ./usr/share/doc/korvane/guide-des-sorties.md ./usr/share/doc/korvane/README.md \
+    ./usr/share/doc/korvane/resume.schema.json || return 1
   ! dpkg-deb -c "${debs[2]}" | grep -E 'usr/lib|usr/include|LICENSE' || return 1
   # The commands hold the library's code: dpkg-shlibdeps finds no need of it.
   champ korvane Depends | tee /dev/stderr | grep -q 'libstdc++6' &&
@@ -384,7 +432,7 @@ contenu_zip() {
   for f in cdecl/korvane.dll cdecl/korvane.def cdecl/korvane.lib cdecl/genere_rapss.exe \
     stdcall/korvane.dll stdcall/korvane.def stdcall/korvane.lib stdcall/genere_rapss.exe \
     genere_rapss.h korvane_version.h korvane-tables.exe LISEZMOI.txt LICENSE.txt \
-    guide-des-sorties.md exemple/lance.bat exemple/korvane.ini exemple/entree.rpss \
+    guide-des-sorties.md resume.schema.json exemple/lance.bat exemple/korvane.ini exemple/entree.rpss \
     exemple/hote/hote.c; do
     [[ -f $archive/$f ]] || { echo "missing: $f"; return 1; }
   done
@@ -478,7 +526,10 @@ for convention in cdecl stdcall; do
   }
   verifie "$convention : hôte d'exemple lié à korvane.lib par MinGW" mingw &&
     un_run "$convention : hôte d'exemple MinGW" "$travail/run-mingw-$convention" "$wine_sh" \
-      "$dossier/hote_exemple.exe"
+      "$dossier/hote_exemple.exe" &&
+    verifie "$convention : hôte d'exemple MinGW, la page et le résumé de genere_rapss.exe" \
+      page_et_resume "$archive/resume.schema.json" "$travail/documents-$convention" \
+      "$wine_sh" "$dossier/genere_rapss.exe" -- "$wine_sh" "$dossier/hote_exemple.exe"
   msvc() {
     clang-14 --target=i686-pc-windows-msvc -Wall -Wextra -Werror "${options[@]}" -I"$archive" \
       -c tests/installation/hote_sans_crt.c -o "$dossier/hote_msvc.obj" &&

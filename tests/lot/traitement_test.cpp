@@ -20,7 +20,10 @@
 #include "tables_test.h"
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include "sans_attente.h"
 #endif
@@ -45,6 +48,19 @@ using test::EnregTest;
 const char* const CLES[] = {"FicRPSSorig", "FicRAPSSent",   "FicRAPSSsor",
                             "FicDiff",     "FicLog",        "RepTab",
                             "FicErrBloq",  "FicErrNonBloq", "FicNumSejNumSeq"};
+
+// The optional outputs, written only when their setting is given.
+struct Facultative {
+  const char* cle;
+  int resultat;
+  // The log line of its opening failure, before the path (Windows-1252).
+  std::string message;
+};
+const Facultative FACULTATIVES[] = {
+    {"FicDetail", RESULTAT_DETAIL, "Pb d'ouverture du fichier de d\xE9tail "},
+    {"FicRapportHTML", RESULTAT_RAPPORT_HTML, "Pb d'ouverture du fichier du rapport HTML "},
+    {"FicResume", RESULTAT_RESUME, "Pb d'ouverture du fichier de r\xE9sum\xE9 "},
+};
 
 // The header of the detail file, in Windows-1252.
 const std::string ENTETE =
@@ -92,8 +108,11 @@ class Traitement : public ::testing::Test {
   std::string ecrit_ini() {
     std::string ini = "[KORVANE]\r\n";
     for (const char* cle : CLES) ini += std::string(cle) + "=" + parametres_[cle] + "\r\n";
-    if (parametres_.count("FicDetail") != 0)
-      ini += "FicDetail=" + parametres_["FicDetail"] + "\r\n";
+    for (const Facultative& f : FACULTATIVES) {
+      if (parametres_.count(f.cle) != 0) {
+        ini += std::string(f.cle) + "=" + parametres_[f.cle] + "\r\n";
+      }
+    }
     test::ecrit_fichier(dir_ / "korvane.ini", ini);
     return chemin("korvane.ini");
   }
@@ -689,40 +708,70 @@ TEST_F(Traitement, LesCompteursDepassent2Puissance31) {
 // the run always ends with a result, its files closed, and the next run goes
 // through.
 TEST_F(Traitement, ChaqueNewQuiEchoueTermineLeTraitementParUnCode) {
-  const std::string ini = ecrit_ini();
   const std::string interruption =
       "Erreur : m\xE9"
       "moire insuffisante, traitement interrompu\r\n";
-  ASSERT_EQ(lance_traitement(etat_, ini.c_str(), "01122006", "01012008"), RESULTAT_OK);
-  const std::string reference = log();
-  int interrompus = 0;
-  long rang = 1;
-  for (; rang < 20000; ++rang) {
-    test::fait_echouer_new(rang);
-    const int resultat = lance_traitement(etat_, ini.c_str(), "01122006", "01012008");
-    const bool echec = test::new_a_echoue();
-    test::fait_echouer_new(0);
-    if (!echec) {
-      EXPECT_EQ(resultat, RESULTAT_OK);
-      EXPECT_EQ(log(), reference);
-      break;
+  // Without then with the page and the summary, whose making allocates much:
+  // an interrupted run leaves each as the run before wrote it, one that went
+  // through writes each whole (a path that memory refused to make full is
+  // then shown as given). Past the openings and the records, the making of
+  // the two documents is a long series of allocations of one kind: one in
+  // five of them is made to fail there (the series takes minutes under Wine).
+  const Horodatage midi{2026, 12, 24, 12, 0};
+  fixe_horodatage(&midi);
+  for (const bool documents : {false, true}) {
+    if (documents) {
+      parametres_["FicRapportHTML"] = chemin("sortie/page.html");
+      parametres_["FicResume"] = chemin("sortie/resume.json");
     }
-    ASSERT_TRUE(resultat == RESULTAT_OK || resultat == RESULTAT_INTERROMPU)
-        << "allocation " << rang << ": " << resultat;
-    if (resultat == RESULTAT_INTERROMPU) {
-      ++interrompus;
-      const std::string l = log();
-      // Unless the log was not open yet, the run says why it stopped.
-      if (l.size() >= interruption.size() && l != reference) {
-        EXPECT_EQ(l.substr(l.size() - interruption.size()), interruption) << rang << "\n" << l;
+    const std::string ini = ecrit_ini();
+    ASSERT_EQ(lance_traitement(etat_, ini.c_str(), "01122006", "01012008"), RESULTAT_OK);
+    const std::string reference = log();
+    const std::string page = test::lit_fichier(dir_ / "sortie" / "page.html");
+    const std::string resume = test::lit_fichier(dir_ / "sortie" / "resume.json");
+    int interrompus = 0;
+    constexpr long TOUTES_JUSQU_A = 600;
+    long rang = 1;
+    for (; rang < 40000; rang += documents && rang >= TOUTES_JUSQU_A ? 5 : 1) {
+      test::fait_echouer_new(rang);
+      const int resultat = lance_traitement(etat_, ini.c_str(), "01122006", "01012008");
+      const bool echec = test::new_a_echoue();
+      test::fait_echouer_new(0);
+      if (!echec) {
+        EXPECT_EQ(resultat, RESULTAT_OK);
+        EXPECT_EQ(log(), reference);
+        break;
       }
+      ASSERT_TRUE(resultat == RESULTAT_OK || resultat == RESULTAT_INTERROMPU)
+          << "allocation " << rang << ": " << resultat;
+      if (resultat == RESULTAT_INTERROMPU) {
+        ++interrompus;
+        const std::string l = log();
+        // Unless the log was not open yet, the run says why it stopped.
+        if (l.size() >= interruption.size() && l != reference) {
+          EXPECT_EQ(l.substr(l.size() - interruption.size()), interruption) << rang << "\n" << l;
+        }
+      }
+      const std::string page_ecrite = test::lit_fichier(dir_ / "sortie" / "page.html");
+      const std::string resume_ecrit = test::lit_fichier(dir_ / "sortie" / "resume.json");
+      if (resultat == RESULTAT_INTERROMPU) {
+        ASSERT_TRUE(page_ecrite == page) << rang;
+        ASSERT_EQ(resume_ecrit, resume) << rang;
+      } else if (documents) {
+        ASSERT_TRUE(page_ecrite.ends_with("</html>\n")) << rang;
+        ASSERT_TRUE(resume_ecrit.ends_with("\n}\n")) << rang;
+      }
+      // Nothing was left open, or locked: the same run goes through again.
+      ASSERT_EQ(lance_traitement(etat_, ini.c_str(), "01122006", "01012008"), RESULTAT_OK) << rang;
+      ASSERT_EQ(log(), reference) << rang;
     }
-    // Nothing was left open, or locked: the same run goes through again.
-    ASSERT_EQ(lance_traitement(etat_, ini.c_str(), "01122006", "01012008"), RESULTAT_OK) << rang;
-    ASSERT_EQ(log(), reference) << rang;
+    EXPECT_LT(rang, 40000) << "the run never got through";
+    EXPECT_GT(interrompus, 10);
+    for (const auto& f : fs::directory_iterator(dir_ / "sortie")) {
+      EXPECT_NE(f.path().filename().string().front(), '.') << "temporary left: " << f.path();
+    }
   }
-  EXPECT_LT(rang, 20000) << "the run never got through";
-  EXPECT_GT(interrompus, 10);
+  fixe_horodatage(nullptr);
 }
 
 // An INI file of one endless line takes no more memory than a bounded piece
@@ -1068,9 +1117,12 @@ TEST_F(Traitement, DetailRefusDuGroupageAvecSonErreurFatale) {
                 tables + ";\r\n");
 }
 
-TEST_F(Traitement, DetailOuvertureRefuseeOuImpossible) {
+// The optional outputs open under the rules of every output: each refused
+// path gives that output's code and its log line, and leaves the files of
+// the run as they were.
+TEST_F(Traitement, SortieFacultativeRefuseeOuImpossible) {
   const std::string contenu = test::lit_fichier(dir_ / "entree.rpss");
-  const std::string ini = test::lit_fichier(dir_ / "korvane.ini");
+  test::ecrit_fichier(dir_ / "tenu.txt", "autre traitement");
   struct Cas {
     const char* nom;
     std::string chemin;
@@ -1080,7 +1132,7 @@ TEST_F(Traitement, DetailOuvertureRefuseeOuImpossible) {
       "\xE9"
       "craserait ";
   const Cas cas[] = {
-      {"a folder that does not exist", chemin("absent/detail.csv"),
+      {"a folder that does not exist", chemin("absent/sortie"),
        "le r\xE9pertoire \xAB " + chemin("absent") + " \xBB n'existe pas"},
       {"the input", chemin("entree.rpss"),
        ecraserait + "le fichier d'entr\xE9"
@@ -1095,26 +1147,134 @@ TEST_F(Traitement, DetailOuvertureRefuseeOuImpossible) {
        chemin("d") + std::string(LONGUEUR_MAX_VALEUR_PROFIL - chemin("d").size(), 'd'),
        "chemin d'au moins 259 caract\xE8res, la longueur o\xF9 la lecture du fichier INI coupe "
        "un param\xE8tre"},
+      {"a file that another run writes", chemin("tenu.txt"),
+       "fichier verrouill\xE9 par un autre traitement ou un autre programme"},
   };
-  for (const Cas& k : cas) {
-    parametres_["FicDetail"] = k.chemin;
-    const std::string ini_avant = ecrit_ini();
-    const std::string table = test::lit_fichier(dir_ / "tables" / "hadghpec.tab");
-    EXPECT_EQ(lance(), RESULTAT_DETAIL) << k.nom;
-    EXPECT_EQ(test::lit_fichier(dir_ / "entree.rpss"), contenu) << k.nom;
-    EXPECT_EQ(test::lit_fichier(dir_ / "tables" / "hadghpec.tab"), table) << k.nom;
-    EXPECT_EQ(log(), "Pb d'ouverture du fichier de d\xE9tail " + k.chemin +
-                         "\r\nRaison : " + k.raison + "\r\n")
-        << k.nom;
+  // The lock of a stream held here stands for another process's run.
+  const auto tenu = ouvre_texte_lecture(chemin("tenu.txt"));
+  ASSERT_TRUE(tenu);
+  for (const Facultative& f : FACULTATIVES) {
+    for (const Cas& k : cas) {
+      parametres_[f.cle] = k.chemin;
+      const std::string table = test::lit_fichier(dir_ / "tables" / "hadghpec.tab");
+      EXPECT_EQ(lance(), f.resultat) << f.cle << ": " << k.nom;
+      EXPECT_EQ(test::lit_fichier(dir_ / "entree.rpss"), contenu) << k.nom;
+      EXPECT_EQ(test::lit_fichier(dir_ / "tables" / "hadghpec.tab"), table) << k.nom;
+      EXPECT_EQ(test::lit_fichier(dir_ / "tenu.txt"), "autre traitement") << k.nom;
+      EXPECT_EQ(log(), f.message + k.chemin + "\r\nRaison : " + k.raison + "\r\n")
+          << f.cle << ": " << k.nom;
+    }
+    parametres_.erase(f.cle);
   }
 #ifndef _WIN32
+  // A device is written as the run goes, and its failure said at the end;
+  // a document written whole is a regular file only.
   parametres_["FicDetail"] = "/dev/full";
   EXPECT_EQ(lance(), RESULTAT_DETAIL);
   EXPECT_NE(log().find("Erreur d'\xE9"
                        "criture dans le fichier /dev/full\r\n"),
             std::string::npos);
+  parametres_.erase("FicDetail");
+  parametres_["FicResume"] = "/dev/null";
+  EXPECT_EQ(lance(), RESULTAT_RESUME);
 #endif
 }
+
+// The page and the summary are opened with the other outputs, held while the
+// run goes (a new one empty), and written whole at its end; asking for them
+// changes no other file, and the same run gives the same bytes.
+TEST_F(Traitement, PageEtResumeTenusPuisEcritsEntiers) {
+  ASSERT_EQ(lance(), RESULTAT_OK);
+  std::map<std::string, std::string> sans_documents;
+  for (const auto& f : fs::directory_iterator(dir_ / "sortie")) {
+    sans_documents[f.path().filename().string()] = test::lit_fichier(f.path());
+  }
+  const Horodatage midi{2026, 12, 24, 12, 0};
+  fixe_horodatage(&midi);
+  parametres_["FicRapportHTML"] = chemin("sortie/page.html");
+  parametres_["FicResume"] = chemin("sortie/resume.json");
+  test::ecrit_fichier(dir_ / "sortie" / "resume.json", "résumé précédent");
+  // A listener looks at both paths while the first line is read.
+  struct Regard final : TraceLot {
+    std::string page, resume;
+    std::function<void()> regarde;
+    void ligne_lue(std::int64_t numero, const FluxTexteEntree&) override {
+      if (numero == 1) regarde();
+    }
+  } regard;
+  regard.regarde = [&] {
+    regard.page = test::lit_fichier(dir_ / "sortie" / "page.html");
+    regard.resume = test::lit_fichier(dir_ / "sortie" / "resume.json");
+    EXPECT_FALSE(ouvre_texte_ecriture(chemin("sortie/page.html"))) << "held by the run";
+    EXPECT_FALSE(ouvre_texte_lecture(chemin("sortie/resume.json"))) << "held by the run";
+  };
+  const std::string ini = ecrit_ini();
+  EXPECT_EQ(lance_traitement(etat_, ini.c_str(), "01122006", "01012008", {{&regard}}), RESULTAT_OK);
+  EXPECT_EQ(regard.page, "");
+  EXPECT_EQ(regard.resume, "résumé précédent");
+  const std::string page = test::lit_fichier(dir_ / "sortie" / "page.html");
+  const std::string resume = test::lit_fichier(dir_ / "sortie" / "resume.json");
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>\n", 0), 0u);
+  EXPECT_EQ(page.substr(page.size() - 8), "</html>\n") << "LF line ends, as written";
+  EXPECT_EQ(resume.rfind("{\n  \"format\": \"korvane-resume\",\n", 0), 0u) << resume;
+  EXPECT_NE(resume.find("\"nb_lus\": 2,\n"), std::string::npos) << resume;
+  for (const auto& [nom, contenu] : sans_documents) {
+    EXPECT_TRUE(test::lit_fichier(dir_ / "sortie" / nom) == contenu) << nom;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "sortie"), fs::directory_iterator()),
+            std::ssize(sans_documents) + 2)
+      << "no temporary file is left";
+  EXPECT_EQ(lance(), RESULTAT_OK);
+  EXPECT_EQ(test::lit_fichier(dir_ / "sortie" / "page.html"), page);
+  EXPECT_EQ(test::lit_fichier(dir_ / "sortie" / "resume.json"), resume);
+  fixe_horodatage(nullptr);
+
+  // A later output refused: the page opened before it goes with the run,
+  // and nothing takes its name.
+  fs::remove(dir_ / "sortie" / "page.html");
+  parametres_["FicResume"] = chemin("entree.rpss");
+  EXPECT_EQ(lance(), RESULTAT_RESUME);
+  EXPECT_FALSE(fs::exists(dir_ / "sortie" / "page.html"));
+  // The two naming one file: the second is refused.
+  parametres_["FicResume"] = chemin("sortie/page.html");
+  EXPECT_EQ(lance(), RESULTAT_RESUME);
+  EXPECT_FALSE(fs::exists(dir_ / "sortie" / "page.html"));
+}
+
+#ifndef _WIN32
+// A page that cannot be written in full (the file-size limit stands for a
+// full disk) does not stop the run: it ends with the page's code and its
+// log line, and the earlier page of that name stays whole.
+TEST_F(Traitement, UnePageQuiNePeutEtreEcriteLaissePrecedente) {
+  parametres_["FicRapportHTML"] = chemin("sortie/page.html");
+  parametres_["FicResume"] = chemin("sortie/resume.json");
+  test::ecrit_fichier(dir_ / "sortie" / "page.html", "page précédente");
+  const std::string ini = ecrit_ini();
+  EXPECT_EQ(test::dans_un_fils([&] {
+              std::signal(SIGXFSZ, SIG_IGN);
+              const rlimit limite{16384, 16384};
+              if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) return -1;
+              return lance_traitement(etat_, ini.c_str(), "01122006", "01012008");
+            }),
+            RESULTAT_RAPPORT_HTML);
+  EXPECT_EQ(test::lit_fichier(dir_ / "sortie" / "page.html"), "page précédente");
+  EXPECT_NE(log().find("Erreur d'\xE9"
+                       "criture dans le fichier " +
+                       chemin("sortie/page.html") + "\r\n"),
+            std::string::npos)
+      << log();
+  EXPECT_EQ(log().find("Erreur d'\xE9"
+                       "criture dans le fichier " +
+                       chemin("sortie/resume.json")),
+            std::string::npos)
+      << "the summary fits";
+  EXPECT_NE(test::lit_fichier(dir_ / "sortie" / "resume.json").find("\"nb_lus\": 2,"),
+            std::string::npos);
+  for (const auto& f : fs::directory_iterator(dir_ / "sortie")) {
+    EXPECT_NE(f.path().filename().string().front(), '.') << "temporary left: " << f.path();
+  }
+}
+#endif
 
 // True where the file system itself matches names without regard to case.
 constexpr bool interne_insensible_a_la_casse() {
@@ -1149,6 +1309,7 @@ TEST_F(Traitement, UneSortieQuiMasqueraitUneTableEstRefusee) {
       // name would become the run's geographic codes.
       {"FicNumSejNumSeq", chemin("tables/codegeog.tab"), RESULTAT_NUM_SEJ},
       {"FicRAPSSsor", chemin("tables/CODEGEOG.TAB"), RESULTAT_RAPSS},
+      {"FicResume", chemin("tables/TransInt.tab"), RESULTAT_RESUME},
   };
   fs::remove(dir_ / "tables" / "codegeog.tab");
   const std::string hadghpec = test::lit_fichier(dir_ / "tables" / "HADGHPEC.TAB");
@@ -1190,12 +1351,15 @@ TEST_F(Traitement, SansVerrousDeuxSortiesSurUnFichierSontRefusees) {
       {"FicRAPSSsor", "FicNumSejNumSeq", RESULTAT_NUM_SEJ},
       {"FicLog", "FicErrNonBloq", RESULTAT_ERR_NON_BLOQ},
       {"FicRAPSSsor", "FicDetail", RESULTAT_DETAIL},
+      {"FicRAPSSsor", "FicRapportHTML", RESULTAT_RAPPORT_HTML},
+      {"FicRapportHTML", "FicResume", RESULTAT_RESUME},
   };
   fait_echouer_verrous(true);
   for (const Cas& k : cas) {
     fs::remove_all(dir_ / "sortie");
     fs::create_directories(dir_ / "sortie");
     const std::string avant = parametres_[k.seconde];
+    if (parametres_[k.premiere].empty()) parametres_[k.premiere] = chemin("sortie/commun");
     parametres_[k.seconde] = parametres_[k.premiere];
     EXPECT_EQ(lance(), k.resultat) << k.premiere << " = " << k.seconde;
     const std::string commun = test::lit_fichier(parametres_[k.premiere]);
@@ -1207,7 +1371,7 @@ TEST_F(Traitement, SansVerrousDeuxSortiesSurUnFichierSontRefusees) {
       EXPECT_EQ(commun, "") << k.premiere;
     }
     parametres_[k.seconde] = avant;
-    parametres_.erase("FicDetail");
+    for (const Facultative& f : FACULTATIVES) parametres_.erase(f.cle);
   }
   // The streams themselves no longer exclude each other: the check above is
   // what refused the second output.
@@ -1230,8 +1394,10 @@ TEST_F(Traitement, UnTubeAuLieuDUnFichierNeBloqueRien) {
     const char* cle;
     int resultat;
   };
-  for (const Cas& k : {Cas{"FicDiff", RESULTAT_DIFF}, Cas{"FicLog", RESULTAT_LOG},
-                       Cas{"FicDetail", RESULTAT_DETAIL}}) {
+  for (const Cas& k :
+       {Cas{"FicDiff", RESULTAT_DIFF}, Cas{"FicLog", RESULTAT_LOG},
+        Cas{"FicDetail", RESULTAT_DETAIL}, Cas{"FicRapportHTML", RESULTAT_RAPPORT_HTML},
+        Cas{"FicResume", RESULTAT_RESUME}}) {
     const std::string avant = parametres_.count(k.cle) != 0 ? parametres_[k.cle] : "";
     parametres_[k.cle] = tube;
     EXPECT_EQ(test::dans_un_fils([&] { return lance(); }), k.resultat) << k.cle;

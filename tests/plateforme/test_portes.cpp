@@ -69,16 +69,19 @@ TEST(SortieEntiere, RemplaceSeulementUneFoisFermeeEtSansTemporaire) {
     abandonnee->ecrit("perdue");
   }
   EXPECT_EQ(test::lit_octets(page), "a\r\nb\r\n");
-  // A new file appears only once complete.
+  // A new file is held empty from the opening and complete once closed; one
+  // that is dropped unwritten leaves nothing.
   const std::string neuve = rep / "neuve.html";
   auto sortie = ouvre_sortie_entiere(neuve, FinsDeLigne::telles_quelles);
   ASSERT_TRUE(sortie);
   sortie->ecrit("x");
-  EXPECT_FALSE(fs::exists(neuve));
+  sortie->vide();
+  EXPECT_EQ(test::lit_octets(neuve), "");
   EXPECT_TRUE(sortie->ferme());
   EXPECT_EQ(test::lit_octets(neuve), "x");
+  ouvre_sortie_entiere(rep / "abandonnee.html", FinsDeLigne::telles_quelles)->ecrit("perdue");
   EXPECT_EQ(autres_fichiers(rep, {"page.html", "neuve.html"}), std::vector<std::string>{})
-      << "no temporary file is left";
+      << "no temporary file is left, nor a new file that was not written";
   // Neither a directory nor a path ending with a separator is a file.
   EXPECT_FALSE(ouvre_sortie_entiere(rep.chemin().string(), FinsDeLigne::telles_quelles));
   EXPECT_FALSE(ouvre_sortie_entiere(rep / "absent/page.html", FinsDeLigne::telles_quelles));
@@ -102,6 +105,26 @@ TEST(SortieEntiere, UnFichierTenuParUnAutreFluxResteIntact) {
   }
   EXPECT_EQ(test::lit_octets(entree), "lignes\n");
   EXPECT_TRUE(ouvre_sortie_entiere(entree, FinsDeLigne::telles_quelles)) << "free again";
+}
+
+// From its opening to its close, a whole output holds its path, new or not,
+// as a run's output does: no other stream writes it, reads it as an input,
+// or replaces it meanwhile.
+TEST(SortieEntiere, TientSonCheminJusquASaFermeture) {
+  RepertoireTemporaire rep;
+  const std::string existante = rep / "existante.json";
+  test::ecrit_octets(existante, "avant");
+  for (const std::string& chemin : {existante, rep / "neuve.json"}) {
+    auto sortie = ouvre_sortie_entiere(chemin, FinsDeLigne::telles_quelles);
+    ASSERT_TRUE(sortie) << chemin;
+    EXPECT_FALSE(ouvre_texte_ecriture(chemin)) << chemin;
+    EXPECT_FALSE(ouvre_texte_lecture(chemin)) << chemin;
+    EXPECT_FALSE(ouvre_sortie_entiere(chemin, FinsDeLigne::telles_quelles)) << chemin;
+    sortie->ecrit("écrit");
+    EXPECT_TRUE(sortie->ferme()) << chemin;
+    EXPECT_EQ(test::lit_octets(chemin), "écrit");
+    EXPECT_TRUE(ouvre_texte_lecture(chemin)) << "free once closed: " << chemin;
+  }
 }
 
 #ifndef _WIN32

@@ -11,8 +11,8 @@
 #      both conventions, and compares every output file, byte for byte, with
 #      the Linux build's and with the expected files;
 #   4. gives both builds INI files whose run files cannot be opened, or name
-#      another file of the run, and compares the result codes (7, 1 to 6, 8)
-#      and the files left behind;
+#      another file of the run, and compares the result codes (7, 1 to 6, 8,
+#      12) and the files left behind;
 #   5. runs the unit tests under Wine, but for those listed in
 #      tests/windows/exclusions-wine.txt.
 #
@@ -429,6 +429,10 @@ ini_ouverture() {
       [[ $k == "$cle" ]] && v=$valeur
       printf '%s=%s\r\n' "$k" "$v"
     done
+    # An optional output, set only to be refused.
+    case $cle in
+      FicDetail | FicRapportHTML | FicResume) printf '%s=%s\r\n' "$cle" "$valeur" ;;
+    esac
   } >"$dossier/korvane.ini"
 }
 
@@ -491,6 +495,13 @@ verifie "genere_rapss.exe refuse un répertoire à la place d'un fichier" \
   refus_windows dossier FicErrBloq tables "c'est un répertoire, pas un fichier"
 verifie "genere_rapss.exe refuse la sortie qui écraserait une table" \
   refus_windows table FicDiff tables/hadghpec.tab "écraserait la table hadghpec.tab"
+
+# The summary, written whole, under the same rules (the page's code differs
+# between the library, 11, and the command, 73: the unit tests under Wine
+# check it).
+ouverture FicResume 12 korvane.ini FicResume absent/resume.json
+ouverture FicResume-entree 12 korvane.ini FicResume entree.rpss
+ouverture FicResume-table 12 korvane.ini FicResume tables/HADGHPEC.TAB
 printf '  (%d s)\n' $((SECONDS - debut))
 
 # ------------------------------------------------------------------------

@@ -1,7 +1,8 @@
-// Pieces of the HTML report that the browser test does not reach: the text
+// Pieces of the HTML page that the browser test does not reach: the text
 // of the run's bytes in the page, the percentages, the cut of long lists of
-// records, and a run on a fixed day (the example runs on today's date).
-#include "page_html.h"
+// records, the time stamp, and a run on a fixed day (the example runs on
+// today's date).
+#include "lot/page_html.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,13 @@
 #include <vector>
 
 #include "enreg_test.h"
+#include "lot/contexte.h"
+#include "lot/traitement.h"
 #include "plateforme/plateforme.h"
 #include "rpss/erreurs.h"
-#include "suivi.h"
 #include "tables_test.h"
 
-namespace korvane::commande {
+namespace korvane {
 namespace {
 
 std::size_t occurrences(const std::string& texte, const std::string& motif) {
@@ -31,7 +33,7 @@ TEST(PageHtml, TexteDesFichiersDuTraitement) {
   // Windows-1252 bytes in UTF-8, markup escaped, control characters and the
   // bytes without a character replaced.
   EXPECT_EQ(texte_html("S\xE9jour <1> & \"2\" \x80"), "Séjour &lt;1&gt; &amp; &quot;2&quot; €");
-  EXPECT_EQ(texte_html(std::string("a\x01\x81\x7F", 4)), "a\uFFFD\uFFFD\uFFFD");
+  EXPECT_EQ(texte_html(std::string("a\x01\x81\x7F\x1B[2J", 8)), "a\uFFFD\uFFFD\uFFFD\uFFFD[2J");
 }
 
 TEST(PageHtml, PourcentagesCommeLeRapport) {
@@ -52,9 +54,16 @@ TEST(PageHtml, ListesLonguesCoupees) {
     DonneesRapport donnees;
     CompteConstat& code = donnees.constats[libelle_controle(27)];
     code.nature = NatureConstat::hors_periode;
-    for (int i = 1; i <= n; ++i) code.enregistrements.ajoute({"S" + std::to_string(i), i, {}, {}});
+    for (int i = 1; i <= n; ++i) {
+      // Appended rather than `"S" + std::to_string(i)`, which GCC 12 reports
+      // under -Wrestrict in optimised builds (a false positive, GCC bug
+      // 105329).
+      std::string sejour = std::to_string(i);
+      sejour.insert(0, 1, 'S');
+      code.enregistrements.ajoute({sejour, i, {}, {}});
+    }
     donnees.retenus[27] = n;
-    return page_html(donnees, {etat.get(), "korvane.ini", "", "aujourd'hui", 0});
+    return page_html(donnees, {etat.get(), "korvane.ini", std::nullopt});
   };
   const std::string page = page_de(250);
   EXPECT_EQ(occurrences(page, "<li data-sejour="), Regroupement::MAX_RENVOIS);
@@ -105,8 +114,7 @@ TEST(PageHtml, CeQueLaCollecteCompte) {
   auto etat = std::make_unique<EtatBibliotheque>();
   etat->contexte.nb_lus = 2;
   etat->contexte.nb_rapss_ecrits = 2;
-  const std::string page =
-      page_html(collecte.donnees(), {etat.get(), "korvane.ini", "", "aujourd'hui", 0});
+  const std::string page = page_html(collecte.donnees(), {etat.get(), "korvane.ini", std::nullopt});
   for (const char* attendu : {
            "data-code=\"E03\" data-genre=\"execution\" data-nombre=\"2\"",
            "data-code=\"504\" data-genre=\"non bloquante\" data-nombre=\"1\"",
@@ -117,6 +125,22 @@ TEST(PageHtml, CeQueLaCollecteCompte) {
        }) {
     EXPECT_NE(page.find(attendu), std::string::npos) << attendu;
   }
+}
+
+// The one element of the page that the clock gives, in the footer: the
+// same run at the same minute gives the same page.
+TEST(PageHtml, HorodatageDansLePiedDePage) {
+  auto etat = std::make_unique<EtatBibliotheque>();
+  const Horodatage veille_de_noel{2026, 12, 24, 9, 5};
+  const std::string page = page_html({}, {etat.get(), "korvane.ini", veille_de_noel});
+  EXPECT_NE(page.find("<footer>Page produite par Korvane " KORVANE_VERSION " le <time "
+                      "datetime=\"2026-12-24T09:05\">24/12/2026 à 09:05</time>."),
+            std::string::npos)
+      << page.substr(page.find("<footer>"));
+  EXPECT_EQ(page_html({}, {etat.get(), "korvane.ini", veille_de_noel}), page);
+  EXPECT_NE(page_html({}, {etat.get(), "korvane.ini", std::nullopt})
+                .find("le <time>une date inconnue</time>."),
+            std::string::npos);
 }
 
 TEST(PageHtml, Code500ParmiLesNonBloquants) {
@@ -140,17 +164,17 @@ TEST(PageHtml, Code500ParmiLesNonBloquants) {
                                  {"FicLog", "sortie/log.txt"},
                                  {"FicErrBloq", "sortie/bloq.txt"},
                                  {"FicErrNonBloq", "sortie/nonbloq.txt"},
-                                 {"FicNumSejNumSeq", "sortie/numsej.txt"}}) {
+                                 {"FicNumSejNumSeq", "sortie/numsej.txt"},
+                                 {"FicRapportHTML", "page.html"}}) {
     reglages += std::string("\n") + cle + "=" + (dir / nom).string();
   }
   test::ecrit_fichier(ini, reglages + "\n");
 
   fixe_date_du_jour("20061231");
-  SuiviCommande suivi(true);
-  const int resultat = suivi.lance(ini.c_str(), "01122006", "01012008");
+  auto etat = std::make_unique<EtatBibliotheque>();
+  const int resultat = lance_traitement(*etat, ini.c_str(), "01122006", "01012008");
   fixe_date_du_jour(nullptr);
   ASSERT_EQ(resultat, 0);
-  ASSERT_EQ(suivi.ecrit_html((dir / "page.html").string(), ini.c_str(), "", 0), "");
   const std::string page = test::lit_fichier(dir / "page.html");
   const std::size_t bloquants = page.find("<section id=\"codes-bloquants\">");
   const std::size_t non_bloquants = page.find("<section id=\"codes-non-bloquants\">");
@@ -163,4 +187,4 @@ TEST(PageHtml, Code500ParmiLesNonBloquants) {
 }
 
 }  // namespace
-}  // namespace korvane::commande
+}  // namespace korvane

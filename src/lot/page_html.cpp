@@ -1,25 +1,23 @@
-#include "page_html.h"
+#include "lot/page_html.h"
 
 #include <algorithm>
 #include <charconv>
-#include <filesystem>
+#include <cstdio>
 #include <initializer_list>
 #include <map>
-#include <system_error>
 #include <utility>
 #include <vector>
 
-#include "groupage/tables.h"
-#include "plateforme/cp1252.h"
+#include "genere_rapss.h"
+#include "lot/contexte.h"
+#include "lot/traitement.h"
+#include "plateforme/chemins.h"
 #include "rapss/code_geo.h"
 #include "rpss/erreurs.h"
 #include "rpss/libelles.h"
-#include "texte_utf8.h"
 
-namespace korvane::commande {
+namespace korvane {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::string_view GHPC_SANS_GROUPAGE = "9999";
 
@@ -80,30 +78,6 @@ footer { margin-top: 2rem; color: var(--doux); font-size: .8rem; border-top: 1px
 }
 )";
 
-// UTF-8 text of the program itself, escaped for HTML.
-std::string echappe(std::string_view utf8) {
-  std::string sortie;
-  for (char c : utf8) {
-    switch (c) {
-      case '&':
-        sortie += "&amp;";
-        break;
-      case '<':
-        sortie += "&lt;";
-        break;
-      case '>':
-        sortie += "&gt;";
-        break;
-      case '"':
-        sortie += "&quot;";
-        break;
-      default:
-        sortie += c;
-    }
-  }
-  return sortie;
-}
-
 // 1234567 as "1 234 567", with no-break spaces.
 std::string nombre(std::int64_t valeur) {
   const bool negatif = valeur < 0;
@@ -141,43 +115,65 @@ std::string barre(std::int64_t part, std::int64_t total, std::string_view classe
          std::string(classe) + "\" width=\"" + largeur + "\" height=\"10\"/></svg>";
 }
 
-// The Windows-1252 text of a setting, cut at its first zero byte like the
-// report prints it.
-std::string_view reglage(const std::string& valeur) {
-  return std::string_view(valeur.c_str());
+// UTF-8 text from outside the program (a record's bytes, a path), for the
+// page: each control character, C0, DEL or C1, shown as U+FFFD; escaped.
+// The bytes between two that change are copied as one run.
+std::string utf8_html(std::string_view utf8) {
+  std::string sortie;
+  sortie.reserve(utf8.size());
+  std::size_t debut = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto octet = static_cast<unsigned char>(utf8[i]);
+    std::string_view remplacant;
+    std::size_t longueur = 1;
+    if (octet < 0x20 || octet == 0x7F) {
+      remplacant = "\uFFFD";
+    } else if (octet == 0xC2 && i + 1 < utf8.size() &&
+               static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
+      remplacant = "\uFFFD";
+      longueur = 2;
+    } else if (octet == '&') {
+      remplacant = "&amp;";
+    } else if (octet == '<') {
+      remplacant = "&lt;";
+    } else if (octet == '>') {
+      remplacant = "&gt;";
+    } else if (octet == '"') {
+      remplacant = "&quot;";
+    } else {
+      continue;
+    }
+    sortie.append(utf8.substr(debut, i - debut));
+    sortie += remplacant;
+    i += longueur - 1;
+    debut = i + 1;
+  }
+  sortie.append(utf8.substr(debut));
+  return sortie;
 }
 
 // A path as the system's bytes (a setting, an argument), shown in the page:
-// decoded once into UTF-8, a control character shown as U+FFFD, escaped.
+// decoded once into UTF-8.
 std::string chemin_html(std::string_view octets) {
-  std::string sortie;
-  for (const char c : chemin_en_utf8(octets)) {
-    const auto octet = static_cast<unsigned char>(c);
-    if (octet < 0x20 || octet == 0x7F) {
-      sortie += "\uFFFD";
-    } else {
-      sortie += c;
-    }
-  }
-  return echappe(sortie);
+  return utf8_html(chemin_en_utf8(octets));
 }
 
-// The absolute form of a path as the run opened it (relative to the current
-// directory), as the system's bytes.
-std::string chemin_absolu(std::string_view octets) {
-  if (octets.empty()) return {};
-  std::error_code erreur;
-  const fs::path absolu = fs::absolute(chemin_fs(octets), erreur);
-  return erreur ? std::string(octets) : octets_chemin(absolu.lexically_normal());
+// The full path of a setting or an argument, shown in the page.
+std::string chemin_complet_html(std::string_view octets) {
+  return chemin_html(chemin_complet_normalise(octets));
 }
 
-std::string version_classification(const ResultatGroupage& r) {
-  std::string texte;
-  for (char c : r.version_classification) {
-    if (c == '\0') break;
-    texte += c;
-  }
-  return texte;
+// "Page produite par Korvane 1.4.0 le <time ...>24/12/2026 à 15:40</time>."
+std::string horodatage_html(const std::optional<Horodatage>& h) {
+  if (!h) return "<time>une date inconnue</time>";
+  char attribut[64];
+  char texte[64];
+  std::snprintf(attribut, sizeof attribut, "%04d-%02d-%02dT%02d:%02d", h->annee, h->mois, h->jour,
+                h->heure, h->minute);
+  std::snprintf(texte, sizeof texte, "%02d/%02d/%04d à %02d:%02d", h->jour, h->mois, h->annee,
+                h->heure, h->minute);
+  return std::string("<time datetime=\"") + attribut + "\">" + texte + "</time>";
 }
 
 // The records behind a count, each with the field and value of its finding;
@@ -218,7 +214,7 @@ class Page {
   std::string produit() {
     h_ += "<!DOCTYPE html>\n<html lang=\"fr\">\n<head>\n<meta charset=\"utf-8\">\n";
     h_ += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
-    h_ += "<title>Rapport d'exécution KORVANE — " + texte_html(reglage(c_.FicRPSSorig)) +
+    h_ += "<title>Rapport d'exécution KORVANE — " + texte_html(texte_reglage(c_.FicRPSSorig)) +
           "</title>\n<style>" + std::string(STYLE) + "</style>\n</head>\n<body>\n";
     entete();
     chiffres();
@@ -230,7 +226,8 @@ class Page {
     zones();
     comparaison();
     parametres();
-    h_ += "<footer>Page produite par genere_rapss (Korvane 1.4) le " + echappe(x_.produite_le) +
+    h_ += "<footer>Page produite par Korvane " KORVANE_VERSION_TEXTE " le " +
+          horodatage_html(x_.produite_le) +
           ". Elle ne dépend d'aucun fichier ni d'aucun programme : elle s'imprime telle "
           "qu'elle s'affiche.</footer>\n</body>\n</html>\n";
     return std::move(h_);
@@ -241,7 +238,7 @@ class Page {
     h_ +=
         "<header>\n<h1>Rapport d'exécution KORVANE</h1>\n<p class=\"sous-titre\">Fichier "
         "<b>" +
-        texte_html(reglage(c_.FicRPSSorig)) + "</b>, période du " +
+        texte_html(texte_reglage(c_.FicRPSSorig)) + "</b>, période du " +
         date_affichee({c_.date_debut_periode.data(), c_.date_debut_periode.size()}) + " au " +
         date_affichee({c_.date_fin_periode.data(), c_.date_fin_periode.size()}) +
         " (bornes exclues) · FINESS juridique <b>" + texte_html(c_.finess_juridique_lu.data()) +
@@ -561,7 +558,7 @@ class Page {
   void comparaison() {
     h_ += "<section id=\"comparaison\">\n<h2>Conformité du groupage fourni</h2>\n";
     if (c_.nb_h12 == 0) {
-      h_ += "<p class=\"vide\">Le fichier d'entrée " + texte_html(reglage(c_.FicRPSSorig)) +
+      h_ += "<p class=\"vide\">Le fichier d'entrée " + texte_html(texte_reglage(c_.FicRPSSorig)) +
             " ne contient que des RPSS non groupés : il n'y a rien à comparer.</p>\n</section>\n";
       return;
     }
@@ -608,7 +605,7 @@ class Page {
 
   void parametre(std::string_view cle, const std::string& valeur, std::string_view role,
                  bool chemin = true) {
-    const std::string_view v = reglage(valeur);
+    const std::string_view v = texte_reglage(valeur);
     h_ += "<tr data-cle=\"" + std::string(cle) + "\"><th>" + std::string(cle) + "</th><td>" +
           std::string(role) + "</td><td class=\"chemin\">";
     if (v.empty()) {
@@ -617,7 +614,7 @@ class Page {
       h_ += texte_html(v);
     }
     h_ += "</td><td class=\"chemin\">";
-    if (chemin) h_ += chemin_html(chemin_absolu(v));
+    if (chemin) h_ += chemin_complet_html(v);
     h_ += "</td></tr>\n";
   }
 
@@ -625,7 +622,7 @@ class Page {
     h_ +=
         "<section id=\"parametres\">\n<h2>Paramètres du traitement</h2>\n<dl "
         "class=\"parametres\">\n<dt>Fichier INI</dt><dd class=\"chemin\">" +
-        chemin_html(x_.fichier_ini) + " (" + chemin_html(chemin_absolu(x_.fichier_ini)) +
+        chemin_html(x_.fichier_ini) + " (" + chemin_complet_html(x_.fichier_ini) +
         ")</dd>\n<dt>Période</dt><dd>du " +
         date_affichee({c_.date_debut_periode.data(), c_.date_debut_periode.size()}) + " au " +
         date_affichee({c_.date_fin_periode.data(), c_.date_fin_periode.size()}) +
@@ -640,17 +637,7 @@ class Page {
     h_ +=
         "<h3>Réglages de la section [KORVANE]</h3>\n<table class=\"reglages\">\n<thead><tr><th>"
         "Clé</th><th>Rôle</th><th>Valeur</th><th>Chemin complet</th></tr></thead>\n<tbody>\n";
-    parametre("FicRPSSorig", c_.FicRPSSorig, "nom du fichier RPSS d'origine, cité par le rapport",
-              false);
-    parametre("FicRAPSSent", c_.FicRAPSSent, "fichier d'entrée, lu ligne à ligne");
-    parametre("FicRAPSSsor", c_.FicRAPSSsor, "fichier RAPSS produit");
-    parametre("FicDiff", c_.FicDiff, "différences de groupage");
-    parametre("FicLog", c_.FicLog, "journal et rapport d'exécution");
-    parametre("RepTab", c_.RepTab, "répertoire des tables de référence");
-    parametre("FicErrBloq", c_.FicErrBloq, "erreurs bloquantes");
-    parametre("FicErrNonBloq", c_.FicErrNonBloq, "erreurs non bloquantes");
-    parametre("FicNumSejNumSeq", c_.FicNumSejNumSeq, "correspondance des numéros de séjour");
-    parametre("FicDetail", x_.fichier_detail, "détail des anomalies (facultatif, ou --detail)");
+    for (const Reglage& r : reglages()) parametre(r.cle, c_.*r.membre, r.role, r.chemin);
     h_ +=
         "</tbody>\n</table>\n<p class=\"note\">Un chemin relatif est pris dans le répertoire "
         "courant de la commande ; la dernière colonne le donne en entier.</p>\n";
@@ -658,16 +645,12 @@ class Page {
     h_ +=
         "<h3>Tables de référence</h3>\n<table class=\"tables\">\n<thead><tr><th>Table</th><th "
         "class=\"n\">Taille (octets)</th><th>Chemin complet</th></tr></thead>\n<tbody>\n";
-    for (std::string_view nom :
-         {NOM_TRANSSTD, NOM_HADGHPEC, NOM_TRANSINT, NOM_REFFGHAD, NOM_DIAGCTRL, NOM_CODEGEOG}) {
-      const std::string chemin = std::string(reglage(c_.RepTab)) + std::string(nom);
-      std::error_code erreur;
-      const auto taille = fs::file_size(chemin_fs(chemin), erreur);
-      h_ += "<tr data-table=\"" + std::string(nom) + "\"><td class=\"code\">" + std::string(nom) +
-            "</td><td class=\"n\">" +
-            (erreur ? std::string("<span class=\"vide\">absente ou illisible</span>")
-                    : nombre(static_cast<std::int64_t>(taille))) +
-            "</td><td class=\"chemin\">" + chemin_html(chemin_absolu(chemin)) + "</td></tr>\n";
+    for (const TableDecrite& t : tables_decrites(c_.RepTab)) {
+      h_ += "<tr data-table=\"" + std::string(t.nom) + "\"><td class=\"code\">" +
+            std::string(t.nom) + "</td><td class=\"n\">" +
+            (t.taille ? nombre(static_cast<std::int64_t>(*t.taille))
+                      : std::string("<span class=\"vide\">absente ou illisible</span>")) +
+            "</td><td class=\"chemin\">" + chemin_complet_html(t.chemin) + "</td></tr>\n";
     }
     h_ +=
         "</tbody>\n</table>\n<p class=\"note\">La version de la classification est lue dans "
@@ -685,28 +668,7 @@ class Page {
 }  // namespace
 
 std::string texte_html(std::string_view cp1252) {
-  std::string sortie;
-  for (unsigned char c : cp1252) {
-    char32_t point = point_cp1252(c);
-    if (point < 0x20 || point == 0x7F || (point == 0 && c != 0)) point = U'\uFFFD';
-    switch (point) {
-      case U'&':
-        sortie += "&amp;";
-        break;
-      case U'<':
-        sortie += "&lt;";
-        break;
-      case U'>':
-        sortie += "&gt;";
-        break;
-      case U'"':
-        sortie += "&quot;";
-        break;
-      default:
-        ajoute_utf8(sortie, point);
-    }
-  }
-  return sortie;
+  return utf8_html(utf8_depuis_cp1252(cp1252, U'\uFFFD'));
 }
 
 std::string pourcentage_fr(std::int64_t valeur, std::int64_t base) {
@@ -725,4 +687,4 @@ std::string page_html(const DonneesRapport& donnees, const DescriptionExecution&
   return Page(donnees, execution).produit();
 }
 
-}  // namespace korvane::commande
+}  // namespace korvane

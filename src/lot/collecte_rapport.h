@@ -1,22 +1,29 @@
-// What the HTML report of a run shows beyond the counters of the execution
-// report: every finding of the run (the rows of the detail file, received as
-// they are made) grouped by code with the records behind each, the return
-// codes, the GHPCs and tariff zones given, and the records behind each
-// outcome of the grouping comparison. Gathered while the run goes.
-#ifndef KORVANE_OUTILS_GENERE_RAPSS_COLLECTE_RAPPORT_H_
-#define KORVANE_OUTILS_GENERE_RAPSS_COLLECTE_RAPPORT_H_
+// What the HTML page (FicRapportHTML, lot/page_html.h) and the JSON summary
+// (FicResume, lot/resume.h) of a run show beyond the counters of the
+// execution report: every finding of the run (the rows of the detail file,
+// received as they are made) grouped by code with the records behind each,
+// the return codes, the GHPCs and tariff zones given, and the records behind
+// each outcome of the grouping comparison. Gathered while the run goes by a
+// listener that the run makes when either document is asked for.
+#ifndef KORVANE_LOT_COLLECTE_RAPPORT_H_
+#define KORVANE_LOT_COLLECTE_RAPPORT_H_
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lot/constats.h"
 #include "lot/trace.h"
+#include "plateforme/plateforme.h"
 
-namespace korvane::commande {
+namespace korvane {
+
+struct EtatBibliotheque;
 
 // A record behind a count: its stay number and its line in the input, with
 // the field and the value of the finding when it has them (Windows-1252);
@@ -94,6 +101,27 @@ class CollecteRapport final : public TraceLot {
 // comparison section shows those).
 bool constat_de_comparaison(const Libelle& libelle);
 
-}  // namespace korvane::commande
+// What the page and the summary say of the run beside what the listener
+// gathered.
+struct DescriptionExecution {
+  const EtatBibliotheque* etat = nullptr;  // the run's state once it has ended
+  std::string fichier_ini;                 // as the caller gave it
+  std::optional<Horodatage> produite_le;   // when the page was made (the summary has no time)
+};
 
-#endif  // KORVANE_OUTILS_GENERE_RAPSS_COLLECTE_RAPPORT_H_
+// One reference table of the run as the page and the summary describe it:
+// its name, its path (the tables directory followed by the name) and its
+// size, none when it cannot be read.
+struct TableDecrite {
+  std::string_view nom;
+  std::string chemin;
+  std::optional<std::uintmax_t> taille;
+};
+
+// The six tables of the tables directory `repertoire` (as the run appends
+// names to it), in the order of the openings, codegeog.tab last.
+std::vector<TableDecrite> tables_decrites(const std::string& repertoire);
+
+}  // namespace korvane
+
+#endif  // KORVANE_LOT_COLLECTE_RAPPORT_H_

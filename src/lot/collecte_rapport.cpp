@@ -1,12 +1,18 @@
-#include "collecte_rapport.h"
+#include "lot/collecte_rapport.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
+#include "groupage/tables.h"
+#include "lot/traitement.h"
+#include "plateforme/chemins.h"
+#include "rapss/code_geo.h"
 #include "rpss/enreg_rpss.h"
 
-namespace korvane::commande {
+namespace korvane {
 
 void Regroupement::ajoute(Renvoi renvoi) {
   ++nombre;
@@ -82,4 +88,17 @@ void CollecteRapport::enregistrement_traite(const EnregistrementTraite& e) {
   }
 }
 
-}  // namespace korvane::commande
+std::vector<TableDecrite> tables_decrites(const std::string& repertoire) {
+  std::vector<TableDecrite> tables;
+  for (std::string_view nom :
+       {NOM_TRANSSTD, NOM_HADGHPEC, NOM_TRANSINT, NOM_REFFGHAD, NOM_DIAGCTRL, NOM_CODEGEOG}) {
+    TableDecrite table{nom, std::string(texte_reglage(repertoire)) + std::string(nom), {}};
+    std::error_code erreur;
+    const auto taille = std::filesystem::file_size(chemin_fs(table.chemin), erreur);
+    if (!erreur) table.taille = taille;
+    tables.push_back(std::move(table));
+  }
+  return tables;
+}
+
+}  // namespace korvane
