@@ -21,38 +21,10 @@ void ajoute_utf8(std::string& sortie, char32_t point) {
 }
 
 bool est_utf8(std::string_view texte) {
-  std::size_t i = 0;
-  while (i < texte.size()) {
-    const auto c = static_cast<unsigned char>(texte[i]);
-    std::size_t suite = 0;
-    char32_t point = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    if ((c & 0xE0) == 0xC0) {
-      suite = 1;
-      point = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      suite = 2;
-      point = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      suite = 3;
-      point = c & 0x07;
-    } else {
-      return false;
-    }
-    if (texte.size() - i <= suite) return false;
-    for (std::size_t k = 1; k <= suite; ++k) {
-      const auto octet = static_cast<unsigned char>(texte[i + k]);
-      if ((octet & 0xC0) != 0x80) return false;
-      point = (point << 6) | (octet & 0x3F);
-    }
-    constexpr char32_t MINIMUM[] = {0, 0x80, 0x800, 0x10000};
-    if (point < MINIMUM[suite] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
-      return false;
-    }
-    i += suite + 1;
+  while (!texte.empty()) {
+    const CaractereUtf8 c = decode_utf8(texte);
+    if (c.longueur == 0) return false;
+    texte.remove_prefix(c.longueur);
   }
   return true;
 }

@@ -32,6 +32,49 @@ constexpr char32_t point_cp1252(unsigned char octet) {
   return octet;
 }
 
+// One character of UTF-8 at the start of `texte`: its code point and the
+// number of bytes it takes. `longueur` is 0 when those bytes are not
+// well-formed UTF-8: a byte that cannot start a character, a continuation
+// byte missing or cut short by the end of `texte`, an overlong form, a
+// surrogate or a point beyond U+10FFFF. The one decoder of the library, at
+// compile time (the literal below) as at run time.
+struct CaractereUtf8 {
+  char32_t point = 0;
+  std::size_t longueur = 0;
+};
+
+constexpr CaractereUtf8 decode_utf8(std::string_view texte) {
+  if (texte.empty()) return {};
+  const auto premier = static_cast<unsigned char>(texte[0]);
+  std::size_t suite = 0;
+  char32_t point = 0;
+  if (premier < 0x80) return {premier, 1};
+  if ((premier & 0xE0) == 0xC0) {
+    suite = 1;
+    point = premier & 0x1F;
+  } else if ((premier & 0xF0) == 0xE0) {
+    suite = 2;
+    point = premier & 0x0F;
+  } else if ((premier & 0xF8) == 0xF0) {
+    suite = 3;
+    point = premier & 0x07;
+  } else {
+    return {};
+  }
+  if (texte.size() <= suite) return {};
+  for (std::size_t k = 1; k <= suite; ++k) {
+    const auto octet = static_cast<unsigned char>(texte[k]);
+    if ((octet & 0xC0) != 0x80) return {};
+    point = (point << 6) | (octet & 0x3F);
+  }
+  // Overlong forms have a code point below what their length allows.
+  constexpr char32_t MINIMUM[] = {0, 0x80, 0x800, 0x10000};
+  if (point < MINIMUM[suite] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
+    return {};
+  }
+  return {point, suite + 1};
+}
+
 namespace cp1252_detail {
 
 // Reached only during constant evaluation, where calling it is an error:
@@ -74,36 +117,13 @@ consteval TexteCp1252<N> convertit(const LitteralUtf8<N>& source) {
   const std::size_t fin = N - 1;  // the terminator is not converted
   std::size_t i = 0;
   while (i < fin) {
-    const auto premier = static_cast<unsigned char>(source.octets[i]);
-    std::size_t suite = 0;
-    char32_t point = 0;
-    if (premier < 0x80) {
-      point = premier;
-    } else if ((premier & 0xE0) == 0xC0) {
-      suite = 1;
-      point = premier & 0x1F;
-    } else if ((premier & 0xF0) == 0xE0) {
-      suite = 2;
-      point = premier & 0x0F;
-    } else if ((premier & 0xF8) == 0xF0) {
-      suite = 3;
-      point = premier & 0x07;
-    } else {
+    const CaractereUtf8 c = decode_utf8(std::string_view(source.octets + i, fin - i));
+    if (c.longueur == 0) {
       utf8_invalide();
+      return sortie;
     }
-    if (i + suite >= fin && suite != 0) utf8_invalide();
-    for (std::size_t k = 1; k <= suite; ++k) {
-      const auto octet = static_cast<unsigned char>(source.octets[i + k]);
-      if ((octet & 0xC0) != 0x80) utf8_invalide();
-      point = (point << 6) | (octet & 0x3F);
-    }
-    // Overlong forms have a code point below what their length allows.
-    if ((suite == 1 && point < 0x80) || (suite == 2 && point < 0x800) ||
-        (suite == 3 && point < 0x10000)) {
-      utf8_invalide();
-    }
-    sortie.octets[sortie.taille++] = static_cast<char>(octet_de(point));
-    i += suite + 1;
+    sortie.octets[sortie.taille++] = static_cast<char>(octet_de(c.point));
+    i += c.longueur;
   }
   return sortie;
 }

@@ -12,6 +12,7 @@
 
 #include "outils_test.h"
 #include "plateforme/chemins.h"
+#include "plateforme/cp1252.h"
 #include "plateforme/plateforme.h"
 
 #ifndef _WIN32
@@ -276,6 +277,12 @@ TEST(Chemins, EnUtf8UneSeuleFois) {
   EXPECT_FALSE(est_utf8("\xE9t\xE9"));
   EXPECT_FALSE(est_utf8("\xC0\xAF")) << "overlong";
   EXPECT_FALSE(est_utf8("\xED\xA0\x80")) << "surrogate";
+  EXPECT_FALSE(est_utf8("\xC3")) << "cut short by the end";
+  EXPECT_FALSE(est_utf8("\xF4\x90\x80\x80")) << "beyond U+10FFFF";
+  EXPECT_TRUE(est_utf8("\xF0\x9F\x93\x84 \xE2\x82\xAC"));
+  // The decoder of the compile-time literal is the same one.
+  static_assert(decode_utf8("\xE2\x82\xAC").point == 0x20AC);
+  static_assert(decode_utf8("\xE2\x82").longueur == 0);
 }
 
 }  // namespace
