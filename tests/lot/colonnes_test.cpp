@@ -143,9 +143,14 @@ TEST(Colonnes, UnCsvDeQuatreColonnesSansFormule) {
 // The layout of one output as the guide shows it (Markdown, UTF-8): a table
 // of its fields, then its notes, one item each.
 std::string disposition_markdown(const Disposition& d) {
+  // Each '|' of a cell escaped, appended rather than inserted (GCC 12 at -O3
+  // takes an insert into a string for an overlapping copy, -Wrestrict).
   const auto texte = [](std::string_view cp1252) {
-    std::string t = utf8_depuis_cp1252(cp1252, U'?');
-    for (std::size_t p = 0; (p = t.find('|', p)) != std::string::npos; p += 2) t.insert(p, "\\");
+    std::string t;
+    for (const char c : utf8_depuis_cp1252(cp1252, U'?')) {
+      if (c == '|') t += '\\';
+      t += c;
+    }
     return t;
   };
   std::string md = "| Position | Largeur | Champ | Contenu |\n| ---: | ---: | --- | --- |\n";
