@@ -612,47 +612,46 @@ std::unique_ptr<FluxTexteSortie> ouvre_sortie_entiere(const std::string& chemin,
     return echoue(echec, RaisonOuverture::repertoire);
   }
   if (existe && est_peripherique(chemin)) return echoue(echec, RaisonOuverture::pas_un_fichier);
-}
-// A file that another handle reads or writes without letting others
-// write (a run's input or output) is kept; once open, this handle keeps
-// others from writing or reading it for a run. A new file is created
-// empty to be held the same way.
-Handle verrou(::CreateFileA(chemin.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                            existe ? OPEN_EXISTING : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-if (verrou.get() == INVALID_HANDLE_VALUE) {
-  verrou.release();
-  return echoue_systeme(echec);
-}
-const bool cible_creee = !existe;
-char temporaire[MAX_PATH + 1] = {};
-// Whatever fails from here on (memory refused included) leaves no file
-// behind: what was created is deleted.
-auto abandonne = [&] {
-  if (temporaire[0] != '\0') ::DeleteFileA(temporaire);
-  verrou.reset();
-  if (cible_creee) ::DeleteFileA(chemin.c_str());
-};
-try {
-  const std::string repertoire = coupe_chemin(chemin).first;
-  if (::GetTempFileNameA(repertoire.c_str(), "krv", 0, temporaire) == 0) {
-    const EchecOuverture raison = echec_systeme(::GetLastError());
-    temporaire[0] = '\0';
-    abandonne();
-    return echoue(echec, raison);
+  // A file that another handle reads or writes without letting others
+  // write (a run's input or output) is kept; once open, this handle keeps
+  // others from writing or reading it for a run. A new file is created
+  // empty to be held the same way.
+  Handle verrou(::CreateFileA(chemin.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              existe ? OPEN_EXISTING : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (verrou.get() == INVALID_HANDLE_VALUE) {
+    verrou.release();
+    return echoue_systeme(echec);
   }
-  Fichier fichier(std::fopen(temporaire, fins == FinsDeLigne::crlf ? "wt" : "wb"));
-  if (!fichier) {
-    const EchecOuverture raison{RaisonOuverture::autre, errno};
+  const bool cible_creee = !existe;
+  char temporaire[MAX_PATH + 1] = {};
+  // Whatever fails from here on (memory refused included) leaves no file
+  // behind: what was created is deleted.
+  auto abandonne = [&] {
+    if (temporaire[0] != '\0') ::DeleteFileA(temporaire);
+    verrou.reset();
+    if (cible_creee) ::DeleteFileA(chemin.c_str());
+  };
+  try {
+    const std::string repertoire = coupe_chemin(chemin).first;
+    if (::GetTempFileNameA(repertoire.c_str(), "krv", 0, temporaire) == 0) {
+      const EchecOuverture raison = echec_systeme(::GetLastError());
+      temporaire[0] = '\0';
+      abandonne();
+      return echoue(echec, raison);
+    }
+    Fichier fichier(std::fopen(temporaire, fins == FinsDeLigne::crlf ? "wt" : "wb"));
+    if (!fichier) {
+      const EchecOuverture raison{RaisonOuverture::autre, errno};
+      abandonne();
+      return echoue(echec, raison);
+    }
+    std::setvbuf(fichier.get(), nullptr, _IOFBF, TAILLE_TAMPON_TEXTE);
+    return std::make_unique<SortieEntiereWindows>(std::move(fichier), temporaire, chemin,
+                                                  std::move(verrou), cible_creee);
+  } catch (...) {
     abandonne();
-    return echoue(echec, raison);
+    throw;
   }
-  std::setvbuf(fichier.get(), nullptr, _IOFBF, TAILLE_TAMPON_TEXTE);
-  return std::make_unique<SortieEntiereWindows>(std::move(fichier), temporaire, chemin,
-                                                std::move(verrou), cible_creee);
-} catch (...) {
-  abandonne();
-  throw;
-}
 }
 
 EchecOuverture examine_ecriture(const std::string& chemin) {
