@@ -32,6 +32,7 @@
 
 #include "commun/commun.h"
 #include "explique.h"
+#include "lot/detail.h"
 #include "lot/traitement.h"
 #include "plateforme/chemins.h"
 #include "plateforme/cp1252.h"
@@ -585,11 +586,11 @@ void verifie_run(std::string_view octets, bool echec_arme) {
 namespace korvane::fuzz {
 namespace {
 
-// The detail file: one row of nine columns per line, whatever the input
-// holds (a column with the separator or a quote is quoted, its quotes
+// The detail file: one row of the layout's columns per line, whatever the
+// input holds (a column with the separator or a quote is quoted, its quotes
 // doubled); no control character inside a row.
 void verifie_detail() {
-  constexpr std::size_t NB_COLONNES = 9;
+  static const std::size_t NB_COLONNES = disposition_detail().champs.size();
   const std::vector<std::string> lignes =
       lignes_sortie(lit_fichier(installation().detail), "detail");
   if (lignes.empty()) echec("the detail file has its header");
@@ -603,7 +604,7 @@ void verifie_detail() {
       if (c == ';' && !entre_guillemets) ++colonnes;
     }
     if (entre_guillemets || colonnes != NB_COLONNES) {
-      echec("every detail row has nine columns", lisible(ligne));
+      echec("every detail row has the layout's columns", lisible(ligne));
     }
   }
 }
