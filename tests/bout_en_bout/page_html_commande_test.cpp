@@ -283,7 +283,11 @@ TEST(PageHtmlCommande, CheminsAccentuesEtOctetsIndefinis) {
   entree[12] = '\x81';
   test::ecrit_fichier(dir / "entree.rpss", entree);
   ASSERT_EQ(lance(dir, "rapport.html"), 0) << test::lit_fichier(dir / "erreurs.txt");
-  const std::string page = test::lit_fichier(dir / "rapport.html");
+  std::string page = test::lit_fichier(dir / "rapport.html");
+  // A path may break after each of its separators.
+  for (std::size_t i = page.find("/<wbr>"); i != std::string::npos; i = page.find("/<wbr>", i)) {
+    page.erase(i + 1, 5);
+  }
   EXPECT_NE(page.find("/Données HAD 2026/sortie/différences.txt"), std::string::npos);
   EXPECT_EQ(page.find("Ã"), std::string::npos) << "decoded twice";
   EXPECT_EQ(page.find('\x81'), std::string::npos);

@@ -60,7 +60,7 @@ TEST(PageHtml, ListesLonguesCoupees) {
       // 105329).
       std::string sejour = std::to_string(i);
       sejour.insert(0, 1, 'S');
-      code.enregistrements.ajoute({sejour, i, {}, {}});
+      code.enregistrements.ajoute({sejour, i, {}, {}, {}});
     }
     donnees.retenus[27] = n;
     return page_html(donnees, {etat.get(), "korvane.ini", std::nullopt});
@@ -109,7 +109,8 @@ TEST(PageHtml, CeQueLaCollecteCompte) {
       r.zones[i].zone = tranches[i].zone;
       r.zones[i].nb_jours = tranches[i].jours;
     }
-    collecte.enregistrement_traite({1, enreg.c_str(), &r, 0, IssueComparaison::non_compare});
+    collecte.enregistrement_traite(
+        {1, enreg.c_str(), &r, 0, IssueComparaison::non_compare, nullptr, nullptr});
   }
   auto etat = std::make_unique<EtatBibliotheque>();
   etat->contexte.nb_lus = 2;
