@@ -363,8 +363,8 @@ std::string compte(std::int64_t n, const char* un, const char* plusieurs) {
 void montre_precedent(const korvane::ComparaisonAvecPrecedent& precedent) {
   if (!precedent.bilan) {
     std::cout << "\nPas de comparaison avec le traitement précédent : "
-              << affichable(precedent.chemin) << " n'a pas pu être lu ("
-              << pour_terminal(en_utf8(precedent.raison)) << ").\n";
+              << affichable(precedent.chemin)
+              << " n'a pas pu être lu : " << pour_terminal(en_utf8(precedent.raison)) << ".\n";
     return;
   }
   const korvane::BilanPrecedent& b = *precedent.bilan;
