@@ -94,6 +94,8 @@ ul.codes .detail { display: block; font-size: .82rem; color: var(--doux); }
 dl.parametres { display: grid; grid-template-columns: max-content 1fr; gap: .15rem 1rem; margin: .4rem 0; }
 dl.parametres dt { font-weight: 600; } dl.parametres dd { margin: 0; overflow-wrap: break-word; min-width: 0; }
 .chemin { font-family: "DejaVu Sans Mono", Consolas, monospace; font-size: .85rem; overflow-wrap: break-word; }
+span.nom { white-space: nowrap; }
+table.reglages td.chemin { font-size: .78rem; }
 .vide { color: var(--doux); font-style: italic; }
 footer { margin-top: 2rem; color: var(--doux); font-size: .8rem; border-top: 1px solid var(--trait); padding-top: .4rem; }
 @media (max-width: 32rem) { .chiffres:not(.trois) { grid-template-columns: repeat(2, 1fr); } }
@@ -183,15 +185,43 @@ std::string utf8_html(std::string_view utf8) {
   return sortie;
 }
 
-// HTML text of a path with a break opportunity after each separator, so
-// that a long path wraps between its folders, never inside a name.
-std::string coupe_aux_separateurs(std::string html) {
+// HTML text of a path that wraps only after a separator: each name between
+// two separators is kept on one line (a hyphen or a blank inside it is no
+// place to break), and a break opportunity follows each separator.
+std::string coupe_aux_separateurs(std::string_view html) {
   std::string sortie;
-  sortie.reserve(html.size());
-  for (char c : html) {
-    sortie += c;
-    if (c == '/' || c == '\\') sortie += "<wbr>";
+  std::size_t debut = 0;
+  while (debut <= html.size()) {
+    const std::size_t separateur = html.find_first_of("/\\", debut);
+    const std::size_t fin = separateur == std::string_view::npos ? html.size() : separateur;
+    if (fin > debut) {
+      sortie += "<span class=\"nom\">";
+      sortie.append(html.substr(debut, fin - debut));
+      sortie += "</span>";
+    }
+    if (separateur == std::string_view::npos) break;
+    sortie += html[separateur];
+    sortie += "<wbr>";
+    debut = separateur + 1;
   }
+  return sortie;
+}
+
+// A text of the program (Windows-1252 literals aside) where a command's
+// option ("--detail") is kept on one line.
+std::string options_insecables(std::string_view texte) {
+  std::string sortie;
+  std::size_t debut = 0;
+  for (std::size_t i = texte.find("--"); i != std::string_view::npos; i = texte.find("--", i)) {
+    std::size_t fin = i + 2;
+    while (fin < texte.size() && texte[fin] >= 'a' && texte[fin] <= 'z') ++fin;
+    sortie.append(texte.substr(debut, i - debut));
+    sortie += "<span class=\"nom\">";
+    sortie.append(texte.substr(i, fin - i));
+    sortie += "</span>";
+    debut = i = fin;
+  }
+  sortie.append(texte.substr(debut));
   return sortie;
 }
 
@@ -313,8 +343,9 @@ class Page {
   // What the omitted records of a list say: where the whole list is.
   std::string ou_est_la_suite() const {
     if (texte_reglage(c_.FicDetail).empty()) {
-      return ", que seul le fichier détail énumère : il n'a pas été demandé ; ajoutez --detail "
-             "FICHIER à la commande, ou FicDetail au fichier INI, pour l'avoir";
+      return ", que seul le fichier détail énumère : il n'a pas été demandé ; ajoutez <span "
+             "class=\"nom\">--detail FICHIER</span> à la commande, ou FicDetail au fichier INI, "
+             "pour l'avoir";
     }
     return ", que le fichier détail <span class=\"chemin\">" +
            chemin_complet_html(texte_reglage(c_.FicDetail)) + "</span> énumère";
@@ -1057,7 +1088,7 @@ class Page {
                  const std::string* chemin) {
     const std::string_view v = texte_reglage(valeur);
     h_ += "<tr data-cle=\"" + std::string(cle) + "\"><th>" + std::string(cle) + "</th><td>" +
-          std::string(role) + "</td><td class=\"chemin\">";
+          options_insecables(role) + "</td><td class=\"chemin\">";
     if (v.empty()) {
       h_ += "<span class=\"vide\">vide</span>";
     } else {

@@ -394,9 +394,11 @@ TEST(PageHtmlCommande, CheminsAccentuesEtOctetsIndefinis) {
   test::ecrit_fichier(dir / "entree.rpss", entree);
   ASSERT_EQ(lance(dir, "rapport.html"), 0) << test::lit_fichier(dir / "erreurs.txt");
   std::string page = test::lit_fichier(dir / "rapport.html");
-  // A path may break after each of its separators.
-  for (std::size_t i = page.find("/<wbr>"); i != std::string::npos; i = page.find("/<wbr>", i)) {
-    page.erase(i + 1, 5);
+  // A path may break after each of its separators: its names apart.
+  for (const std::string balise : {"<wbr>", "<span class=\"nom\">", "</span>"}) {
+    for (std::size_t i = page.find(balise); i != std::string::npos; i = page.find(balise, i)) {
+      page.erase(i, balise.size());
+    }
   }
   EXPECT_NE(page.find("/Données HAD 2026/sortie/différences.txt"), std::string::npos);
   EXPECT_EQ(page.find("Ã"), std::string::npos) << "decoded twice";

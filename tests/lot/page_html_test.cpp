@@ -22,6 +22,18 @@
 namespace korvane {
 namespace {
 
+// The text of a piece of the page, its tags removed.
+std::string sans_balises(const std::string& html) {
+  std::string texte;
+  bool dans_balise = false;
+  for (char c : html) {
+    if (c == '<') dans_balise = true;
+    if (!dans_balise) texte += c;
+    if (c == '>') dans_balise = false;
+  }
+  return texte;
+}
+
 std::size_t occurrences(const std::string& texte, const std::string& motif) {
   std::size_t n = 0;
   for (std::size_t i = texte.find(motif); i != std::string::npos; i = texte.find(motif, i + 1)) {
@@ -70,15 +82,19 @@ TEST(PageHtml, ListesLonguesCoupees) {
   EXPECT_EQ(occurrences(page, "<li data-sejour="), Regroupement::MAX_RENVOIS);
   EXPECT_NE(page.find("data-omis=\"50\""), std::string::npos);
   // Without a detail file, the page says how to get one; with one, names it.
-  EXPECT_NE(page.find("50 autres enregistrements, que seul le fichier détail énumère : il n'a "
-                      "pas été demandé ; ajoutez --detail FICHIER à la commande, ou FicDetail au "
-                      "fichier INI, pour l'avoir."),
+  EXPECT_NE(sans_balises(page).find(
+                "50 autres enregistrements, que seul le fichier détail énumère : il n'a pas été "
+                "demandé ; ajoutez --detail FICHIER à la commande, ou FicDetail au fichier INI, "
+                "pour l'avoir."),
             std::string::npos);
-  etat->contexte.FicDetail = "/srv/had/detail.csv";
-  EXPECT_NE(page_de(250).find("50 autres enregistrements, que le fichier détail <span "
-                              "class=\"chemin\">/<wbr>srv/<wbr>had/<wbr>detail.csv</span> "
-                              "énumère."),
+  etat->contexte.FicDetail = "/srv/had-2026/detail.csv";
+  const std::string avec_detail = page_de(250);
+  EXPECT_NE(sans_balises(avec_detail)
+                .find("50 autres enregistrements, que le fichier détail "
+                      "/srv/had-2026/detail.csv énumère."),
             std::string::npos);
+  // The path breaks after its separators, never inside a name.
+  EXPECT_NE(avec_detail.find("/<wbr><span class=\"nom\">had-2026</span>/<wbr>"), std::string::npos);
   etat->contexte.FicDetail.clear();
   EXPECT_NE(page.find("data-ligne=\"200\""), std::string::npos);
   EXPECT_EQ(page.find("data-ligne=\"201\""), std::string::npos);
@@ -282,8 +298,8 @@ TEST(PageHtml, BanniereSelonLaCause) {
        0,
        {constat(ConstatExecution::table_inutilisable, "hadghpec.tab",
                 "/t/hadghpec.tab, longueur d'enregistrement nulle")},
-       {"La table <span class=\"code\">hadghpec.tab</span> est inutilisable</b> (longueur "
-        "d'enregistrement nulle) : <span class=\"chemin\">/<wbr>t/<wbr>hadghpec.tab</span>",
+       {"La table hadghpec.tab est inutilisable (longueur d'enregistrement nulle) : "
+        "/t/hadghpec.tab.",
         "korvane-tables verifie"}},
       {"répertoire coupé",
        3,
@@ -300,7 +316,7 @@ TEST(PageHtml, BanniereSelonLaCause) {
        3,
        {constat(ConstatExecution::borne_invalide, "date_fin_periode", "31022007",
                 "le 31 f\xE9vrier n'existe pas")},
-       {"La borne FIN « 31022007 » n'est pas une date valide</b> (le 31 février n'existe pas)",
+       {"La borne FIN « 31022007 » n'est pas une date valide (le 31 février n'existe pas)",
         "un jour qui existe"}},
       {"période",
        3,
@@ -309,7 +325,7 @@ TEST(PageHtml, BanniereSelonLaCause) {
        {constat(ConstatExecution::periode_inversee, "", "")},
        {"ne laisse aucun jour strictement entre ses bornes",
         "au moins deux jours avant la borne FIN"}},
-      {"entrée vide", 0, 0, 0, {}, {"ne contient aucune ligne</b>"}},
+      {"entrée vide", 0, 0, 0, {}, {"ne contient aucune ligne : rien n'a été groupé"}},
       {"tout rejeté", 4, 0, 0, {}, {"les 4 lignes lues ont toutes été rejetées"}},
       {"tout hors période",
        5,
@@ -339,7 +355,8 @@ TEST(PageHtml, BanniereSelonLaCause) {
     ASSERT_NE(banniere, std::string::npos) << k.nom;
     // At the top, under the heading.
     EXPECT_EQ(banniere, page.find("</header>\n") + 10) << k.nom;
-    const std::string texte = page.substr(banniere, page.find("</section>", banniere) - banniere);
+    const std::string texte =
+        sans_balises(page.substr(banniere, page.find("</section>", banniere) - banniere));
     EXPECT_NE(texte.find("À faire :"), std::string::npos) << k.nom;
     for (const std::string& attendu : k.attendus) {
       EXPECT_NE(texte.find(attendu), std::string::npos) << k.nom << "\n" << texte;
@@ -431,19 +448,11 @@ TEST(PageHtml, Code500ParmiLesNonBloquants) {
 
   // RepTab as the INI file writes it, and the directory that the run
   // appends the tables' names to in full.
-  auto coupe = [](std::string chemin) {
-    for (std::size_t i = chemin.find('/'); i != std::string::npos; i = chemin.find('/', i + 1)) {
-      chemin.insert(i + 1, "<wbr>");
-    }
-    return chemin;
-  };
   const std::string tables = (dir / "tables").string();
   const std::size_t reptab = page.find("<tr data-cle=\"RepTab\">");
   ASSERT_NE(reptab, std::string::npos);
   const std::string ligne = page.substr(reptab, page.find("</tr>", reptab) - reptab);
-  EXPECT_NE(ligne.find("<td class=\"chemin\">" + coupe(tables) + "</td><td class=\"chemin\">" +
-                       coupe(tables + "/") + "</td>"),
-            std::string::npos)
+  EXPECT_EQ(sans_balises(ligne), "RepTabrépertoire des tables de référence" + tables + tables + "/")
       << ligne;
 }
 
