@@ -370,7 +370,10 @@ void montre_precedent(const korvane::ComparaisonAvecPrecedent& precedent) {
   const korvane::BilanPrecedent& b = *precedent.bilan;
   std::cout << "\nDepuis le traitement précédent (" << chemin_complet(precedent.chemin) << ") :\n"
             << "  " << compte(b.sejours_corriges, "séjour corrigé", "séjours corrigés")
-            << " (ses constats ont disparu)\n"
+            << (b.sejours_corriges == 0   ? ""
+                : b.sejours_corriges == 1 ? " (ses constats ont disparu)"
+                                          : " (leurs constats ont disparu)")
+            << "\n"
             << "  " << compte(b.constats_nouveaux, "nouveau constat", "nouveaux constats") << "\n"
             << "  " << compte(b.constats_restants, "constat restant", "constats restants") << "\n";
   if (b.sejours_absents > 0) {

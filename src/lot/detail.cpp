@@ -84,7 +84,7 @@ constexpr ColonneDetail COLONNES_DETAIL[] = {
      GenreColonne::texte,
      [](const Constat& c, std::string&) -> std::string_view { return texte_nature(c.nature); }},
     {"Code"_cp1252,
-     "le code : trois chiffres pour un code du RPSS (ceux des fichiers d'erreurs), R01 à R05 pour une ligne rejetée, E01 à E09 pour un constat du traitement"_cp1252,
+     "le code : trois chiffres pour un code du RPSS (ceux des fichiers d'erreurs), R01 à R05 pour une ligne rejetée, E01 à E10 pour un constat du traitement"_cp1252,
      GenreColonne::texte,
      [](const Constat& c, std::string& tampon) -> std::string_view {
        if (c.libelle == nullptr) return {};

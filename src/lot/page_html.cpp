@@ -492,8 +492,9 @@ class Page {
             nombre(valeur) + "</b><span>" + std::string(texte) + "</span></div>";
     };
     carte("sejours_corriges", "ok", b.sejours_corriges,
-          b.sejours_corriges > 1 ? "séjours corrigés : leurs constats ont disparu"
-                                 : "séjour corrigé : ses constats ont disparu");
+          b.sejours_corriges > 1    ? "séjours corrigés : leurs constats ont disparu"
+          : b.sejours_corriges == 1 ? "séjour corrigé : ses constats ont disparu"
+                                    : "séjour corrigé");
     carte("constats_nouveaux", "bloq", b.constats_nouveaux,
           b.constats_nouveaux > 1 ? "nouveaux constats" : "nouveau constat");
     carte("constats_restants", "nonbloq", b.constats_restants,

@@ -338,7 +338,7 @@ TEST(PageHtmlCommande, AvantCompteLesConstatsDuTraitementPrecedent) {
   // without a stay number are not compared).
   const std::string console = test::lit_fichier(dir / "console.txt");
   EXPECT_NE(console.find("\nDepuis le traitement précédent (" + fs::canonical(dir).string() +
-                         "/sortie/detail.csv) :\n  0 séjour corrigé (ses constats ont disparu)\n"
+                         "/sortie/detail.csv) :\n  0 séjour corrigé\n"
                          "  0 nouveau constat\n  16 constats restants\n"),
             std::string::npos)
       << console;
