@@ -10,7 +10,8 @@ namespace {
 
 constexpr ConstatExecution CONSTATS_MONTRES[] = {
     ConstatExecution::codegeog_absent, ConstatExecution::borne_invalide,
-    ConstatExecution::periode_inversee, ConstatExecution::second_finess};
+    ConstatExecution::periode_inversee, ConstatExecution::second_finess,
+    ConstatExecution::detail_precedent_illisible};
 
 bool montre(const Libelle& libelle) {
   if (libelle.famille != FamilleCode::execution) return false;
@@ -41,6 +42,7 @@ std::string avertissement(const Constat& constat) {
   if (!constat.champ.empty()) {
     ligne += " — " + affiche(constat.champ) + " : " + affiche(constat.valeur);
   }
+  if (!constat.explication.empty()) ligne += " — " + affiche(constat.explication);
   ligne += '\n';
   return ligne;
 }

@@ -1,6 +1,7 @@
 // What the run finds about itself and the command shows on standard error
 // after it: a missing codegeog.tab, bounds that are not dates or leave no day
-// between them, a second FINESS number. A grouping table that cannot be used
+// between them, a second FINESS number, a previous detail file that cannot
+// be read. A grouping table that cannot be used
 // is shown from the log's own line; carried groupings that differ are counted
 // by the report.
 #ifndef KORVANE_OUTILS_GENERE_RAPSS_AVERTISSEMENTS_H_

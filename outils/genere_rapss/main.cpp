@@ -21,6 +21,7 @@
 // the user's INI file itself, never edited, and writes each of those files
 // under the rules of every output: the command writes no file itself.
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -66,8 +67,8 @@ constexpr std::string_view MARQUE_RAPPORT =
     "---------------------------------------------------------------------------";
 
 constexpr const char* USAGE =
-    "usage : genere_rapss [--detail FICHIER] [--html FICHIER] [--resume FICHIER] [--force]\n"
-    "                     FICHIER_INI DEBUT FIN\n"
+    "usage : genere_rapss [--detail FICHIER] [--html FICHIER] [--resume FICHIER]\n"
+    "                     [--avant ANCIEN_DETAIL] [--force] FICHIER_INI DEBUT FIN\n"
     "        genere_rapss --explique N [--court] [--avec CHAMP=VALEUR]...\n"
     "                     FICHIER_INI DEBUT FIN\n"
     "        genere_rapss --sejour NUMERO [--court] FICHIER_INI DEBUT FIN\n"
@@ -96,6 +97,14 @@ constexpr const char* AIDE =
     "programmes : réglages, période, compteurs, comparaison, GHPC, zones, codes et\n"
     "constats, comme le paramètre FicResume. La page et le résumé sont écrits\n"
     "entiers ou pas du tout.\n"
+    "\n"
+    "--avant ANCIEN_DETAIL compare ce traitement au fichier détail d'un traitement\n"
+    "précédent (celui de --detail, 9 ou 10 colonnes), par séjour, séquence et\n"
+    "sous-séquence, comme le paramètre FicDetailPrecedent : la commande affiche les\n"
+    "séjours corrigés (leurs constats ont disparu), les nouveaux constats et les\n"
+    "constats restants ; la page et le résumé les donnent aussi. Il est lu en entier\n"
+    "avant le traitement : ce peut être le fichier que --detail remplace. Illisible,\n"
+    "il est signalé et le traitement continue sans comparaison.\n"
     "\n"
     "Avant le traitement, la commande refuse ce qui le ferait échouer ou ne rien\n"
     "grouper, sans rien écrire : une borne qui n'est pas une date ou une période\n"
@@ -203,21 +212,21 @@ constexpr FichierEnEchec FICHIERS_EN_ECHEC[] = {
     {KORVANE_ECHEC_RESUME, "FicResume", "le fichier de résumé", "écrit"},
 };
 
-// The optional outputs that an option names in place of the INI file's
-// setting.
+// The optional files that an option names in place of the INI file's
+// setting: three outputs, then the previous detail file, an input.
 struct SortieOptionnelle {
-  korvane::FichierSortie fichier;
-  int resultat;
+  int resultat;  // 0 for the input, whose failure is no result of the run
   const char* cle;
   std::string_view option;
   const char* nom;  // in the list of the files used
 };
 constexpr SortieOptionnelle SORTIES_OPTIONNELLES[] = {
-    {korvane::FichierSortie::detail, KORVANE_ECHEC_DETAIL, "FicDetail", OPTION_DETAIL, "détail"},
-    {korvane::FichierSortie::rapport_html, KORVANE_ECHEC_RAPPORT_HTML, "FicRapportHTML", "--html",
-     "page HTML"},
-    {korvane::FichierSortie::resume, KORVANE_ECHEC_RESUME, "FicResume", "--resume", "résumé"},
+    {KORVANE_ECHEC_DETAIL, "FicDetail", OPTION_DETAIL, "détail"},
+    {KORVANE_ECHEC_RAPPORT_HTML, "FicRapportHTML", "--html", "page HTML"},
+    {KORVANE_ECHEC_RESUME, "FicResume", "--resume", "résumé"},
+    {0, "FicDetailPrecedent", "--avant", "détail précédent"},
 };
+constexpr std::size_t RANG_AVANT = 3;
 
 // The path of each optional output of the run (empty: not written), and
 // whether its option gave it.
@@ -344,6 +353,43 @@ void montre_fichiers(const char* fichier_ini, const SortiesChoisies& choisies) {
   }
 }
 
+// "3 séjours corrigés", "1 nouveau constat": a count and its words.
+std::string compte(std::int64_t n, const char* un, const char* plusieurs) {
+  return std::to_string(n) + " " + (n > 1 ? plusieurs : un);
+}
+
+// The comparison with the previous detail file: three counts, and what else
+// the reader should know of it.
+void montre_precedent(const korvane::ComparaisonAvecPrecedent& precedent) {
+  if (!precedent.bilan) {
+    std::cout << "\nPas de comparaison avec le traitement précédent : "
+              << affichable(precedent.chemin)
+              << " n'a pas pu être lu : " << pour_terminal(en_utf8(precedent.raison)) << ".\n";
+    return;
+  }
+  const korvane::BilanPrecedent& b = *precedent.bilan;
+  std::cout << "\nDepuis le traitement précédent (" << chemin_complet(precedent.chemin) << ") :\n"
+            << "  " << compte(b.sejours_corriges, "séjour corrigé", "séjours corrigés")
+            << (b.sejours_corriges == 0   ? ""
+                : b.sejours_corriges == 1 ? " (ses constats ont disparu)"
+                                          : " (leurs constats ont disparu)")
+            << "\n"
+            << "  " << compte(b.constats_nouveaux, "nouveau constat", "nouveaux constats") << "\n"
+            << "  " << compte(b.constats_restants, "constat restant", "constats restants") << "\n";
+  if (b.sejours_absents > 0) {
+    std::cout << "  ("
+              << compte(b.sejours_absents, "séjour du traitement précédent n'est",
+                        "séjours du traitement précédent ne sont")
+              << " plus dans le fichier d'entrée)\n";
+  }
+  if (b.lignes_illisibles > 0) {
+    std::cout << "  ("
+              << compte(b.lignes_illisibles, "ligne du fichier précédent n'a",
+                        "lignes du fichier précédent n'ont")
+              << " pas pu être lue" << (b.lignes_illisibles > 1 ? "s" : "") << ")\n";
+  }
+}
+
 // After a run that went through: the execution report of the log, the
 // warnings of the run, the files used, and where the page and the summary
 // are.
@@ -358,6 +404,9 @@ void montre_traitement_termine(const korvane::commande::SuiviCommande& suivi,
     if (!lu.tables.empty()) avertit_si_ini_utf8(fichier_ini);
   }
   std::cerr << suivi.avertissements();
+  if (const korvane::ComparaisonAvecPrecedent* precedent = suivi.precedent()) {
+    montre_precedent(*precedent);
+  }
   montre_fichiers(fichier_ini, choisies);
   std::cout << "Traitement terminé.\n";
   const std::string& page = choisies[1].chemin;
@@ -440,17 +489,20 @@ int commande(int argc, char** argv) {
   if (detail_demande != nullptr) choisies[0] = {detail_demande, true};
   // The optional outputs are files of the run, written under its rules
   // (locked, the page and the summary replaced whole); standard output
-  // carries the report.
+  // carries the report. The previous detail file is read whole at the start
+  // of the run, as a regular file, never waited for.
   for (std::size_t i = 0; i < choisies.size(); ++i) {
     if (!choisies[i].par_option || choisies[i].chemin != SORTIE_STANDARD) continue;
     std::cerr << "genere_rapss : " << SORTIES_OPTIONNELLES[i].option
-              << " - : la sortie standard n'est pas acceptée, elle porte le rapport "
-                 "d'exécution ; nommez un fichier.\n"
+              << (i == RANG_AVANT ? " - : l'entrée standard n'est pas acceptée : nommez le fichier "
+                                    "détail d'un traitement précédent.\n"
+                                  : " - : la sortie standard n'est pas acceptée, elle porte le "
+                                    "rapport d'exécution ; nommez un fichier.\n")
               << USAGE;
     return SORTIE_USAGE;
   }
 
-  // The optional outputs of the run, which the options name in place of the
+  // The optional files of the run, which the options name in place of the
   // INI file. The INI file is looked at, not opened: a FIFO in its place
   // would wait for a writer.
   const bool ini_lisible = korvane::identite_fichier(fichier_ini).has_value();
@@ -459,8 +511,8 @@ int commande(int argc, char** argv) {
   for (std::size_t i = 0; i < choisies.size(); ++i) {
     const SortieOptionnelle& o = SORTIES_OPTIONNELLES[i];
     if (choisies[i].par_option) {
-      suivi.impose_sortie(o.fichier, choisies[i].chemin);
-      demande.imposees.push_back({o.fichier, o.cle, o.option, choisies[i].chemin});
+      suivi.impose_reglage(o.cle, choisies[i].chemin);
+      demande.imposees.push_back({o.cle, o.option, choisies[i].chemin});
     } else if (ini_lisible) {
       choisies[i].chemin = korvane::lit_profil(fichier_ini, SECTION, o.cle);
     }

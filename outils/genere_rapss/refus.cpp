@@ -151,7 +151,9 @@ std::string raison_pour_terminal(const EchecOuvertureFichier& echec) {
 int refuse_avant_traitement(const DemandeTraitement& demande) {
   if (!ouvre_texte_lecture(demande.fichier_ini)) return 0;
   const auto contexte = std::make_unique<ContexteTraitement>();
-  for (const SortieImposee& s : demande.imposees) contexte->sorties_imposees[s.fichier] = s.chemin;
+  for (const SortieImposee& s : demande.imposees) {
+    contexte->reglages_imposes[std::string(s.cle)] = s.chemin;
+  }
   const ExamenTraitement examen =
       examine_traitement(*contexte, demande.fichier_ini, demande.debut, demande.fin);
   // A tables directory that may have been cut names another directory.

@@ -26,10 +26,9 @@ inline constexpr int SORTIE_CREATION = 73;
 // path decoded and its control characters shown by their codes.
 std::string raison_pour_terminal(const EchecOuvertureFichier& echec);
 
-// An output that an option of the command names in place of the INI file's
-// setting (--detail, --html, --resume).
+// A file that an option of the command names in place of the INI file's
+// setting (--detail, --html, --resume, --avant).
 struct SortieImposee {
-  FichierSortie fichier;
   std::string_view cle;     // the setting it takes the place of
   std::string_view option;  // the option that names it
   std::string chemin;

@@ -34,8 +34,8 @@ SuiviCommande::SuiviCommande()
           [] { return std::chrono::steady_clock::now(); }, colonnes_erreur_standard()),
       mode_{{&avancement_, &avertissements_}} {}
 
-void SuiviCommande::impose_sortie(FichierSortie fichier, const std::string& chemin) {
-  etat_->contexte.sorties_imposees[fichier] = chemin;
+void SuiviCommande::impose_reglage(std::string_view cle, const std::string& valeur) {
+  etat_->contexte.reglages_imposes[std::string(cle)] = valeur;
 }
 
 int SuiviCommande::lance(const char* fichier_ini, const char* debut, const char* fin) {

@@ -29,10 +29,10 @@ bool extrait_option(int& argc, char** argv, std::string_view nom, std::string& v
 class SuiviCommande {
  public:
   SuiviCommande();
-  // The path of an output of the runs to come in place of the INI file's
-  // setting (the options --detail, --html, --resume); the library opens it
-  // under the same rules.
-  void impose_sortie(FichierSortie fichier, const std::string& chemin);
+  // The value of the setting `cle` for the runs to come, in place of the INI
+  // file's (the options --detail, --html, --resume and --avant); the
+  // library opens the file under the same rules.
+  void impose_reglage(std::string_view cle, const std::string& valeur);
   // Runs the batch as genere_rapss does; the progress line is drawn on
   // standard error while it runs when that is a terminal, and erased.
   int lance(const char* fichier_ini, const char* debut, const char* fin);
@@ -43,6 +43,11 @@ class SuiviCommande {
   // it; null when every file opened.
   const EchecOuvertureFichier* echec_ouverture() const {
     return etat_->contexte.echec_ouverture ? &*etat_->contexte.echec_ouverture : nullptr;
+  }
+  // The comparison of the last run with the previous detail file that it
+  // was given; null when it was given none.
+  const ComparaisonAvecPrecedent* precedent() const {
+    return etat_->contexte.precedent ? &*etat_->contexte.precedent : nullptr;
   }
 
  private:

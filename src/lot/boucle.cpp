@@ -264,6 +264,11 @@ void ecrit_enregistrement(EtatBibliotheque& etat, ContexteRapss& sortie_rapss, c
                             date_posterieure(c.date_fin_periode.data(), fin_ss);
   if (trace != nullptr) trace->periode(dans_periode);
   if (!dans_periode) {
+    if (!c.observateurs.empty()) {
+      GroupageAvantPeriode& avant = c.groupage_avant_periode;
+      std::memcpy(avant.ghpc.data(), resultat.ghpc.data(), avant.ghpc.size());
+      std::memcpy(avant.code_retour.data(), resultat.code_retour.data(), avant.code_retour.size());
+    }
     std::memcpy(resultat.ghpc.data(), GHPC_HORS_PERIODE.data(), GHPC_HORS_PERIODE.size());
     std::memcpy(resultat.code_retour.data(), CODE_RETOUR_HORS_PERIODE.data(),
                 CODE_RETOUR_HORS_PERIODE.size());
@@ -288,8 +293,15 @@ void ecrit_enregistrement(EtatBibliotheque& etat, ContexteRapss& sortie_rapss, c
   c.constats.comparaison(l.numero, courant.texte(), avant, c.comparaison, c.groupage_origine.data(),
                          resultat);
   if (!c.observateurs.empty()) {
-    const EnregistrementTraite traite{l.numero, courant.texte(), &resultat, code,
-                                      issue_des_compteurs(avant, c.comparaison)};
+    const IssueComparaison issue = issue_des_compteurs(avant, c.comparaison);
+    const EnregistrementTraite traite{
+        l.numero,
+        courant.texte(),
+        &resultat,
+        code,
+        issue,
+        issue == IssueComparaison::non_compare ? nullptr : c.groupage_origine.data(),
+        dans_periode ? nullptr : &c.groupage_avant_periode};
     for (TraceLot* observateur : c.observateurs) observateur->enregistrement_traite(traite);
   }
 }

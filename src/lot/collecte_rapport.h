@@ -26,13 +26,16 @@ namespace korvane {
 struct EtatBibliotheque;
 
 // A record behind a count: its stay number and its line in the input, with
-// the field and the value of the finding when it has them (Windows-1252);
-// for a differing carried grouping, the value is the comparison in words.
+// the field, the value and the hint of the finding when it has them
+// (Windows-1252); for a differing carried grouping, the value is the
+// comparison in words, and the hint says when the period alone makes the
+// difference.
 struct Renvoi {
   std::string num_sejour;
   std::int64_t ligne = 0;
   std::string champ;
   std::string valeur;
+  std::string explication;
 };
 
 // A count and the records behind it. Only the first MAX_RENVOIS records are
@@ -69,6 +72,56 @@ enum LigneComparaison : std::size_t {
   NB_LIGNES_COMPARAISON
 };
 
+// One code of a record in the list of what to correct, as the detail file
+// gives it (Windows-1252).
+struct ConstatACorriger {
+  const Libelle* libelle = nullptr;
+  NatureConstat nature = NatureConstat::bloquante;
+  std::string champ;
+  std::string valeur;
+  std::string explication;
+  // Not in the previous run's detail file, when the run compares itself
+  // with one (lot/detail_precedent.h).
+  bool nouveau = false;
+};
+
+// One record of a stay with codes to correct: its line, its sequence and
+// sub-sequence, and its codes in the order of the detail file.
+struct EnregistrementACorriger {
+  std::int64_t ligne = 0;
+  std::string num_sequence;
+  std::string num_sous_sequence;
+  bool hors_periode = false;
+  std::vector<ConstatACorriger> constats;
+};
+
+// A stay with codes to correct: the records that follow one another in the
+// input with the same stay number, as the stay-number file numbers them.
+// Blocking when one of its records has a blocking code (027 is not one: a
+// record out of the period has nothing to correct for that).
+struct SejourACorriger {
+  static constexpr std::size_t MAX_ENREGISTREMENTS = 50;
+  std::string num_sejour;
+  bool bloquant = false;
+  std::vector<EnregistrementACorriger> enregistrements;  // the first MAX_ENREGISTREMENTS
+  std::int64_t enregistrements_omis = 0;
+};
+
+// What to correct, stay by stay: the stays with a blocking code first, then
+// those with non-blocking codes only, each group by stay number (digits
+// compared as numbers). Only the first MAX_SEJOURS stays in that order are
+// kept; the detail file lists every finding in the order of the input.
+struct ListeACorriger {
+  static constexpr std::size_t MAX_SEJOURS = 200;
+  std::vector<SejourACorriger> sejours;
+  std::int64_t nb_sejours_bloquants = 0;
+  std::int64_t nb_sejours_non_bloquants = 0;
+};
+
+// True when stay number `a` comes before `b`: runs of digits compared as
+// numbers ("S9" before "S10"), other bytes as they are.
+bool sejour_avant(std::string_view a, std::string_view b);
+
 struct DonneesRapport {
   // By label; the labels live as long as the program.
   std::map<const Libelle*, CompteConstat> constats;
@@ -78,23 +131,57 @@ struct DonneesRapport {
   // Counted as the report counts them: a record with the same grouping and
   // another return code is in the first line and in the second.
   std::array<Regroupement, NB_LIGNES_COMPARAISON> comparaison;
+  // Per line, the records out of the period whose carried grouping is the
+  // one that the grouping gave before the period replaced it with 9999 and
+  // 027: the period alone makes the difference.
+  std::array<std::int64_t, NB_LIGNES_COMPARAISON> periode_seule{};
   std::int64_t nb_compares = 0;  // records whose carried grouping was compared
+  // Records grouped with a blocking code (1 to 499; 027 is not one), and
+  // how many of them are out of the period too (the report counts those
+  // among its records out of the period as well).
+  std::int64_t nb_avec_code_bloquant = 0;
+  std::int64_t nb_hors_periode_avec_code_bloquant = 0;
+  ListeACorriger a_corriger;
 };
+
+class DetailPrecedent;
 
 // A listener of the run (lot/trace.h): every finding and every record.
 class CollecteRapport final : public TraceLot {
  public:
+  // `precedent`: the previous run's detail file that this run compares
+  // itself with, if any (not owned), which marks the new codes to correct.
+  explicit CollecteRapport(const DetailPrecedent* precedent = nullptr) : precedent_(precedent) {}
   void enregistrement_traite(const EnregistrementTraite& enregistrement) override;
   ConstatsVoulus constats_voulus() const override { return ConstatsVoulus::tous; }
   void constat(const Constat& constat) override;
+  // Once the run has ended: the last stay is put in its place.
+  void termine();
   const DonneesRapport& donnees() const { return donnees_; }
 
  private:
+  // Where a stay to correct goes in the list, and the order of the list.
+  struct CleSejour {
+    bool non_bloquant = false;
+    std::string num_sejour;
+    std::int64_t premiere_ligne = 0;
+    bool operator<(const CleSejour& autre) const;
+  };
+  void ferme_sejour();
+
   DonneesRapport donnees_;
+  const DetailPrecedent* precedent_;
   // The comparison in words of the record being written: its finding comes
   // just before the record itself.
   std::int64_t ligne_en_mots_ = -1;
   std::string en_mots_;
+  // The codes to correct of the record being written, which come before it.
+  EnregistrementACorriger courant_;
+  // The stay being gathered, and the stays kept so far in the order of the
+  // list (at most ListeACorriger::MAX_SEJOURS).
+  bool sejour_ouvert_ = false;
+  SejourACorriger sejour_;
+  std::map<CleSejour, SejourACorriger> sejours_;
 };
 
 // Whether a finding about the run says that a carried grouping differs (the

@@ -258,6 +258,16 @@ void Constats::debut_traitement(const CadreTraitement& cadre) {
   }
 }
 
+void Constats::detail_precedent_illisible(const std::string& chemin, const std::string& raison) {
+  if (!actifs()) return;
+  Constat constat;
+  constat.libelle = &libelle_execution(ConstatExecution::detail_precedent_illisible);
+  constat.champ = "FicDetailPrecedent";
+  constat.valeur = chemin;
+  constat.explication = raison;
+  envoie(constat);
+}
+
 std::vector<Constat> constats_periode(const std::array<char, LONGUEUR_DATE>& date_debut,
                                       const std::array<char, LONGUEUR_DATE>& date_fin) {
   std::vector<Constat> constats;

@@ -121,6 +121,10 @@ class Constats {
   // dates or that leave no day between them. Resets what the run remembers.
   void debut_traitement(const CadreTraitement& cadre);
 
+  // The detail file of a previous run that the run was to compare itself
+  // with, and why it could not be read (Windows-1252).
+  void detail_precedent_illisible(const std::string& chemin, const std::string& raison);
+
   // A line that the loop rejects; `ligne` holds `longueur` characters, its
   // last one in the file dropped. `entree`, when given, is the input just
   // read, asked (only for a listener) whether it ended with this line: the

@@ -5,8 +5,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "lot/collecte_rapport.h"
 #include "lot/constats.h"
 #include "lot/detail.h"
+#include "lot/detail_precedent.h"
 #include "lot/echec_ouverture.h"
 #include "lot/trace.h"
 #include "plateforme/plateforme.h"
@@ -53,11 +56,17 @@ struct ContexteTraitement {
   std::string FicDetail;
   std::string FicRapportHTML;
   std::string FicResume;
+  // Optional input: the detail file of an earlier run, compared with this
+  // one (lot/detail_precedent.h); empty when not asked for.
+  std::string FicDetailPrecedent;
+  // The tables directory as the INI file gives it, before RepTab is
+  // normalised (the page shows the setting as it was written).
+  std::string RepTab_tel_quel;
   // Set by the command (never by the exported function) for its options
-  // --detail, --html and --resume: the path of an output in place of the
-  // INI file's setting, opened under the same rules. Kept from one run to
-  // the next.
-  std::map<FichierSortie, std::string> sorties_imposees;
+  // --detail, --html, --resume and --avant: by the INI key of a setting,
+  // the value that the run takes in place of the INI file's (a path opened
+  // under the same rules). Kept from one run to the next.
+  std::map<std::string, std::string, std::less<>> reglages_imposes;
 
   // Streams; absent when not open.
   std::unique_ptr<FluxTexteSortie> fic_log;
@@ -116,6 +125,14 @@ struct ContexteTraitement {
   Constats constats;
   std::unique_ptr<FichierDetail> detail;
   std::unique_ptr<CollecteRapport> collecte;
+  // The previous detail file, read when the run starts, and the listener
+  // that compares the run with it (FicDetailPrecedent set and read).
+  std::unique_ptr<DetailPrecedent> detail_precedent;
+  std::unique_ptr<ComparaisonPrecedent> comparaison_precedent;
+  // The comparison of the last run with its previous detail file, or why
+  // there is none (FicDetailPrecedent set); kept after the run, for the
+  // page, the summary and the command.
+  std::optional<ComparaisonAvecPrecedent> precedent;
   // Whether the run writes no file.
   bool sans_fichiers = false;
   // Why the opening of a file of the last run failed, recorded where the
@@ -123,6 +140,9 @@ struct ContexteTraitement {
   std::optional<EchecOuvertureFichier> echec_ouverture;
   // The line handled as if it held another text (`ModeTraitement`).
   std::optional<LigneRemplacee> remplacement;
+  // What the grouping gave the last record outside the period before the
+  // period replaced it, kept for the listeners only when there are some.
+  GroupageAvantPeriode groupage_avant_periode;
 };
 
 // Everything the library keeps while it is loaded. The result of the grouping

@@ -21,6 +21,12 @@ constexpr bool hors_cp1252(unsigned char octet) {
   return octet == 0x81 || octet == 0x8D || octet == 0x8F || octet == 0x90 || octet == 0x9D;
 }
 
+// A byte that a cell cannot hold, which it shows as '?'.
+constexpr bool remplace_dans_cellule(char c) {
+  const auto octet = static_cast<unsigned char>(c);
+  return octet < 0x20 || octet == 0x7F || hors_cp1252(octet);
+}
+
 // The first characters that make a spreadsheet read a cell as a formula
 // (tab and CR never start a cell: control characters are replaced).
 constexpr bool debut_de_formule(char c) {
@@ -78,7 +84,7 @@ constexpr ColonneDetail COLONNES_DETAIL[] = {
      GenreColonne::texte,
      [](const Constat& c, std::string&) -> std::string_view { return texte_nature(c.nature); }},
     {"Code"_cp1252,
-     "le code : trois chiffres pour un code du RPSS (ceux des fichiers d'erreurs), R01 à R05 pour une ligne rejetée, E01 à E09 pour un constat du traitement"_cp1252,
+     "le code : trois chiffres pour un code du RPSS (ceux des fichiers d'erreurs), R01 à R05 pour une ligne rejetée, E01 à E10 pour un constat du traitement"_cp1252,
      GenreColonne::texte,
      [](const Constat& c, std::string& tampon) -> std::string_view {
        if (c.libelle == nullptr) return {};
@@ -112,8 +118,7 @@ void ajoute_cellule(std::string& ligne, std::string_view texte, GenreColonne gen
   if (entre_guillemets) ligne += GUILLEMET;
   if (formule) ligne += APOSTROPHE_TEXTE;
   for (char c : texte) {
-    const auto octet = static_cast<unsigned char>(c);
-    if (octet < 0x20 || octet == 0x7F || hors_cp1252(octet)) {
+    if (remplace_dans_cellule(c)) {
       ligne += REMPLACANT_CONTROLE;
     } else {
       if (c == GUILLEMET) ligne += GUILLEMET;
@@ -121,6 +126,53 @@ void ajoute_cellule(std::string& ligne, std::string_view texte, GenreColonne gen
     }
   }
   if (entre_guillemets) ligne += GUILLEMET;
+}
+
+std::string texte_de_cellule(std::string_view texte) {
+  std::string cellule(texte);
+  for (char& c : cellule) {
+    if (remplace_dans_cellule(c)) c = REMPLACANT_CONTROLE;
+  }
+  return cellule;
+}
+
+std::vector<std::string> cellules_detail(std::string_view ligne) {
+  std::vector<std::string> cellules;
+  std::size_t i = 0;
+  while (true) {
+    std::string cellule;
+    if (i < ligne.size() && ligne[i] == GUILLEMET) {
+      // Up to the quote that is not doubled; what follows it up to the
+      // separator is kept as it stands.
+      ++i;
+      while (i < ligne.size()) {
+        if (ligne[i] == GUILLEMET) {
+          if (i + 1 < ligne.size() && ligne[i + 1] == GUILLEMET) {
+            cellule += GUILLEMET;
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        cellule += ligne[i++];
+      }
+      if (cellule.size() >= 2 && cellule[0] == APOSTROPHE_TEXTE && debut_de_formule(cellule[1])) {
+        cellule.erase(0, 1);
+      }
+    }
+    while (i < ligne.size() && ligne[i] != SEPARATEUR) cellule += ligne[i++];
+    cellules.push_back(std::move(cellule));
+    if (i >= ligne.size()) break;
+    ++i;  // the separator
+  }
+  return cellules;
+}
+
+std::vector<std::string_view> titres_detail() {
+  std::vector<std::string_view> titres;
+  for (const ColonneDetail& c : COLONNES_DETAIL) titres.push_back(c.titre);
+  return titres;
 }
 
 std::string entete_detail() {

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lot/constats.h"
 #include "lot/trace.h"
@@ -34,6 +35,24 @@ std::string entete_detail();
 // a formula; a number such as -12 in a numeric column (line, sequence,
 // sub-sequence) stays a number.
 std::string ligne_detail(const Constat& constat);
+
+// A row of a detail file, its line end removed, split into the texts of its
+// cells: the reverse of the rules above (double quotes removed and doubled
+// quotes made one, the apostrophe put before a formula removed). A cell that
+// holds a text beginning with an apostrophe then "=", "+", "-" or "@" and a
+// separator or a quote reads without its apostrophe: the file cannot tell it
+// from a formula made text.
+std::vector<std::string> cellules_detail(std::string_view ligne);
+
+// `texte` as a cell of the detail file reads once written and read back: its
+// control characters and the bytes that Windows-1252 leaves undefined made
+// '?'. Texts of a run compare with those of a detail file in this form.
+std::string texte_de_cellule(std::string_view texte);
+
+// The titles of the columns, in the order of the file; a detail file written
+// before the last one (Explication) was added has the first nine.
+std::vector<std::string_view> titres_detail();
+inline constexpr std::size_t NB_COLONNES_DETAIL_ANCIEN = 9;
 
 // The layout of the detail file, for `genere_rapss --colonnes detail` and
 // the guide: one entry per column, at its rank.

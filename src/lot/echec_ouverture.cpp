@@ -89,6 +89,10 @@ std::string raison_echec_ouverture(const EchecOuvertureFichier& echec, Conversio
         case FichierProtege::Genre::table:
           return mots("écraserait la table "_cp1252) + mots(echec.protege.nom) +
                  mots(" du répertoire des tables (RepTab)"_cp1252);
+        case FichierProtege::Genre::detail_precedent:
+          return mots(
+              "écraserait le fichier détail du traitement précédent (FicDetailPrecedent), que ce "
+              "traitement lit"_cp1252);
         case FichierProtege::Genre::sortie:
           break;
       }

@@ -22,7 +22,7 @@ enum class CauseEchecOuverture {
 
 // A file of the run that an output may not name.
 struct FichierProtege {
-  enum class Genre { ini, entree, table, sortie };
+  enum class Genre { ini, entree, table, sortie, detail_precedent };
   Genre genre = Genre::ini;
   // The INI key of the input or of the output; the file name of a table.
   std::string nom;

@@ -30,8 +30,8 @@ struct ExamenTraitement {
 };
 
 // Looks at the run of `fichier_ini` over the period as `lance_traitement`
-// would make it: its settings are read into `c` (with the outputs that
-// `c.sorties_imposees` names in their place), the period and the tables are
+// would make it: its settings are read into `c` (with the values that
+// `c.reglages_imposes` gives in their place), the period and the tables are
 // judged by the run's own code, the outputs by the rules of their openings.
 // The INI
 // file must be readable; the run tells otherwise.

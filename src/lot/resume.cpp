@@ -233,7 +233,66 @@ void constats_traitement(Json& j, const DonneesRapport& d) {
       j.texte_cp1252("sejour", r.num_sejour);
       j.texte_cp1252("champ", r.champ);
       j.texte_cp1252("valeur", r.valeur);
+      j.texte_cp1252("explication", r.explication);
       j.ferme();
+    }
+  }
+  j.ferme();
+}
+
+// The records out of the period whose carried grouping differs only by
+// what the period put in place of the grouping's, per line of the
+// comparison that counts them.
+void periode_seule(Json& j, const DonneesRapport& d) {
+  j.objet("periode_seule", true);
+  j.nombre("ghpc_different", d.periode_seule[COMPARAISON_GHPC]);
+  j.nombre("code_retour_different", d.periode_seule[COMPARAISON_CODE_RETOUR]);
+  j.ferme();
+}
+
+// What to correct: the records with a blocking code (027 apart), those of
+// them out of the period too, and the stays by their worst code.
+void a_corriger(Json& j, const DonneesRapport& d) {
+  j.objet("a_corriger");
+  j.nombre("enregistrements_avec_code_bloquant", d.nb_avec_code_bloquant);
+  j.nombre("dont_hors_periode", d.nb_hors_periode_avec_code_bloquant);
+  j.nombre("sejours_bloquants", d.a_corriger.nb_sejours_bloquants);
+  j.nombre("sejours_non_bloquants", d.a_corriger.nb_sejours_non_bloquants);
+  j.ferme();
+}
+
+// The comparison with the previous detail file; null when none was given.
+void precedent(Json& j, const ContexteTraitement& c) {
+  if (!c.precedent) {
+    j.nul("precedent");
+    return;
+  }
+  const ComparaisonAvecPrecedent& p = *c.precedent;
+  j.objet("precedent");
+  j.objet("fichier", true);
+  chemin(j, "valeur", p.chemin);
+  chemin_complet(j, "chemin_complet", p.chemin);
+  j.ferme();
+  if (!p.bilan) {
+    j.texte_cp1252("raison", p.raison);
+  } else {
+    j.nul("raison");
+  }
+  const BilanPrecedent* b = p.bilan ? &*p.bilan : nullptr;
+  const std::pair<std::string_view, std::int64_t BilanPrecedent::*> comptes[] = {
+      {"sejours_corriges", &BilanPrecedent::sejours_corriges},
+      {"constats_nouveaux", &BilanPrecedent::constats_nouveaux},
+      {"constats_restants", &BilanPrecedent::constats_restants},
+      {"constats_disparus", &BilanPrecedent::constats_disparus},
+      {"sejours_absents", &BilanPrecedent::sejours_absents},
+      {"lignes_lues", &BilanPrecedent::lignes_lues},
+      {"lignes_illisibles", &BilanPrecedent::lignes_illisibles},
+  };
+  for (const auto& [cle, membre] : comptes) {
+    if (b != nullptr) {
+      j.nombre(cle, b->*membre);
+    } else {
+      j.nul(cle);
     }
   }
   j.ferme();
@@ -319,6 +378,9 @@ std::string resume_json(const DonneesRapport& d, const DescriptionExecution& x) 
   repartitions(j, d);
   codes(j, d);
   constats_traitement(j, d);
+  periode_seule(j, d);
+  a_corriger(j, d);
+  precedent(j, c);
   j.ferme();
   return sortie;
 }

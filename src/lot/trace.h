@@ -26,6 +26,7 @@
 #ifndef KORVANE_LOT_TRACE_H_
 #define KORVANE_LOT_TRACE_H_
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -51,6 +52,14 @@ enum class FichierSortie {
   resume,
 };
 
+// The GHPC and the return code that the grouping gave a record whose
+// sub-sequence ends outside the period, before the period replaced them with
+// 9999 and 027.
+struct GroupageAvantPeriode {
+  std::array<char, 4> ghpc{};
+  std::array<char, 3> code_retour{};
+};
+
 // One record that went through the grouping and to the RAPSS file.
 struct EnregistrementTraite {
   std::int64_t numero_ligne = 0;
@@ -58,6 +67,12 @@ struct EnregistrementTraite {
   const ResultatGroupage* resultat = nullptr;
   int code = 0;  // the return code, 27 outside the period
   IssueComparaison comparaison = IssueComparaison::non_compare;
+  // The carried grouping that was compared (the part of the line after the
+  // record); null when none was compared.
+  const char* groupage_fourni = nullptr;
+  // Outside the period, what the grouping gave before the period; null
+  // within it.
+  const GroupageAvantPeriode* avant_periode = nullptr;
 };
 
 class TraceLot : public TraceRapss {

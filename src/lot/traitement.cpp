@@ -20,6 +20,8 @@ namespace {
 constexpr const char* SECTION_INI = "KORVANE";
 constexpr const char* CLE_LOG = "FicLog";
 constexpr const char* CLE_ENTREE = "FicRAPSSent";
+constexpr std::string_view CLE_DETAIL = "FicDetail";
+constexpr const char* CLE_DETAIL_PRECEDENT = "FicDetailPrecedent";
 
 // Log lines of the openings that fail, each followed by the path.
 constexpr std::string_view MESSAGE_ENTREE = "Erreur ouverture fichier en entree ";
@@ -113,6 +115,8 @@ void ferme_flux(ContexteTraitement& c) {
   c.observateurs.clear();
   c.detail.reset();
   c.collecte.reset();
+  c.comparaison_precedent.reset();
+  c.detail_precedent.reset();
   if (c.fic_log) c.fic_log->ferme();
   c.fic_log.reset();
   c.fic_entree.reset();
@@ -154,9 +158,14 @@ FichiersProteges::FichiersProteges(const ContexteTraitement& c, const char* fich
     : repertoire_tables_(c.RepTab) {
   protege(identite_fichier(fichier_ini), {FichierProtege::Genre::ini, ""});
   protege(identite_fichier(c.FicRAPSSent), {FichierProtege::Genre::entree, CLE_ENTREE});
+  if (!c.FicDetailPrecedent.empty()) {
+    protege(identite_fichier(c.FicDetailPrecedent),
+            {FichierProtege::Genre::detail_precedent, CLE_DETAIL_PRECEDENT});
+  }
 }
 
-std::optional<FichierProtege> FichiersProteges::conflit(const std::string& chemin) const {
+std::optional<FichierProtege> FichiersProteges::conflit(const std::string& chemin,
+                                                        std::string_view cle) const {
   // A table as the lookup will find it, whether it exists yet or not: an
   // output of the same name in other letters would be taken for it by this
   // run and by every later one.
@@ -175,6 +184,9 @@ std::optional<FichierProtege> FichiersProteges::conflit(const std::string& chemi
   const std::optional<IdentiteFichier> identite = identite_fichier(chemin);
   if (!identite) return std::nullopt;
   for (const auto& [p, quoi] : proteges_) {
+    // The previous detail file is read whole before any output is opened:
+    // this run's detail file may replace it.
+    if (quoi.genre == FichierProtege::Genre::detail_precedent && cle == CLE_DETAIL) continue;
     if (p == *identite) return quoi;
   }
   return std::nullopt;
@@ -243,7 +255,7 @@ std::optional<EchecOuvertureFichier> refus_sortie(const FichiersProteges& proteg
     echec.cause = CauseEchecOuverture::parametre_vide;
   } else if (peut_etre_coupe(s.chemin)) {
     echec.cause = CauseEchecOuverture::peut_etre_coupe;
-  } else if (std::optional<FichierProtege> protege = proteges.conflit(s.chemin)) {
+  } else if (std::optional<FichierProtege> protege = proteges.conflit(s.chemin, s.cle)) {
     echec.cause = CauseEchecOuverture::fichier_du_traitement;
     echec.protege = std::move(*protege);
   } else {
@@ -292,14 +304,16 @@ constexpr Reglage REGLAGES[] = {
     {"FicDetail", &ContexteTraitement::FicDetail, "détail des anomalies (facultatif, ou --detail)"},
     {"FicRapportHTML", &ContexteTraitement::FicRapportHTML, "cette page (facultative, ou --html)"},
     {"FicResume", &ContexteTraitement::FicResume, "résumé JSON (facultatif, ou --resume)"},
+    {"FicDetailPrecedent", &ContexteTraitement::FicDetailPrecedent,
+     "détail d'un traitement précédent, comparé à celui-ci (facultatif, ou --avant)"},
 };
 
-// The settings, then the outputs that the caller names in their place.
+// The settings, each from the INI file unless the caller names its value.
 void lit_tous_parametres(ContexteTraitement& c, const char* fichier_ini) {
-  for (const Reglage& r : REGLAGES) c.*r.membre = lit_profil(fichier_ini, SECTION_INI, r.cle);
-  for (const SortieRun& s : SORTIES) {
-    const auto imposee = c.sorties_imposees.find(s.fichier);
-    if (imposee != c.sorties_imposees.end()) c.*s.chemin = imposee->second;
+  for (const Reglage& r : REGLAGES) {
+    const auto imposee = c.reglages_imposes.find(std::string_view(r.cle));
+    c.*r.membre = imposee != c.reglages_imposes.end() ? imposee->second
+                                                      : lit_profil(fichier_ini, SECTION_INI, r.cle);
   }
 }
 
@@ -311,6 +325,7 @@ std::span<const Reglage> reglages() {
 
 bool lit_parametres(ContexteTraitement& c, const char* fichier_ini) {
   lit_tous_parametres(c, fichier_ini);
+  c.RepTab_tel_quel = c.RepTab;
   const bool repertoire_coupe = peut_etre_coupe(c.RepTab);
   c.RepTab = normalise_repertoire(c.RepTab, separateur_repertoire());
   return repertoire_coupe;
@@ -471,6 +486,7 @@ void ecrit_documents(const EtatBibliotheque& etat, const char* fichier_ini) {
   const ContexteTraitement& c = etat.contexte;
   const DescriptionExecution execution{&etat, fichier_ini,
                                        c.fic_rapport_html ? horodatage_local() : std::nullopt};
+  c.collecte->termine();
   if (c.fic_rapport_html) c.fic_rapport_html->ecrit(page_html(c.collecte->donnees(), execution));
   if (c.fic_resume) c.fic_resume->ecrit(resume_json(c.collecte->donnees(), execution));
 }
@@ -484,6 +500,7 @@ int execute_traitement(EtatBibliotheque& etat, const char* fichier_ini,
   ferme_flux(c);
   c.sans_fichiers = mode.sans_fichiers;
   c.echec_ouverture.reset();
+  c.precedent.reset();
   c.remplacement = mode.remplacement;
 
   if (fichier_ini == nullptr) return RESULTAT_INI;
@@ -501,6 +518,16 @@ int execute_traitement(EtatBibliotheque& etat, const char* fichier_ini,
   c.date_debut_periode = borne_periode(date_debut_periode);
   c.date_fin_periode = borne_periode(date_fin_periode);
 
+  // The previous detail file, read whole before any output is opened (this
+  // run's FicDetail may replace it). A run that writes no file compares
+  // nothing.
+  std::string raison_precedent;
+  if (!c.FicDetailPrecedent.empty() && !c.sans_fichiers) {
+    LectureDetailPrecedent lecture = lit_detail_precedent(c.FicDetailPrecedent);
+    c.detail_precedent = std::move(lecture.detail);
+    raison_precedent = std::move(lecture.raison);
+  }
+
   const int ouverture = ouvre_fichiers(c, fichier_ini);
   if (ouverture != RESULTAT_OK) {
     ferme_flux(c);
@@ -513,13 +540,20 @@ int execute_traitement(EtatBibliotheque& etat, const char* fichier_ini,
     c.detail = std::make_unique<FichierDetail>(*c.fic_detail);
     c.observateurs.push_back(c.detail.get());
   }
+  if (c.detail_precedent) {
+    c.comparaison_precedent = std::make_unique<ComparaisonPrecedent>(*c.detail_precedent);
+    c.observateurs.push_back(c.comparaison_precedent.get());
+  }
   if (c.fic_rapport_html || c.fic_resume) {
-    c.collecte = std::make_unique<CollecteRapport>();
+    c.collecte = std::make_unique<CollecteRapport>(c.detail_precedent.get());
     c.observateurs.push_back(c.collecte.get());
   }
   c.constats.ecoute(c.observateurs);
   c.constats.debut_traitement({c.RepTab, c.date_debut_periode, c.date_fin_periode,
                                c.fic_codegeog != nullptr, &etat.groupage.tables});
+  if (!c.FicDetailPrecedent.empty() && !c.sans_fichiers && !c.detail_precedent) {
+    c.constats.detail_precedent_illisible(c.FicDetailPrecedent, raison_precedent);
+  }
 
   boucle_enregistrements(etat);
   rapport_execution(etat);
@@ -529,11 +563,18 @@ int execute_traitement(EtatBibliotheque& etat, const char* fichier_ini,
   c.constats.retire_recepteurs();
   std::erase(c.observateurs, c.detail.get());
   c.detail.reset();
+  if (!c.FicDetailPrecedent.empty() && !c.sans_fichiers) {
+    c.precedent = ComparaisonAvecPrecedent{c.FicDetailPrecedent, std::nullopt, raison_precedent};
+    if (c.comparaison_precedent) c.precedent->bilan = c.comparaison_precedent->bilan();
+  }
+  std::erase(c.observateurs, c.comparaison_precedent.get());
+  c.comparaison_precedent.reset();
   if (c.collecte) {
     std::erase(c.observateurs, c.collecte.get());
     ecrit_documents(etat, fichier_ini);
     c.collecte.reset();
   }
+  c.detail_precedent.reset();
   const int resultat = verifie_fichiers(c, c.fic_entree->erreur_lecture());
   ferme_tables(etat.groupage.tables);
   // The files close in the order of the run. A file whose closing fails has

@@ -73,18 +73,21 @@ int lance_traitement(EtatBibliotheque& etat, const char* fichier_ini,
 std::array<char, 8> borne_periode(const char* texte);
 
 // The files of a run that an output may not name, since opening it would
-// truncate them or shadow them: the INI file, the input, every table and
-// codegeog.tab as the lookup of the tables directory finds them (the same
-// file, or a name of the same directory in other letters, whether it exists
-// yet or not), and each output once it is protected. Identities are taken
-// when a file is protected; devices have none and are never refused.
+// truncate them or shadow them: the INI file, the input, the previous detail
+// file (FicDetailPrecedent, which this run's FicDetail alone may replace:
+// it is read whole before), every table and codegeog.tab as the lookup of
+// the tables directory finds them (the same file, or a name of the same
+// directory in other letters, whether it exists yet or not), and each output
+// once it is protected. Identities are taken when a file is protected;
+// devices have none and are never refused.
 class FichiersProteges {
  public:
-  // The INI file and the input of `c`, and the tables of its directory,
-  // c.RepTab as the run appends names to it.
+  // The INI file, the input and the previous detail file of `c`, and the
+  // tables of its directory, c.RepTab as the run appends names to it.
   FichiersProteges(const ContexteTraitement& c, const char* fichier_ini);
-  // The protected file that `chemin` names, if any.
-  std::optional<FichierProtege> conflit(const std::string& chemin) const;
+  // The protected file that `chemin`, the path of the output whose setting
+  // is `cle`, names, if any.
+  std::optional<FichierProtege> conflit(const std::string& chemin, std::string_view cle = {}) const;
   // False when `chemin` names a protected file.
   bool accepte(const std::string& chemin) const { return !conflit(chemin); }
   // Protects the existing file `chemin` (an output once it is open, whose
@@ -102,15 +105,15 @@ class FichiersProteges {
   std::vector<std::pair<std::filesystem::path, FichierProtege>> prevus_;  // full, lexically normal
 };
 
-// Reads the settings of `fichier_ini` into `c` as a run reads them (the
-// command's detail file in place of FicDetail), the tables directory
-// normalised. True when that directory filled the whole setting and may
-// have been cut: no table is then looked for in it.
+// Reads the settings of `fichier_ini` into `c` as a run reads them (those
+// of `c.reglages_imposes` in place of the INI file's), the tables directory
+// normalised (RepTab_tel_quel keeps it as read). True when that directory filled the whole setting
+// and may have been cut: no table is then looked for in it.
 bool lit_parametres(ContexteTraitement& c, const char* fichier_ini);
 
 // What the opening of each output of the run of `fichier_ini` would meet
 // (the log first, then each row of the outputs in the order of the run, the
-// outputs that `c.sorties_imposees` names in place of their settings
+// outputs that `c.reglages_imposes` names in place of their settings
 // included), found without opening, creating, emptying or changing any file:
 // an empty setting, one that may have been cut, one that names another file
 // of the run (an output that does not exist yet included), and what the

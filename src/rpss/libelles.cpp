@@ -238,6 +238,9 @@ constexpr Libelle LIBELLES[] = {
          "GHPC et zones tarifaires différents de ceux fournis"_cp1252),
     code(F::execution, static_cast<int>(ConstatExecution::code_retour_different),
          "Groupage identique à celui fourni mais code retour différent"_cp1252),
+    code(
+        F::execution, static_cast<int>(ConstatExecution::detail_precedent_illisible),
+        "Fichier détail du traitement précédent illisible : ce traitement n'y est pas comparé"_cp1252),
 };
 
 const Libelle* cherche(F famille, int numero) {

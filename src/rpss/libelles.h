@@ -48,6 +48,7 @@ enum class ConstatExecution {
   zones_differentes = 7,
   ghpc_et_zones_differents = 8,
   code_retour_different = 9,
+  detail_precedent_illisible = 10,
 };
 
 inline constexpr std::size_t NB_MAX_CHAMPS_LIBELLE = 3;

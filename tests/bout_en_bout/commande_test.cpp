@@ -89,13 +89,19 @@ TEST(Commande, ArgumentsIncorrects) {
            Cas{"--resume - a.ini 01012007 01012008",
                "genere_rapss : --resume - : la sortie standard n'est pas acceptée, elle porte le "
                "rapport d'exécution ; nommez un fichier.\n"},
+           Cas{"a.ini 01012007 01012008 --avant",
+               "genere_rapss : --avant attend un nom de "
+               "fichier.\n"},
+           Cas{"--avant - a.ini 01012007 01012008",
+               "genere_rapss : --avant - : l'entrée standard n'est pas acceptée : nommez le "
+               "fichier détail d'un traitement précédent.\n"},
        }) {
     const Execution e = execute(k.arguments);
     EXPECT_EQ(e.code, 64) << k.arguments;
-    EXPECT_NE(
-        e.erreurs.find("usage : genere_rapss [--detail FICHIER] [--html FICHIER] "
-                       "[--resume FICHIER] [--force]\n                     FICHIER_INI DEBUT FIN"),
-        std::string::npos)
+    EXPECT_NE(e.erreurs.find("usage : genere_rapss [--detail FICHIER] [--html FICHIER] "
+                             "[--resume FICHIER]\n                     [--avant ANCIEN_DETAIL] "
+                             "[--force] FICHIER_INI DEBUT FIN"),
+              std::string::npos)
         << k.arguments;
     if (k.message != nullptr) {
       EXPECT_EQ(e.erreurs.rfind(k.message, 0), 0u) << e.erreurs;

@@ -176,7 +176,18 @@ TEST(PageHtmlCommande, UnResumeImpossibleDonne12) {
 TEST(PageHtmlCommande, LaPageEtLeResumeDeLaCommandeSontCeuxDUnHote) {
   const fs::path dir = test::repertoire_test();
   prepare_exemple(dir);
-  ASSERT_EQ(lance(dir, "rapport.html", "", "--resume resume.json "), 0)
+  // A previous detail file, of the run with line 6 corrected: both runs
+  // compare themselves with it.
+  const std::string exemple = test::lit_fichier(dir / "entree.rpss");
+  std::string corrigee = exemple;
+  const std::size_t d0004 = corrigee.find("D0004");
+  ASSERT_NE(d0004, std::string::npos);
+  ASSERT_EQ(corrigee[d0004 + 28], '3');  // sexe, 28 characters after the stay number
+  corrigee[d0004 + 28] = '1';
+  test::ecrit_fichier(dir / "entree.rpss", corrigee);
+  ASSERT_EQ(lance(dir, "precedent.csv", "", "", "--detail"), 0);
+  test::ecrit_fichier(dir / "entree.rpss", exemple);
+  ASSERT_EQ(lance(dir, "rapport.html", "", "--resume resume.json --avant precedent.csv "), 0)
       << test::lit_fichier(dir / "erreurs.txt");
   const std::string page = test::lit_fichier(dir / "rapport.html");
   const std::string resume = test::lit_fichier(dir / "resume.json");
@@ -188,7 +199,8 @@ TEST(PageHtmlCommande, LaPageEtLeResumeDeLaCommandeSontCeuxDUnHote) {
   fs::remove(dir / "resume.json");
   test::ecrit_fichier(dir / "korvane.ini",
                       test::lit_fichier(dir / "korvane.ini") +
-                          "FicRapportHTML=rapport.html\nFicResume=resume.json\n");
+                          "FicRapportHTML=rapport.html\nFicResume=resume.json\n"
+                          "FicDetailPrecedent=precedent.csv\n");
   const pid_t enfant = ::fork();
   ASSERT_GE(enfant, 0);
   if (enfant == 0) {
@@ -203,6 +215,7 @@ TEST(PageHtmlCommande, LaPageEtLeResumeDeLaCommandeSontCeuxDUnHote) {
   EXPECT_NE(page_hote.find("<time datetime=\""), std::string::npos);
   EXPECT_TRUE(sans_horodatage(page_hote) == sans_horodatage(page));
   EXPECT_TRUE(test::lit_fichier(dir / "resume.json") == resume);
+  EXPECT_NE(resume.find("\"constats_nouveaux\": 1,"), std::string::npos) << resume;
   for (const auto& [nom, contenu] : sorties) {
     EXPECT_TRUE(test::lit_fichier(dir / "sortie" / nom) == contenu) << nom;
   }
@@ -266,6 +279,103 @@ TEST(PageHtmlCommande, JamaisSurUnFichierTenuUneTableOuUnTube) {
   EXPECT_EQ(test::lit_fichier(dir / "rapport.html").rfind("<!DOCTYPE html>", 0), 0u);
 }
 
+// A carried grouping that differs only because the period put 9999 and 027
+// in place of the computed ones is said so on its line of the comparison. A
+// period that starts after the example's sub-sequences end leaves each
+// record with GHPC 9999 and its zones: lines 3 and 4 (B0002, line 4's
+// carried 0099 made 0050) carry what the grouping computes, line 6 (D0004)
+// the GHPC computed with another return code.
+TEST(PageHtmlCommande, LaPeriodeSeuleFaitLaDifference) {
+  const fs::path dir = test::repertoire_test();
+  prepare_exemple(dir);
+  std::string entree = test::lit_fichier(dir / "entree.rpss");
+  std::size_t ligne = 0;
+  for (int i = 1; i < 4; ++i) ligne = entree.find("\r\n", ligne) + 2;
+  // The carried GHPC: after the record (229) and its version and return code.
+  ASSERT_EQ(entree.substr(ligne + 234, 4), "0099");
+  entree.replace(ligne + 234, 4, "0050");
+  test::ecrit_fichier(dir / "entree.rpss", entree);
+  const std::string commande = "cd \"" + dir.string() + "\" && \"" +
+                               (test::repertoire_binaires() / "genere_rapss").string() +
+                               "\" --html rapport.html korvane.ini 01022007 01012008 > /dev/null";
+  ASSERT_EQ(std::system(commande.c_str()), 0);
+  const std::string page = test::lit_fichier(dir / "rapport.html");
+  const std::size_t ghpc = page.find("<tbody class=\"groupe issue\" data-ligne=\"3\"");
+  ASSERT_NE(ghpc, std::string::npos);
+  const std::string bloc = page.substr(ghpc, page.find("</tbody>", ghpc) - ghpc);
+  EXPECT_NE(bloc.find("data-nombre=\"3\" data-periode-seule=\"2\""), std::string::npos) << bloc;
+  EXPECT_NE(bloc.find("dont 2 hors période, dont la différence ne vient que de la période"),
+            std::string::npos);
+  const std::string seule =
+      "hors période : le groupage calculé avant que la période ne le remplace par 9999 et 027 "
+      "(GHPC 0050, code retour 000) est celui qui est fourni : seule la période fait la "
+      "différence";
+  for (const auto& [debut, attendue] :
+       {std::pair{"<li data-sejour=\"B0002\" data-ligne=\"3\">", true},
+        {"<li data-sejour=\"B0002\" data-ligne=\"4\">", true},
+        {"<li data-sejour=\"D0004\" data-ligne=\"6\">", false}}) {
+    const std::size_t li = bloc.find(debut);
+    ASSERT_NE(li, std::string::npos) << debut << bloc;
+    const std::string element = bloc.substr(li, bloc.find("</li>", li) - li);
+    EXPECT_EQ(element.find(seule) != std::string::npos, attendue) << element;
+  }
+  // Zones that differ are not the period's doing.
+  const std::size_t les_deux = page.find("<tbody class=\"groupe issue\" data-ligne=\"4\"");
+  EXPECT_NE(page.find("data-periode-seule=\"0\"", les_deux), std::string::npos);
+}
+
+// --avant: the three counts after the report; the detail file that the run
+// replaces may be the one it compares with, another output may not be; a
+// file that cannot be read is a warning, and the run goes on.
+TEST(PageHtmlCommande, AvantCompteLesConstatsDuTraitementPrecedent) {
+  const fs::path dir = test::repertoire_test();
+  prepare_exemple(dir);
+  ASSERT_EQ(lance(dir, "sortie/detail.csv", "", "", "--detail"), 0);
+  const std::string premier = test::lit_fichier(dir / "sortie" / "detail.csv");
+  ASSERT_EQ(lance(dir, "sortie/detail.csv", "", "--avant sortie/detail.csv ", "--detail"), 0)
+      << test::lit_fichier(dir / "erreurs.txt");
+  // The same input: the 16 findings compared remain (the rejected lines
+  // without a stay number are not compared).
+  const std::string console = test::lit_fichier(dir / "console.txt");
+  EXPECT_NE(console.find("\nDepuis le traitement précédent (" + fs::canonical(dir).string() +
+                         "/sortie/detail.csv) :\n  0 séjour corrigé\n"
+                         "  0 nouveau constat\n  16 constats restants\n"),
+            std::string::npos)
+      << console;
+  EXPECT_NE(console.find("  détail précédent : "), std::string::npos) << console;
+  EXPECT_TRUE(test::lit_fichier(dir / "sortie" / "detail.csv") == premier);
+
+  EXPECT_EQ(lance(dir, "sortie/detail.csv", "", "--avant sortie/detail.csv "), 73);
+  EXPECT_EQ(test::lit_fichier(dir / "erreurs.txt")
+                .rfind("genere_rapss : sortie/detail.csv (--html) ne pourrait pas être écrit : "
+                       "écraserait le fichier détail du traitement précédent "
+                       "(FicDetailPrecedent), que ce traitement lit ; donnez à --html un autre "
+                       "nom.\n",
+                       0),
+            0u)
+      << test::lit_fichier(dir / "erreurs.txt");
+  EXPECT_TRUE(test::lit_fichier(dir / "sortie" / "detail.csv") == premier);
+
+  ASSERT_EQ(lance(dir, "rapport.html", "", "--avant absent.csv "), 0);
+  const std::string raison = "fichier absent (chemin relatif, pris depuis le répertoire courant " +
+                             fs::canonical(dir).string() + ")";
+  EXPECT_NE(test::lit_fichier(dir / "erreurs.txt")
+                .find("genere_rapss : attention : Fichier détail du traitement précédent "
+                      "illisible : ce traitement n'y est pas comparé — FicDetailPrecedent : "
+                      "absent.csv — " +
+                      raison + "\n"),
+            std::string::npos)
+      << test::lit_fichier(dir / "erreurs.txt");
+  EXPECT_NE(test::lit_fichier(dir / "console.txt")
+                .find("\nPas de comparaison avec le traitement précédent : absent.csv n'a pas pu "
+                      "être lu : " +
+                      raison + ".\n"),
+            std::string::npos)
+      << test::lit_fichier(dir / "console.txt");
+  EXPECT_NE(test::lit_fichier(dir / "rapport.html").find("data-precedent=\"illisible\""),
+            std::string::npos);
+}
+
 // Paths decoded once: the current directory's UTF-8 name and a setting's
 // Windows-1252 name both read "Données" and "différences", never their
 // bytes decoded twice; a record's byte that Windows-1252 leaves undefined is
@@ -283,7 +393,13 @@ TEST(PageHtmlCommande, CheminsAccentuesEtOctetsIndefinis) {
   entree[12] = '\x81';
   test::ecrit_fichier(dir / "entree.rpss", entree);
   ASSERT_EQ(lance(dir, "rapport.html"), 0) << test::lit_fichier(dir / "erreurs.txt");
-  const std::string page = test::lit_fichier(dir / "rapport.html");
+  std::string page = test::lit_fichier(dir / "rapport.html");
+  // A path may break after each of its separators: its names apart.
+  for (const std::string balise : {"<wbr>", "<span class=\"nom\">", "</span>"}) {
+    for (std::size_t i = page.find(balise); i != std::string::npos; i = page.find(balise, i)) {
+      page.erase(i, balise.size());
+    }
+  }
   EXPECT_NE(page.find("/Données HAD 2026/sortie/différences.txt"), std::string::npos);
   EXPECT_EQ(page.find("Ã"), std::string::npos) << "decoded twice";
   EXPECT_EQ(page.find('\x81'), std::string::npos);

@@ -42,12 +42,12 @@ TEST(Resume, TextesDuTraitementBornesEtComparaison) {
   c.FicRPSSorig = "origine.rpss";
   DonneesRapport d;
   d.constats[&libelle_rejet(Rejet::format)].nature = NatureConstat::ligne_rejetee;
-  d.constats[&libelle_rejet(Rejet::format)].enregistrements.ajoute({"S1", 4, "format", "X"});
+  d.constats[&libelle_rejet(Rejet::format)].enregistrements.ajoute({"S1", 4, "format", "X", {}});
   CompteConstat& finess = d.constats[&libelle_execution(ConstatExecution::second_finess)];
   finess.nature = NatureConstat::execution;
-  finess.enregistrements.ajoute({"S\xE9j", 7, "finess_etablissement", "75\x81 \x1B"});
+  finess.enregistrements.ajoute({"S\xE9j", 7, "finess_etablissement", "75\x81 \x1B", {}});
   d.constats[libelle_controle(27)].nature = NatureConstat::hors_periode;
-  d.constats[libelle_controle(27)].enregistrements.ajoute({"S2", 9, {}, {}});
+  d.constats[libelle_controle(27)].enregistrements.ajoute({"S2", 9, {}, {}, {}});
   d.retenus[27] = 1;
   d.comparaison[COMPARAISON_IDENTIQUE].nombre = 5;
   d.comparaison[COMPARAISON_CODE_RETOUR].nombre = 2;
@@ -71,7 +71,7 @@ TEST(Resume, TextesDuTraitementBornesEtComparaison) {
            "e\", ",
            "\"nombre\": 1, \"code_retour\": null}",
            "\"sejour\": \"S\xC3\xA9j\", \"champ\": \"finess_etablissement\", \"valeur\": "
-           "\"75\xEF\xBF\xBD \\u001B\"}",
+           "\"75\xEF\xBF\xBD \\u001B\", \"explication\": \"\"}",
        }) {
     EXPECT_NE(json.find(attendu), std::string::npos) << attendu << "\n" << json;
   }

@@ -113,6 +113,9 @@ class Traitement : public ::testing::Test {
         ini += std::string(f.cle) + "=" + parametres_[f.cle] + "\r\n";
       }
     }
+    if (parametres_.count("FicDetailPrecedent") != 0) {
+      ini += "FicDetailPrecedent=" + parametres_["FicDetailPrecedent"] + "\r\n";
+    }
     test::ecrit_fichier(dir_ / "korvane.ini", ini);
     return chemin("korvane.ini");
   }
@@ -1087,6 +1090,66 @@ TEST_F(Traitement, DetailDesConstatsDuTraitement) {
   EXPECT_EQ(detail(), ENTETE);
 }
 
+// The previous detail file is read whole before any output is opened: the
+// run's own detail file may replace it, no other output may; one that
+// cannot be read is a finding, and the run goes on without a comparison.
+TEST_F(Traitement, DetailPrecedentLuAvantDEtreRemplace) {
+  const std::string detail_csv = chemin("sortie/detail.csv");
+  parametres_["FicDetail"] = detail_csv;
+  entree({EnregTest().met(champ_rpss::sexe, "3").texte(),
+          EnregTest().met(champ_rpss::num_sejour, "B").texte()});
+  ASSERT_EQ(lance(), RESULTAT_OK);
+  EXPECT_FALSE(etat_.contexte.precedent.has_value());
+  const std::string premier = detail();
+  ASSERT_NE(premier.find(";SEJ0001;01;001;non bloquante;504;"), std::string::npos) << premier;
+
+  // SEJ0001 corrected, B now wrong.
+  entree({EnregTest().texte(),
+          EnregTest().met(champ_rpss::num_sejour, "B").met(champ_rpss::sexe, "3").texte()});
+  parametres_["FicDetailPrecedent"] = detail_csv;
+  ASSERT_EQ(lance(), RESULTAT_OK);
+  ASSERT_TRUE(etat_.contexte.precedent && etat_.contexte.precedent->bilan);
+  const BilanPrecedent& b = *etat_.contexte.precedent->bilan;
+  EXPECT_EQ(b.sejours_corriges, 1);
+  EXPECT_EQ(b.constats_nouveaux, 1);
+  EXPECT_EQ(b.constats_restants, 0);
+  EXPECT_NE(detail().find("2;B;01;001;non bloquante;504;"), std::string::npos) << detail();
+  EXPECT_EQ(detail().find("SEJ0001"), std::string::npos) << detail();
+
+  // Another output that names it is refused, and the file is left whole.
+  const std::string avant = detail();
+  parametres_["FicDetail"] = chemin("sortie/autre.csv");
+  parametres_["FicErrBloq"] = detail_csv;
+  EXPECT_EQ(lance(), RESULTAT_ERR_BLOQ);
+  EXPECT_EQ(test::lit_fichier(detail_csv), avant);
+  EXPECT_NE(log().find("Raison : \xE9"
+                       "craserait le fichier d\xE9tail du traitement pr\xE9"
+                       "c\xE9"
+                       "dent (FicDetailPrecedent), que ce traitement lit\r\n"),
+            std::string::npos)
+      << log();
+
+  // Missing: a finding, the run goes on, and the next run forgets it.
+  SetUp();
+  parametres_["FicDetail"] = detail_csv;
+  parametres_["FicDetailPrecedent"] = chemin("absent.csv");
+  ASSERT_EQ(lance(), RESULTAT_OK);
+  EXPECT_NE(detail().find(";;;;ex\xE9"
+                          "cution;E10;Fichier d\xE9tail du traitement pr\xE9"
+                          "c\xE9"
+                          "dent illisible : ce traitement n'y est pas compar\xE9;"
+                          "FicDetailPrecedent;" +
+                          chemin("absent.csv") + ";fichier absent\r\n"),
+            std::string::npos)
+      << detail();
+  ASSERT_TRUE(etat_.contexte.precedent.has_value());
+  EXPECT_FALSE(etat_.contexte.precedent->bilan.has_value());
+  EXPECT_EQ(etat_.contexte.precedent->raison, "fichier absent");
+  parametres_.erase("FicDetailPrecedent");
+  ASSERT_EQ(lance(), RESULTAT_OK);
+  EXPECT_FALSE(etat_.contexte.precedent.has_value());
+}
+
 TEST_F(Traitement, DetailRefusDuGroupageAvecSonErreurFatale) {
   parametres_["FicDetail"] = chemin("sortie/detail.csv");
   fs::remove(dir_ / "tables" / "reffghad.tab");
@@ -1455,6 +1518,13 @@ TEST(Detail, CellulesSansFormuleNiOctetHorsCp1252) {
     for (const unsigned char c : ligne) {
       EXPECT_FALSE(c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) << ligne;
     }
+    // Read back, each cell is the text written, as a cell holds it.
+    const std::vector<std::string> cellules = cellules_detail(ligne.substr(0, ligne.size() - 1));
+    ASSERT_EQ(cellules.size(), titres_detail().size()) << ligne;
+    EXPECT_EQ(cellules[1], texte_de_cellule(k.num_sejour)) << ligne;
+    EXPECT_EQ(cellules[2], texte_de_cellule(k.num_sequence)) << ligne;
+    EXPECT_EQ(cellules[8], texte_de_cellule(k.valeur)) << ligne;
+    EXPECT_EQ(cellules[9], texte_de_cellule(k.valeur)) << ligne;
   }
 }
 

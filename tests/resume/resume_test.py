@@ -103,6 +103,16 @@ def verifie(resume, chiffres, finess, version, validateur):
     attendu(retenus["hors période"] == c["nb_hors_periode"], f"codes retour 027 {retenus}")
     attendu(retenus["non bloquante"] == c["nb_err_non_bloquantes"],
             f"codes retour non bloquants {retenus}, {c['nb_err_non_bloquantes']} au rapport")
+    # The report counts the records out of the period among those with blocking
+    # errors; the summary gives the records with a blocking code apart.
+    a = resume["a_corriger"]
+    attendu(a["enregistrements_avec_code_bloquant"] - a["dont_hors_periode"]
+            + c["nb_hors_periode"] == c["nb_err_bloquantes"],
+            f"a_corriger {a} : ne refait pas les {c['nb_err_bloquantes']} erreurs bloquantes")
+    attendu(a["sejours_bloquants"] <= a["enregistrements_avec_code_bloquant"]
+            and (a["sejours_bloquants"] > 0) == (a["enregistrements_avec_code_bloquant"] > 0),
+            f"a_corriger {a} : séjours bloquants")
+    attendu(resume["precedent"] is None, f"precedent {resume['precedent']} sans FicDetailPrecedent")
     attendu(sum(g["nombre"] for g in resume["ghpc"]) == c["nb_rapss_ecrits"],
             f"GHPC {resume['ghpc']} pour {c['nb_rapss_ecrits']} RAPSS")
     k = resume["comparaison"]
