@@ -226,6 +226,9 @@ constexpr SortieOptionnelle SORTIES_OPTIONNELLES[] = {
     {KORVANE_ECHEC_RESUME, "FicResume", "--resume", "résumé"},
     {0, "FicDetailPrecedent", "--avant", "détail précédent"},
 };
+constexpr std::size_t RANG_DETAIL = 0;
+constexpr std::size_t RANG_PAGE = 1;
+constexpr std::size_t RANG_RESUME = 2;
 constexpr std::size_t RANG_AVANT = 3;
 
 // The path of each optional output of the run (empty: not written), and
@@ -346,7 +349,7 @@ void montre_fichiers(const char* fichier_ini, const SortiesChoisies& choisies) {
   for (const auto& [nom, chemin] : lignes) {
     std::cout << "  " << nom << " : " << chemin_complet(chemin) << "\n";
   }
-  const std::string& detail = choisies[0].chemin;
+  const std::string& detail = choisies[RANG_DETAIL].chemin;
   if (!detail.empty()) {
     std::cout << "\nLe détail de chaque anomalie est dans " << chemin_complet(detail)
               << " (Windows-1252, séparateur « ; »).\n";
@@ -409,54 +412,53 @@ void montre_traitement_termine(const korvane::commande::SuiviCommande& suivi,
   }
   montre_fichiers(fichier_ini, choisies);
   std::cout << "Traitement terminé.\n";
-  const std::string& page = choisies[1].chemin;
-  const std::string& resume = choisies[2].chemin;
+  const std::string& page = choisies[RANG_PAGE].chemin;
+  const std::string& resume = choisies[RANG_RESUME].chemin;
   if (!page.empty()) std::cout << "Rapport HTML : " << chemin_complet(page) << "\n";
   if (!resume.empty()) std::cout << "Résumé JSON : " << chemin_complet(resume) << "\n";
 }
 
-}  // namespace
-
-// The command itself; it may throw when memory runs out.
-int commande(int argc, char** argv) {
-  if (const auto explication = korvane::commande::explique(
-          argc, argv, [](const char* ini, int r) { return message_echec(ini, r); })) {
-    return *explication;
-  }
-  if (const auto disposition = korvane::commande::colonnes(argc, argv)) return *disposition;
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::cout << USAGE << "\n" << AIDE;
-    return 0;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::cout << "genere_rapss (Korvane) " KORVANE_VERSION_TEXTE "\n";
-    return 0;
-  }
+// What the command line asks of a run: the INI file and the two bounds, the
+// optional files that options name, and whether to run without the checks.
+struct LigneDeCommande {
+  std::vector<const char*> arguments;
   SortiesChoisies choisies;
-  for (std::size_t i = 1; i < choisies.size(); ++i) {
+  bool force = false;
+};
+
+// The options that name an optional file by "--option FICHIER" (all but
+// --detail, which the arguments' loop reads); false, with the usage printed,
+// for an option without its file.
+bool lit_options_de_fichier(int& argc, char** argv, SortiesChoisies& choisies) {
+  for (std::size_t i = RANG_DETAIL + 1; i < choisies.size(); ++i) {
     const std::string_view option = SORTIES_OPTIONNELLES[i].option;
     if (!korvane::commande::extrait_option(argc, argv, option, choisies[i].chemin)) {
       std::cerr << "genere_rapss : " << option << " attend un nom de fichier.\n" << USAGE;
-      return SORTIE_USAGE;
+      return false;
     }
     choisies[i].par_option = !choisies[i].chemin.empty();
   }
-  std::vector<const char*> arguments;
+  return true;
+}
+
+// The remaining arguments: --detail, --force, "--", an unknown option
+// refused, and the three arguments. False, with the usage printed, for a
+// command line that asks nothing that can be run.
+bool lit_arguments(int argc, char** argv, LigneDeCommande& ligne) {
   const char* detail_demande = nullptr;
-  bool force = false;
   bool fin_options = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (!fin_options && argument == OPTION_DETAIL) {
       if (i + 1 >= argc || detail_demande != nullptr || argv[i + 1][0] == '\0') {
         std::cerr << "genere_rapss : --detail attend un nom de fichier, une seule fois.\n" << USAGE;
-        return SORTIE_USAGE;
+        return false;
       }
       detail_demande = argv[++i];
       continue;
     }
     if (!fin_options && argument == OPTION_FORCE) {
-      force = true;
+      ligne.force = true;
       continue;
     }
     if (!fin_options && argument == "--") {
@@ -466,31 +468,37 @@ int commande(int argc, char** argv) {
     // A name that starts with '-' after "--" is a file; before, an option.
     if (!fin_options && argument.size() > 1 && argument[0] == '-') {
       std::cerr << "genere_rapss : option inconnue : " << pour_terminal(argument) << "\n" << USAGE;
-      return SORTIE_USAGE;
+      return false;
     }
-    arguments.push_back(argv[i]);
+    ligne.arguments.push_back(argv[i]);
   }
+  if (detail_demande != nullptr) ligne.choisies[RANG_DETAIL] = {detail_demande, true};
+  return true;
+}
+
+// The three arguments, each bound of 8 characters (whether it is a date is
+// for the checks before the run, which say what is wrong with it).
+bool verifie_arguments(const std::vector<const char*>& arguments) {
   if (arguments.size() != 3) {
     std::cerr << "genere_rapss : trois arguments attendus.\n" << USAGE;
-    return SORTIE_USAGE;
+    return false;
   }
   for (std::size_t i = 1; i <= 2; ++i) {
     if (std::strlen(arguments[i]) != LONGUEUR_BORNE) {
       std::cerr << "genere_rapss : la borne « " << arguments[i]
                 << " » doit compter 8 caractères (JJMMAAAA).\n"
                 << USAGE;
-      return SORTIE_USAGE;
+      return false;
     }
   }
-  const char* fichier_ini = arguments[0];
-  const char* debut = arguments[1];
-  const char* fin = arguments[2];
+  return true;
+}
 
-  if (detail_demande != nullptr) choisies[0] = {detail_demande, true};
-  // The optional outputs are files of the run, written under its rules
-  // (locked, the page and the summary replaced whole); standard output
-  // carries the report. The previous detail file is read whole at the start
-  // of the run, as a regular file, never waited for.
+// The optional outputs are files of the run, written under its rules
+// (locked, the page and the summary replaced whole); standard output carries
+// the report. The previous detail file is read whole at the start of the
+// run, as a regular file, never waited for. So "-" is refused for each.
+bool refuse_sortie_standard(const SortiesChoisies& choisies) {
   for (std::size_t i = 0; i < choisies.size(); ++i) {
     if (!choisies[i].par_option || choisies[i].chemin != SORTIE_STANDARD) continue;
     std::cerr << "genere_rapss : " << SORTIES_OPTIONNELLES[i].option
@@ -499,15 +507,52 @@ int commande(int argc, char** argv) {
                                   : " - : la sortie standard n'est pas acceptée, elle porte le "
                                     "rapport d'exécution ; nommez un fichier.\n")
               << USAGE;
-    return SORTIE_USAGE;
+    return false;
   }
+  return true;
+}
 
-  // The optional files of the run, which the options name in place of the
-  // INI file. The INI file is looked at, not opened: a FIFO in its place
-  // would wait for a writer.
-  const bool ini_lisible = korvane::identite_fichier(fichier_ini).has_value();
-  korvane::commande::SuiviCommande suivi;
-  korvane::commande::DemandeTraitement demande{fichier_ini, debut, fin, {}};
+// The command line of a run, read whole; nothing when it is refused (the
+// reason and the usage printed).
+std::optional<LigneDeCommande> lit_ligne_de_commande(int argc, char** argv) {
+  LigneDeCommande ligne;
+  if (!lit_options_de_fichier(argc, argv, ligne.choisies) || !lit_arguments(argc, argv, ligne) ||
+      !verifie_arguments(ligne.arguments) || !refuse_sortie_standard(ligne.choisies)) {
+    return std::nullopt;
+  }
+  return ligne;
+}
+
+// The options that only show something and run no batch (the explainer, the
+// layouts, the help, the version): their exit code, or nothing for a run.
+std::optional<int> commande_sans_traitement(int argc, char** argv) {
+  if (const auto explication = korvane::commande::explique(
+          argc, argv, [](const char* ini, int r) { return message_echec(ini, r); })) {
+    return explication;
+  }
+  if (const auto disposition = korvane::commande::colonnes(argc, argv)) return disposition;
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::cout << USAGE << "\n" << AIDE;
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::cout << "genere_rapss (Korvane) " KORVANE_VERSION_TEXTE "\n";
+    return 0;
+  }
+  return std::nullopt;
+}
+
+// The optional files of the run: those that options name take the place of
+// the INI file's settings in the run's state, the others are read from the
+// INI file for the list of the files used. The INI file is looked at, not
+// opened: a FIFO in its place would wait for a writer.
+korvane::commande::DemandeTraitement prepare_demande(const LigneDeCommande& ligne,
+                                                     SortiesChoisies& choisies,
+                                                     korvane::commande::SuiviCommande& suivi,
+                                                     bool ini_lisible) {
+  const char* fichier_ini = ligne.arguments[0];
+  korvane::commande::DemandeTraitement demande{
+      fichier_ini, ligne.arguments[1], ligne.arguments[2], {}};
   for (std::size_t i = 0; i < choisies.size(); ++i) {
     const SortieOptionnelle& o = SORTIES_OPTIONNELLES[i];
     if (choisies[i].par_option) {
@@ -517,14 +562,31 @@ int commande(int argc, char** argv) {
       choisies[i].chemin = korvane::lit_profil(fichier_ini, SECTION, o.cle);
     }
   }
-  if (!force) {
+  return demande;
+}
+
+}  // namespace
+
+// The command itself; it may throw when memory runs out.
+int commande(int argc, char** argv) {
+  if (const auto sans_traitement = commande_sans_traitement(argc, argv)) return *sans_traitement;
+  std::optional<LigneDeCommande> ligne = lit_ligne_de_commande(argc, argv);
+  if (!ligne) return SORTIE_USAGE;
+  const char* fichier_ini = ligne->arguments[0];
+  SortiesChoisies& choisies = ligne->choisies;
+
+  const bool ini_lisible = korvane::identite_fichier(fichier_ini).has_value();
+  korvane::commande::SuiviCommande suivi;
+  const korvane::commande::DemandeTraitement demande =
+      prepare_demande(*ligne, choisies, suivi, ini_lisible);
+  if (!ligne->force) {
     if (const int refus = korvane::commande::refuse_avant_traitement(demande); refus != 0) {
       avertit_si_ini_utf8(fichier_ini);
       return refus;
     }
   }
 
-  const int resultat = suivi.lance(fichier_ini, debut, fin);
+  const int resultat = suivi.lance(fichier_ini, demande.debut, demande.fin);
   if (resultat != 0) {
     std::cout.flush();
     std::cerr << "genere_rapss : "

@@ -146,12 +146,16 @@ void CollecteRapport::termine() {
 
 void CollecteRapport::enregistrement_traite(const EnregistrementTraite& e) {
   const VueRpss enreg(e.enreg);
-  const ResultatGroupage& r = *e.resultat;
   if (e.code != 0) ++donnees_.retenus[e.code];
   std::string_view num_sejour = enreg.num_sejour();
   while (!num_sejour.empty() && num_sejour.back() == ' ') num_sejour.remove_suffix(1);
+  range_dans_sejour(e, num_sejour);
+  compte_groupage(*e.resultat);
+  compare(e, num_sejour);
+}
 
-  // The codes to correct of this record, in its stay.
+void CollecteRapport::range_dans_sejour(const EnregistrementTraite& e,
+                                        std::string_view num_sejour) {
   if (!sejour_ouvert_ || sejour_.num_sejour != num_sejour) {
     ferme_sejour();
     sejour_ = {};
@@ -174,7 +178,9 @@ void CollecteRapport::enregistrement_traite(const EnregistrementTraite& e) {
     }
   }
   courant_ = {};
+}
 
+void CollecteRapport::compte_groupage(const ResultatGroupage& r) {
   ++donnees_.ghpc[std::string(r.ghpc.data(), 4)];
   const int nb_zones = std::clamp<int>(r.nb_zones, 0, NB_MAX_ZONES);
   for (int i = 0; i < nb_zones; ++i) {
@@ -183,7 +189,9 @@ void CollecteRapport::enregistrement_traite(const EnregistrementTraite& e) {
     ++compte.tranches;
     compte.jours += z.nb_jours;
   }
+}
 
+void CollecteRapport::compare(const EnregistrementTraite& e, std::string_view num_sejour) {
   if (e.comparaison == IssueComparaison::non_compare) return;
   Renvoi renvoi{std::string(num_sejour), e.numero_ligne, {}, {}, {}};
   if (ligne_en_mots_ == e.numero_ligne) renvoi.valeur = std::move(en_mots_);

@@ -168,6 +168,12 @@ class CollecteRapport final : public TraceLot {
     bool operator<(const CleSejour& autre) const;
   };
   void ferme_sejour();
+  // The three parts of a record written: its codes to correct into its stay,
+  // its GHPC and zones into the distributions, its comparison with the
+  // grouping it carried.
+  void range_dans_sejour(const EnregistrementTraite& e, std::string_view num_sejour);
+  void compte_groupage(const ResultatGroupage& r);
+  void compare(const EnregistrementTraite& e, std::string_view num_sejour);
 
   DonneesRapport donnees_;
   const DetailPrecedent* precedent_;

@@ -390,6 +390,22 @@ class Page {
   // come first (the tables, then the period).
   void banniere() {
     std::vector<std::string> causes;
+    causes_tables(causes);
+    const bool periode = causes_periode(causes);
+    causes_sans_groupage(causes, periode);
+    if (causes.empty()) return;
+    h_ +=
+        "<section id=\"alerte\" class=\"alerte\" role=\"alert\">\n<h2>Ce traitement n'a pas pu "
+        "grouper les RPSS</h2>\n<ul>";
+    for (const std::string& cause : causes) h_ += "<li>" + cause + "</li>";
+    h_ +=
+        "</ul>\n<p class=\"note\">Les chiffres ci-dessous en découlent : ce n'est pas un "
+        "traitement sans erreur.</p>\n</section>\n";
+  }
+
+  // Each table that could not be used: its name, path and reason, and what to
+  // do.
+  void causes_tables(std::vector<std::string>& causes) const {
     if (const CompteConstat* tables =
             constats_du_libelle(libelle_execution(ConstatExecution::table_inutilisable))) {
       for (const Renvoi& r : tables->enregistrements.renvois) {
@@ -414,6 +430,11 @@ class Page {
         causes.push_back(std::move(cause));
       }
     }
+  }
+
+  // A bound that is not a date, or a period without a day between its bounds;
+  // whether there was one.
+  bool causes_periode(std::vector<std::string>& causes) const {
     bool periode = false;
     if (const CompteConstat* bornes =
             constats_du_libelle(libelle_execution(ConstatExecution::borne_invalide))) {
@@ -438,6 +459,12 @@ class Page {
                        "class=\"a-faire\">À faire :</span> relancez le traitement avec une borne "
                        "DEBUT au moins deux jours avant la borne FIN.");
     }
+    return periode;
+  }
+
+  // Nothing grouped with no cause found above (an empty input, every line
+  // rejected), or every record grouped out of a valid period.
+  void causes_sans_groupage(std::vector<std::string>& causes, bool periode) const {
     if (causes.empty() && groupes_ == 0) {
       causes.push_back(
           lus_ == 0
@@ -458,14 +485,6 @@ class Page {
                        "</b> : tous sont hors période (027), sans GHPC. <span "
                        "class=\"a-faire\">À faire :</span> vérifiez les bornes du traitement.");
     }
-    if (causes.empty()) return;
-    h_ +=
-        "<section id=\"alerte\" class=\"alerte\" role=\"alert\">\n<h2>Ce traitement n'a pas pu "
-        "grouper les RPSS</h2>\n<ul>";
-    for (const std::string& cause : causes) h_ += "<li>" + cause + "</li>";
-    h_ +=
-        "</ul>\n<p class=\"note\">Les chiffres ci-dessous en découlent : ce n'est pas un "
-        "traitement sans erreur.</p>\n</section>\n";
   }
 
   // What changed since the run whose detail file this one is compared with.
@@ -806,6 +825,61 @@ class Page {
         "d'entrée et fin de la sous-séquence.");
   }
 
+  // One stay to correct: a row per record, with every code of each.
+  void sejour_a_corriger(const SejourACorriger& s) {
+    const std::size_t lignes = s.enregistrements.size() + (s.enregistrements_omis > 0 ? 1 : 0);
+    h_ += std::string("<tbody class=\"a-corriger ") + (s.bloquant ? "bloquant" : "non-bloquant") +
+          "\" data-sejour=\"" + texte_html(s.num_sejour) + "\" data-gravite=\"" +
+          (s.bloquant ? "bloquante" : "non bloquante") + "\">\n";
+    bool premiere = true;
+    for (const EnregistrementACorriger& e : s.enregistrements) {
+      h_ += "<tr data-ligne=\"" + std::to_string(e.ligne) + "\">";
+      if (premiere) {
+        h_ += "<td class=\"sejour\" rowspan=\"" + std::to_string(lignes) + "\">" +
+              (s.num_sejour.empty() ? std::string("<span class=\"vide\">sans numéro</span>")
+                                    : texte_html(s.num_sejour)) +
+              "</td>";
+        premiere = false;
+      }
+      h_ += "<td class=\"n\">" + nombre(e.ligne) + "</td><td class=\"code\">" +
+            texte_html(e.num_sequence) + " / " + texte_html(e.num_sous_sequence);
+      if (e.hors_periode) h_ += "<br><span class=\"marque\">hors période</span>";
+      h_ += "</td><td><ul class=\"codes\">";
+      for (const ConstatACorriger& k : e.constats) constat_a_corriger(k);
+      h_ += "</ul></td></tr>\n";
+    }
+    if (s.enregistrements_omis > 0) {
+      h_ += "<tr><td colspan=\"3\" class=\"omis\" data-omis=\"" +
+            std::to_string(s.enregistrements_omis) + "\">… et " +
+            compte(s.enregistrements_omis, "autre sous-séquence", "autres sous-séquences") +
+            " de ce séjour" + ou_est_la_suite() + ".</td></tr>\n";
+    }
+    h_ += "</tbody>\n";
+  }
+
+  // One code of a record to correct: its label, field, value and hint.
+  void constat_a_corriger(const ConstatACorriger& k) {
+    const bool bloquant = k.nature == NatureConstat::bloquante;
+    h_ += std::string("<li class=\"") + (bloquant ? "bloquante" : "non-bloquante") +
+          "\" data-code=\"" + identifiant_code(*k.libelle) + "\" data-nature=\"" +
+          (bloquant ? "bloquante" : "non bloquante") + "\"><span class=\"code\">" +
+          identifiant_code(*k.libelle) + "</span> " + texte_html(k.libelle->texte);
+    if (k.nouveau) h_ += " <span class=\"marque nouveau\">nouveau</span>";
+    if (!k.champ.empty() || !k.explication.empty()) {
+      h_ += "<span class=\"detail\">";
+      if (!k.champ.empty()) {
+        h_ += texte_html(k.champ) + " : « <span class=\"valeur\">" + texte_html(k.valeur) +
+              "</span> »";
+      }
+      if (!k.explication.empty()) {
+        h_ += std::string(k.champ.empty() ? "" : " ") + "<span class=\"explication\">— " +
+              texte_html(k.explication) + "</span>";
+      }
+      h_ += "</span>";
+    }
+    h_ += "</li>";
+  }
+
   // What to correct, stay by stay: every code of every record of the stay.
   void a_corriger() {
     const ListeACorriger& l = d_.a_corriger;
@@ -832,54 +906,7 @@ class Page {
     std::int64_t bloquants_montres = 0;
     for (const SejourACorriger& s : l.sejours) {
       if (s.bloquant) ++bloquants_montres;
-      const std::size_t lignes = s.enregistrements.size() + (s.enregistrements_omis > 0 ? 1 : 0);
-      h_ += std::string("<tbody class=\"a-corriger ") + (s.bloquant ? "bloquant" : "non-bloquant") +
-            "\" data-sejour=\"" + texte_html(s.num_sejour) + "\" data-gravite=\"" +
-            (s.bloquant ? "bloquante" : "non bloquante") + "\">\n";
-      bool premiere = true;
-      for (const EnregistrementACorriger& e : s.enregistrements) {
-        h_ += "<tr data-ligne=\"" + std::to_string(e.ligne) + "\">";
-        if (premiere) {
-          h_ += "<td class=\"sejour\" rowspan=\"" + std::to_string(lignes) + "\">" +
-                (s.num_sejour.empty() ? std::string("<span class=\"vide\">sans numéro</span>")
-                                      : texte_html(s.num_sejour)) +
-                "</td>";
-          premiere = false;
-        }
-        h_ += "<td class=\"n\">" + nombre(e.ligne) + "</td><td class=\"code\">" +
-              texte_html(e.num_sequence) + " / " + texte_html(e.num_sous_sequence);
-        if (e.hors_periode) h_ += "<br><span class=\"marque\">hors période</span>";
-        h_ += "</td><td><ul class=\"codes\">";
-        for (const ConstatACorriger& k : e.constats) {
-          const bool bloquant = k.nature == NatureConstat::bloquante;
-          h_ += std::string("<li class=\"") + (bloquant ? "bloquante" : "non-bloquante") +
-                "\" data-code=\"" + identifiant_code(*k.libelle) + "\" data-nature=\"" +
-                (bloquant ? "bloquante" : "non bloquante") + "\"><span class=\"code\">" +
-                identifiant_code(*k.libelle) + "</span> " + texte_html(k.libelle->texte);
-          if (k.nouveau) h_ += " <span class=\"marque nouveau\">nouveau</span>";
-          if (!k.champ.empty() || !k.explication.empty()) {
-            h_ += "<span class=\"detail\">";
-            if (!k.champ.empty()) {
-              h_ += texte_html(k.champ) + " : « <span class=\"valeur\">" + texte_html(k.valeur) +
-                    "</span> »";
-            }
-            if (!k.explication.empty()) {
-              h_ += std::string(k.champ.empty() ? "" : " ") + "<span class=\"explication\">— " +
-                    texte_html(k.explication) + "</span>";
-            }
-            h_ += "</span>";
-          }
-          h_ += "</li>";
-        }
-        h_ += "</ul></td></tr>\n";
-      }
-      if (s.enregistrements_omis > 0) {
-        h_ += "<tr><td colspan=\"3\" class=\"omis\" data-omis=\"" +
-              std::to_string(s.enregistrements_omis) + "\">… et " +
-              compte(s.enregistrements_omis, "autre sous-séquence", "autres sous-séquences") +
-              " de ce séjour" + ou_est_la_suite() + ".</td></tr>\n";
-      }
-      h_ += "</tbody>\n";
+      sejour_a_corriger(s);
     }
     h_ += "</table>\n";
     const std::int64_t omis = total - static_cast<std::int64_t>(l.sejours.size());

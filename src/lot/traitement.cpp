@@ -491,51 +491,37 @@ void ecrit_documents(const EtatBibliotheque& etat, const char* fichier_ini) {
   if (c.fic_resume) c.fic_resume->ecrit(resume_json(c.collecte->donnees(), execution));
 }
 
-// The run itself; it may throw when memory runs out.
-int execute_traitement(EtatBibliotheque& etat, const char* fichier_ini,
-                       const char* date_debut_periode, const char* date_fin_periode,
-                       const ModeTraitement& mode) {
-  ContexteTraitement& c = etat.contexte;
-  // Streams left by an earlier run are never closed twice: they are absent.
+// What an earlier run left in the state is forgotten: its streams are absent
+// (never closed twice), its failure and its comparison gone.
+void prepare_etat(ContexteTraitement& c, const ModeTraitement& mode) {
   ferme_flux(c);
   c.sans_fichiers = mode.sans_fichiers;
   c.echec_ouverture.reset();
   c.precedent.reset();
   c.remplacement = mode.remplacement;
+}
 
-  if (fichier_ini == nullptr) return RESULTAT_INI;
-  EchecOuverture ini;
-  if (!ouvre_texte_lecture(fichier_ini, Lecture::fichier_regulier, &ini)) {
-    c.echec_ouverture = echec_systeme_ouverture(RESULTAT_INI, "", fichier_ini, ini);
-    return RESULTAT_INI;
-  }
-  // The caller's listeners, kept until the files of the run are closed.
-  c.observateurs = mode.observateurs;
+// Whether the run compares its findings with a previous detail file: one is
+// named, and the run writes its files (a run that writes none compares
+// nothing).
+bool compare_au_precedent(const ContexteTraitement& c) {
+  return !c.FicDetailPrecedent.empty() && !c.sans_fichiers;
+}
 
-  // A tables directory that may have been cut names no table: every table
-  // then fails with that reason, and codegeog.tab is not looked for.
-  const bool repertoire_coupe = lit_parametres(c, fichier_ini);
-  c.date_debut_periode = borne_periode(date_debut_periode);
-  c.date_fin_periode = borne_periode(date_fin_periode);
+// The previous detail file, read whole before any output is opened (this
+// run's FicDetail may replace it); why it could not be read, if it could not.
+std::string lit_precedent(ContexteTraitement& c) {
+  if (!compare_au_precedent(c)) return {};
+  LectureDetailPrecedent lecture = lit_detail_precedent(c.FicDetailPrecedent);
+  c.detail_precedent = std::move(lecture.detail);
+  return std::move(lecture.raison);
+}
 
-  // The previous detail file, read whole before any output is opened (this
-  // run's FicDetail may replace it). A run that writes no file compares
-  // nothing.
-  std::string raison_precedent;
-  if (!c.FicDetailPrecedent.empty() && !c.sans_fichiers) {
-    LectureDetailPrecedent lecture = lit_detail_precedent(c.FicDetailPrecedent);
-    c.detail_precedent = std::move(lecture.detail);
-    raison_precedent = std::move(lecture.raison);
-  }
-
-  const int ouverture = ouvre_fichiers(c, fichier_ini);
-  if (ouverture != RESULTAT_OK) {
-    ferme_flux(c);
-    return ouverture;
-  }
-  if (!repertoire_coupe) c.fic_codegeog = ouvre_codegeog(c.RepTab);
-  remet_a_zero(c);
-  c.entree.repertoire_tables_coupe = repertoire_coupe;
+// The run's own listeners, after the caller's: the detail file, the
+// comparison with the previous detail file, the gathering of the page and the
+// summary; then the run starts for the receivers of findings.
+void ecoute_traitement(EtatBibliotheque& etat, const std::string& raison_precedent) {
+  ContexteTraitement& c = etat.contexte;
   if (c.fic_detail) {
     c.detail = std::make_unique<FichierDetail>(*c.fic_detail);
     c.observateurs.push_back(c.detail.get());
@@ -551,20 +537,23 @@ int execute_traitement(EtatBibliotheque& etat, const char* fichier_ini,
   c.constats.ecoute(c.observateurs);
   c.constats.debut_traitement({c.RepTab, c.date_debut_periode, c.date_fin_periode,
                                c.fic_codegeog != nullptr, &etat.groupage.tables});
-  if (!c.FicDetailPrecedent.empty() && !c.sans_fichiers && !c.detail_precedent) {
+  if (compare_au_precedent(c) && !c.detail_precedent) {
     c.constats.detail_precedent_illisible(c.FicDetailPrecedent, raison_precedent);
   }
+}
 
-  boucle_enregistrements(etat);
-  rapport_execution(etat);
-
-  // The run's own listeners stop listening before they go; the caller's
-  // listeners still get what the closing writes.
+// The run's own listeners stop listening before they go; the caller's
+// listeners still get what the closing writes. The comparison with the
+// previous detail file stays in the state for the caller; the page and the
+// summary are written.
+void termine_ecoute(EtatBibliotheque& etat, const char* fichier_ini, std::string raison_precedent) {
+  ContexteTraitement& c = etat.contexte;
   c.constats.retire_recepteurs();
   std::erase(c.observateurs, c.detail.get());
   c.detail.reset();
-  if (!c.FicDetailPrecedent.empty() && !c.sans_fichiers) {
-    c.precedent = ComparaisonAvecPrecedent{c.FicDetailPrecedent, std::nullopt, raison_precedent};
+  if (compare_au_precedent(c)) {
+    c.precedent =
+        ComparaisonAvecPrecedent{c.FicDetailPrecedent, std::nullopt, std::move(raison_precedent)};
     if (c.comparaison_precedent) c.precedent->bilan = c.comparaison_precedent->bilan();
   }
   std::erase(c.observateurs, c.comparaison_precedent.get());
@@ -575,10 +564,14 @@ int execute_traitement(EtatBibliotheque& etat, const char* fichier_ini,
     c.collecte.reset();
   }
   c.detail_precedent.reset();
-  const int resultat = verifie_fichiers(c, c.fic_entree->erreur_lecture());
+}
+
+// The files close in the order of the run. A file whose closing fails has
+// lost its last bytes; the log is closed first, so only the code says so.
+// The run's result, or else the first closing that failed.
+int ferme_fichiers(EtatBibliotheque& etat, int resultat) {
+  ContexteTraitement& c = etat.contexte;
   ferme_tables(etat.groupage.tables);
-  // The files close in the order of the run. A file whose closing fails has
-  // lost its last bytes; the log is closed first, so only the code says so.
   int echec_fermeture = c.fic_log->ferme() ? RESULTAT_OK : RESULTAT_LOG;
   c.fic_log.reset();
   c.fic_entree.reset();
@@ -590,6 +583,45 @@ int execute_traitement(EtatBibliotheque& etat, const char* fichier_ini,
   c.fic_codegeog.reset();
   c.observateurs.clear();
   return resultat != RESULTAT_OK ? resultat : echec_fermeture;
+}
+
+// The run itself; it may throw when memory runs out.
+int execute_traitement(EtatBibliotheque& etat, const char* fichier_ini,
+                       const char* date_debut_periode, const char* date_fin_periode,
+                       const ModeTraitement& mode) {
+  ContexteTraitement& c = etat.contexte;
+  prepare_etat(c, mode);
+  if (fichier_ini == nullptr) return RESULTAT_INI;
+  EchecOuverture ini;
+  if (!ouvre_texte_lecture(fichier_ini, Lecture::fichier_regulier, &ini)) {
+    c.echec_ouverture = echec_systeme_ouverture(RESULTAT_INI, "", fichier_ini, ini);
+    return RESULTAT_INI;
+  }
+  // The caller's listeners, kept until the files of the run are closed.
+  c.observateurs = mode.observateurs;
+
+  // A tables directory that may have been cut names no table: every table
+  // then fails with that reason, and codegeog.tab is not looked for.
+  const bool repertoire_coupe = lit_parametres(c, fichier_ini);
+  c.date_debut_periode = borne_periode(date_debut_periode);
+  c.date_fin_periode = borne_periode(date_fin_periode);
+  std::string raison_precedent = lit_precedent(c);
+
+  const int ouverture = ouvre_fichiers(c, fichier_ini);
+  if (ouverture != RESULTAT_OK) {
+    ferme_flux(c);
+    return ouverture;
+  }
+  if (!repertoire_coupe) c.fic_codegeog = ouvre_codegeog(c.RepTab);
+  remet_a_zero(c);
+  c.entree.repertoire_tables_coupe = repertoire_coupe;
+  ecoute_traitement(etat, raison_precedent);
+
+  boucle_enregistrements(etat);
+  rapport_execution(etat);
+
+  termine_ecoute(etat, fichier_ini, std::move(raison_precedent));
+  return ferme_fichiers(etat, verifie_fichiers(c, c.fic_entree->erreur_lecture()));
 }
 
 // A run stopped by an exception: a line in the log when it is open, then

@@ -189,8 +189,10 @@ void donne(CollecteRapport& collecte, const std::vector<Enregistrement>& enregis
       c.num_sous_sequence = "001";
       c.nature = nature;
       c.libelle = libelle_controle(code);
-      c.champ = "sexe";
-      c.valeur = "3";
+      // Whole strings moved in: GCC 12's -Wrestrict sees an overlap in the
+      // inlined assignment from a literal, in Release.
+      c.champ = std::string("sexe");
+      c.valeur = std::string("3");
       collecte.constat(c);
     };
     if (e.hors_periode) constat(NatureConstat::hors_periode, code_erreur::HORS_PERIODE);
@@ -247,7 +249,9 @@ TEST(PageHtml, ACorrigerParGraviteEtNumeroDeSejour) {
 TEST(PageHtml, ACorrigerCoupeSesListes) {
   std::vector<Enregistrement> enregistrements;
   for (std::size_t i = 0; i < ListeACorriger::MAX_SEJOURS + 5; ++i) {
-    enregistrements.push_back({"N" + std::to_string(i), {504}});
+    std::string sejour = "N";
+    sejour += std::to_string(i);
+    enregistrements.push_back({sejour, {504}});
   }
   // One stay of many records; a blocking stay last, which goes first.
   for (std::size_t i = 0; i < SejourACorriger::MAX_ENREGISTREMENTS + 2; ++i) {
