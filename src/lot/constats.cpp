@@ -130,6 +130,21 @@ std::string explique_format(const char* ligne, std::size_t longueur) {
   return texte;
 }
 
+// "jour" or "jours" after a count of days: the singular up to one, as French
+// has it ("0 jour", "1 jour", "30 jours"). A carried count is the field as the
+// record holds it ("001"); one that is not all digits takes the plural.
+std::string_view mot_jours(std::int64_t n) {
+  return n <= 1 ? " jour" : " jours";
+}
+std::string_view mot_jours(std::string_view champ) {
+  std::int64_t n = 0;
+  for (const char c : champ) {
+    if (!est_chiffre(c)) return " jours";
+    n = n * 10 + (c - '0');
+  }
+  return mot_jours(n);
+}
+
 // The carried grouping in words.
 std::string groupage_fourni_en_mots(const char* groupage) {
   auto dans = [groupage](Champ c) { return std::string_view(groupage + c.position, c.longueur); };
@@ -154,8 +169,10 @@ std::string groupage_fourni_en_mots(const char* groupage) {
     texte += "zone ";
     texte += dans(champ_groupage::dans_zone(k, champ_groupage::zone));
     texte += " de ";
-    texte += dans(champ_groupage::dans_zone(k, champ_groupage::zone_nb_jours));
-    texte += " jours";
+    const std::string_view jours =
+        dans(champ_groupage::dans_zone(k, champ_groupage::zone_nb_jours));
+    texte += jours;
+    texte += mot_jours(jours);
   }
   return texte;
 }
@@ -183,7 +200,9 @@ std::string zones_calculees_en_mots(const ResultatGroupage& resultat) {
     texte += date_lisible(std::string_view(z.date_debut.data(), z.date_debut.size()));
     texte += " au ";
     texte += date_lisible(std::string_view(z.date_fin.data(), z.date_fin.size()));
-    texte += " (" + std::to_string(z.nb_jours) + (z.nb_jours == 1 ? " jour)" : " jours)");
+    texte += " (" + std::to_string(z.nb_jours);
+    texte += mot_jours(z.nb_jours);
+    texte += ")";
   }
   return texte;
 }

@@ -201,7 +201,7 @@ TEST_F(Explique, LeResumeAvantLeDetail) {
         "date_naissance : 31021950 — le 31 février n'existe pas (28 jours en février 1950)\n",
         "    025 (bloquante) Mode de prise en charge principal absent ou inconnu de la table de "
         "transcodage : pas de GHPC — mpp : 99\n",
-        "  GHPC : 9999\n", "  Zones : 1 zone : zone 99 du 01/01/2007 au 31/01/2007 (0 jours)\n",
+        "  GHPC : 9999\n", "  Zones : 1 zone : zone 99 du 01/01/2007 au 31/01/2007 (0 jour)\n",
         "\nDétail\n", "\nContrôles\n", "date_naissance : code 002"}},
       {3,
        {"  Verdict : groupé sans erreur\n", "  Code retour : 000 (sans erreur)\n",
@@ -264,7 +264,7 @@ TEST_F(Explique, EtSiUnChampValaitAutreChose) {
         "  Code retour : 023 — Fin de la sous-séquence postérieure à la date de sortie → 000 "
         "(sans erreur)\n",
         "  GHPC : 9999 → 0050\n",
-        "  Zones : 1 zone : zone 99 du 01/01/2007 au 31/01/2007 (0 jours) → 1 zone : zone 04 du "
+        "  Zones : 1 zone : zone 99 du 01/01/2007 au 31/01/2007 (0 jour) → 1 zone : zone 04 du "
         "01/01/2007 au 20/01/2007 (20 jours)\n"}},
       {"--avec date_sortie=31012007",
        {"=== Ligne 20 avec date_sortie « 31012007 » (au lieu de « 20012007 ») ===\n",

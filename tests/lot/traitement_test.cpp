@@ -1055,6 +1055,10 @@ TEST_F(Traitement, DetailDesConstatsDuTraitement) {
       {"a carried grouping with a blank count", [&] { entree({groupe(" ")}); }, "01122006",
        "01012008",
        ";fourni : GHPC 0013, code retour 000, nombre de zones blanc, lu comme aucune zone \x97 "},
+      // A carried zone of one day: the singular, as the field gives the count.
+      {"a carried zone of one day",
+       [&] { entree({groupe("1") + "04" + "01012007" + "01012007" + "001"}); }, "01122006",
+       "01012008", std::string(", 1 zone : zone 04 de 001 jour — calculé : "_cp1252)},
       {"a carried grouping with a count that is not a digit", [&] { entree({groupe("x")}); },
        "01122006", "01012008",
        ";fourni : GHPC 0013, code retour 000, nombre de zones \xAB x \xBB lu comme aucune zone "
