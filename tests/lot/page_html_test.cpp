@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,14 +88,20 @@ TEST(PageHtml, ListesLonguesCoupees) {
                 "demandé ; ajoutez --detail FICHIER à la commande, ou FicDetail au fichier INI, "
                 "pour l'avoir."),
             std::string::npos);
-  etat->contexte.FicDetail = "/srv/had-2026/detail.csv";
+  // An absolute path on either system, which the page gives as it is.
+  const std::string detail =
+      (std::filesystem::temp_directory_path() / "had-2026" / "detail.csv").string();
+  etat->contexte.FicDetail = detail;
   const std::string avec_detail = page_de(250);
   EXPECT_NE(sans_balises(avec_detail)
-                .find("50 autres enregistrements, que le fichier détail "
-                      "/srv/had-2026/detail.csv énumère."),
-            std::string::npos);
+                .find("50 autres enregistrements, que le fichier détail " + detail + " énumère."),
+            std::string::npos)
+      << detail;
   // The path breaks after its separators, never inside a name.
-  EXPECT_NE(avec_detail.find("/<wbr><span class=\"nom\">had-2026</span>/<wbr>"), std::string::npos);
+  const std::string separateur(1, separateur_repertoire());
+  EXPECT_NE(avec_detail.find(separateur + "<wbr><span class=\"nom\">had-2026</span>" + separateur +
+                             "<wbr>"),
+            std::string::npos);
   etat->contexte.FicDetail.clear();
   EXPECT_NE(page.find("data-ligne=\"200\""), std::string::npos);
   EXPECT_EQ(page.find("data-ligne=\"201\""), std::string::npos);
@@ -456,7 +463,8 @@ TEST(PageHtml, Code500ParmiLesNonBloquants) {
   const std::size_t reptab = page.find("<tr data-cle=\"RepTab\">");
   ASSERT_NE(reptab, std::string::npos);
   const std::string ligne = page.substr(reptab, page.find("</tr>", reptab) - reptab);
-  EXPECT_EQ(sans_balises(ligne), "RepTabrépertoire des tables de référence" + tables + tables + "/")
+  EXPECT_EQ(sans_balises(ligne),
+            "RepTabrépertoire des tables de référence" + tables + tables + separateur_repertoire())
       << ligne;
 }
 
