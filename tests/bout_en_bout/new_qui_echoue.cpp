@@ -12,7 +12,7 @@ namespace {
 
 long rang_restant = -1;  // -1: not read yet
 
-void* alloue(std::size_t taille) {
+void* alloue_pour_new(std::size_t taille) {
   if (rang_restant < 0) {
     const char* rang = std::getenv("KORVANE_ECHEC_NEW");
     rang_restant = rang != nullptr ? std::atol(rang) : 0;
@@ -29,35 +29,4 @@ void* alloue(std::size_t taille) {
 
 }  // namespace
 
-void* operator new(std::size_t taille) {
-  return alloue(taille);
-}
-void* operator new[](std::size_t taille) {
-  return alloue(taille);
-}
-void* operator new(std::size_t taille, const std::nothrow_t&) noexcept {
-  try {
-    return alloue(taille);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t taille, const std::nothrow_t&) noexcept {
-  try {
-    return alloue(taille);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
+#include "formes_new.h"

@@ -1,6 +1,5 @@
 // The global allocation functions of the test program: malloc and free, with
-// the seam of allocations.h. Every form is replaced, so that blocks are always
-// given and taken back by the same pair, also under AddressSanitizer.
+// the seam of allocations.h. Every form is replaced (formes_new.h).
 #include "allocations.h"
 
 #include <atomic>
@@ -13,7 +12,7 @@ std::atomic<long> rang_echec{0};
 std::atomic<bool> echec_survenu{false};
 std::atomic<std::size_t> plus_grande{0};
 
-void* alloue(std::size_t taille) {
+void* alloue_pour_new(std::size_t taille) {
   std::size_t vue = plus_grande.load();
   while (taille > vue && !plus_grande.compare_exchange_weak(vue, taille)) {
   }
@@ -44,41 +43,4 @@ std::size_t plus_grande_allocation() {
 
 }  // namespace korvane::test
 
-void* operator new(std::size_t taille) {
-  return alloue(taille);
-}
-void* operator new[](std::size_t taille) {
-  return alloue(taille);
-}
-void* operator new(std::size_t taille, const std::nothrow_t&) noexcept {
-  try {
-    return alloue(taille);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t taille, const std::nothrow_t&) noexcept {
-  try {
-    return alloue(taille);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
+#include "formes_new.h"
