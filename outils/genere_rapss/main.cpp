@@ -27,7 +27,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,10 +52,6 @@ using korvane::commande::en_utf8;
 using korvane::commande::pour_terminal;
 
 constexpr int SORTIE_USAGE = 64;
-// Memory refused outside a run (EX_OSERR), any other failure thrown
-// (EX_SOFTWARE).
-constexpr int SORTIE_MEMOIRE = 71;
-constexpr int SORTIE_DEFAILLANCE = 70;
 constexpr std::size_t LONGUEUR_BORNE = 8;
 constexpr const char* SECTION = "KORVANE";
 constexpr std::string_view OPTION_DETAIL = "--detail";
@@ -601,19 +596,7 @@ int commande(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
-  const korvane::ConsoleUtf8 console;
   // Nothing escapes: memory refused anywhere (the arguments, the log read
-  // back, the page, a path shown) ends the command with its own code and a
-  // message written without allocating.
-  try {
-    return commande(argc, argv);
-  } catch (const std::bad_alloc&) {
-    std::fflush(stdout);
-    std::fputs("genere_rapss : mémoire insuffisante.\n", stderr);
-    return SORTIE_MEMOIRE;
-  } catch (...) {
-    std::fflush(stdout);
-    std::fputs("genere_rapss : défaillance interne.\n", stderr);
-    return SORTIE_DEFAILLANCE;
-  }
+  // back, the page, a path shown) ends the command with its own code.
+  return korvane::execute_commande("genere_rapss", commande, argc, argv);
 }

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,8 +25,7 @@ namespace {
 constexpr int SORTIE_USAGE = 64;
 constexpr int SORTIE_SOURCE = 65;
 constexpr int SORTIE_ENTREE = 66;
-constexpr int SORTIE_INTERNE = 70;
-constexpr int SORTIE_MEMOIRE = 71;
+constexpr int SORTIE_INTERNE = korvane::SORTIE_COMMANDE_DEFAILLANCE;
 constexpr int SORTIE_ECRITURE = 73;
 
 constexpr std::string_view USAGE =
@@ -280,18 +278,7 @@ int commande(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
-  const korvane::ConsoleUtf8 console;
   // Nothing escapes: memory refused anywhere ends the command with its own
-  // code and a message written without allocating.
-  try {
-    return commande(argc, argv);
-  } catch (const std::bad_alloc&) {
-    std::fflush(stdout);
-    std::fputs("korvane-tables : mémoire insuffisante.\n", stderr);
-    return SORTIE_MEMOIRE;
-  } catch (...) {
-    std::fflush(stdout);
-    std::fputs("korvane-tables : défaillance interne.\n", stderr);
-    return SORTIE_INTERNE;
-  }
+  // code.
+  return korvane::execute_commande("korvane-tables", commande, argc, argv);
 }

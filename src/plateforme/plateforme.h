@@ -290,6 +290,16 @@ class ConsoleUtf8 {
   [[maybe_unused]] unsigned page_precedente_ = 0;  // 0: no console to give back
 };
 
+// A command's whole life: `commande` run with the console in UTF-8
+// (ConsoleUtf8), and nothing thrown out of it. Memory refused anywhere ends
+// the command with 71 (EX_OSERR), any other failure thrown with 70
+// (EX_SOFTWARE), after "NOM : mémoire insuffisante." or "NOM : défaillance
+// interne." on standard error, written without allocating (what standard
+// output holds is flushed first).
+inline constexpr int SORTIE_COMMANDE_MEMOIRE = 71;
+inline constexpr int SORTIE_COMMANDE_DEFAILLANCE = 70;
+int execute_commande(const char* nom, int (*commande)(int, char**), int argc, char** argv) noexcept;
+
 // True when the standard error stream is a terminal (a console on Windows),
 // where a progress line can be drawn and erased.
 bool erreur_standard_est_terminal();

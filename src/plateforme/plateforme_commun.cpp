@@ -1,6 +1,6 @@
 // Parts of the platform layer that are the same on every system: the heap
-// with its failure seam, and the clock (today's date and the time stamp)
-// with their test seams.
+// with its failure seam, the clock (today's date and the time stamp) with
+// their test seams, and a command's main.
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +23,26 @@ std::array<char, 9> date_fixe{};
 std::optional<Horodatage> horodatage_fixe;
 
 }  // namespace
+
+int execute_commande(const char* nom, int (*commande)(int, char**), int argc,
+                     char** argv) noexcept {
+  const ConsoleUtf8 console;
+  const char* message = nullptr;
+  int code = 0;
+  try {
+    return commande(argc, argv);
+  } catch (const std::bad_alloc&) {
+    message = " : mémoire insuffisante.\n";
+    code = SORTIE_COMMANDE_MEMOIRE;
+  } catch (...) {
+    message = " : défaillance interne.\n";
+    code = SORTIE_COMMANDE_DEFAILLANCE;
+  }
+  std::fflush(stdout);
+  std::fputs(nom, stderr);
+  std::fputs(message, stderr);
+  return code;
+}
 
 bool echec_memoire_injecte() {
   return rang_echec_allocation > 0 && --rang_echec_allocation == 0;
