@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <string>
 
 #include "plateforme/plateforme.h"
 #include "plateforme/plateforme_interne.h"
@@ -42,6 +44,19 @@ int execute_commande(const char* nom, int (*commande)(int, char**), int argc,
   std::fputs(nom, stderr);
   std::fputs(message, stderr);
   return code;
+}
+
+// The same rule on every system; only how a path splits and how a directory
+// is known again are the system's.
+bool designe_table(const std::string& repertoire, const std::string& nom,
+                   const std::string& chemin) {
+  const std::optional<IdentiteFichier> table = identite_binaire(repertoire, nom);
+  if (table && table == identite_fichier(chemin)) return true;
+  const std::string chemin_table = repertoire + nom;
+  const auto [repertoire_table, nom_table] = interne::coupe_chemin(chemin_table);
+  const auto [repertoire_chemin, nom_chemin] = interne::coupe_chemin(chemin);
+  return !nom_table.empty() && interne::egal_sans_casse(nom_table, nom_chemin) &&
+         interne::meme_repertoire(repertoire_table, repertoire_chemin);
 }
 
 bool echec_memoire_injecte() {

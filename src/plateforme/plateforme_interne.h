@@ -3,7 +3,9 @@
 #ifndef KORVANE_PLATEFORME_PLATEFORME_INTERNE_H_
 #define KORVANE_PLATEFORME_PLATEFORME_INTERNE_H_
 
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "plateforme/plateforme.h"
 
@@ -14,6 +16,14 @@ namespace korvane::interne {
 // the page. False when the clock or the conversion fails. Each platform
 // supplies its own.
 bool horodatage_systeme(Horodatage& horodatage);
+
+// The directory part of `chemin` ("." for none) and its last component, as
+// the system splits a path. Each platform supplies its own.
+std::pair<std::string, std::string_view> coupe_chemin(const std::string& chemin);
+
+// True when both paths name one existing directory. Each platform supplies
+// its own.
+bool meme_repertoire(const std::string& a, const std::string& b);
 
 // ASCII letter case folding, independent of the locale: names in INI files
 // and table file names are compared this way on every platform.

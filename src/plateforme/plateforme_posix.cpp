@@ -198,9 +198,8 @@ std::optional<IdentiteFichier> identite_sortie_standard() {
   return identite_de(etat);
 }
 
-namespace {
+namespace interne {
 
-// The directory part of `chemin` ("." for none) and its last component.
 std::pair<std::string, std::string_view> coupe_chemin(const std::string& chemin) {
   const std::size_t barre = chemin.rfind('/');
   if (barre == std::string::npos) return {".", chemin};
@@ -214,18 +213,7 @@ bool meme_repertoire(const std::string& a, const std::string& b) {
          etat_a.st_dev == etat_b.st_dev && etat_a.st_ino == etat_b.st_ino;
 }
 
-}  // namespace
-
-bool designe_table(const std::string& repertoire, const std::string& nom,
-                   const std::string& chemin) {
-  const std::optional<IdentiteFichier> table = identite_binaire(repertoire, nom);
-  if (table && table == identite_fichier(chemin)) return true;
-  const std::string chemin_table = repertoire + nom;
-  const auto [repertoire_table, nom_table] = coupe_chemin(chemin_table);
-  const auto [repertoire_chemin, nom_chemin] = coupe_chemin(chemin);
-  return !nom_table.empty() && interne::egal_sans_casse(nom_table, nom_chemin) &&
-         meme_repertoire(repertoire_table, repertoire_chemin);
-}
+}  // namespace interne
 
 NatureChemin nature_binaire(const std::string& repertoire, const std::string& nom) {
   struct stat etat {};

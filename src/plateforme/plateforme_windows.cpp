@@ -495,21 +495,6 @@ bool est_separateur(char c) {
   return c == '\\' || c == '/';
 }
 
-// The directory part of `chemin` ("." for none) and its last component,
-// without the dots and blanks that the system drops from the end of a name.
-std::pair<std::string, std::string_view> coupe_chemin(const std::string& chemin) {
-  std::size_t fin_repertoire = chemin.size();
-  while (fin_repertoire > 0 && !est_separateur(chemin[fin_repertoire - 1]) &&
-         chemin[fin_repertoire - 1] != ':') {
-    --fin_repertoire;
-  }
-  std::string_view nom = std::string_view(chemin).substr(fin_repertoire);
-  while (!nom.empty() && (nom.back() == '.' || nom.back() == ' ')) nom.remove_suffix(1);
-  std::string repertoire(chemin, 0, fin_repertoire);
-  if (repertoire.empty()) repertoire.push_back('.');
-  return {std::move(repertoire), nom};
-}
-
 // Volume serial number and file index of a directory.
 bool identite_repertoire(const std::string& chemin, BY_HANDLE_FILE_INFORMATION& info) {
   if (!chemin_valide(chemin)) return false;
@@ -526,20 +511,32 @@ bool identite_repertoire(const std::string& chemin, BY_HANDLE_FILE_INFORMATION& 
 
 }  // namespace
 
-bool designe_table(const std::string& repertoire, const std::string& nom,
-                   const std::string& chemin) {
-  const std::optional<IdentiteFichier> table = identite_binaire(repertoire, nom);
-  if (table && table == identite_fichier(chemin)) return true;
-  const std::string chemin_table = repertoire + nom;
-  const auto [repertoire_table, nom_table] = coupe_chemin(chemin_table);
-  const auto [repertoire_chemin, nom_chemin] = coupe_chemin(chemin);
-  if (nom_table.empty() || !interne::egal_sans_casse(nom_table, nom_chemin)) return false;
-  BY_HANDLE_FILE_INFORMATION a{};
-  BY_HANDLE_FILE_INFORMATION b{};
-  return identite_repertoire(repertoire_table, a) && identite_repertoire(repertoire_chemin, b) &&
-         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-         a.nFileIndexLow == b.nFileIndexLow;
+namespace interne {
+
+// Without the dots and blanks that the system drops from the end of a name.
+std::pair<std::string, std::string_view> coupe_chemin(const std::string& chemin) {
+  std::size_t fin_repertoire = chemin.size();
+  while (fin_repertoire > 0 && !est_separateur(chemin[fin_repertoire - 1]) &&
+         chemin[fin_repertoire - 1] != ':') {
+    --fin_repertoire;
+  }
+  std::string_view nom = std::string_view(chemin).substr(fin_repertoire);
+  while (!nom.empty() && (nom.back() == '.' || nom.back() == ' ')) nom.remove_suffix(1);
+  std::string repertoire(chemin, 0, fin_repertoire);
+  if (repertoire.empty()) repertoire.push_back('.');
+  return {std::move(repertoire), nom};
 }
+
+bool meme_repertoire(const std::string& a, const std::string& b) {
+  BY_HANDLE_FILE_INFORMATION info_a{};
+  BY_HANDLE_FILE_INFORMATION info_b{};
+  return identite_repertoire(a, info_a) && identite_repertoire(b, info_b) &&
+         info_a.dwVolumeSerialNumber == info_b.dwVolumeSerialNumber &&
+         info_a.nFileIndexHigh == info_b.nFileIndexHigh &&
+         info_a.nFileIndexLow == info_b.nFileIndexLow;
+}
+
+}  // namespace interne
 
 void fait_echouer_verrous(bool) {}
 
@@ -632,7 +629,7 @@ std::unique_ptr<FluxTexteSortie> ouvre_sortie_entiere(const std::string& chemin,
     if (cible_creee) ::DeleteFileA(chemin.c_str());
   };
   try {
-    const std::string repertoire = coupe_chemin(chemin).first;
+    const std::string repertoire = interne::coupe_chemin(chemin).first;
     if (::GetTempFileNameA(repertoire.c_str(), "krv", 0, temporaire) == 0) {
       const EchecOuverture raison = echec_systeme(::GetLastError());
       temporaire[0] = '\0';
@@ -673,7 +670,7 @@ EchecOuverture examine_ecriture(const std::string& chemin) {
   const DWORD erreur = ::GetLastError();
   if (erreur != ERROR_FILE_NOT_FOUND) return echec_systeme(erreur);
   // A new file: its folder must exist.
-  const std::string repertoire = coupe_chemin(chemin).first;
+  const std::string repertoire = interne::coupe_chemin(chemin).first;
   const DWORD attributs_repertoire = ::GetFileAttributesA(repertoire.c_str());
   if (attributs_repertoire == INVALID_FILE_ATTRIBUTES ||
       (attributs_repertoire & FILE_ATTRIBUTE_DIRECTORY) == 0) {
