@@ -1189,12 +1189,8 @@ std::string texte_html(std::string_view cp1252) {
 
 std::string pourcentage_fr(std::int64_t valeur, std::int64_t base) {
   if (base <= 0) return "—";
-  const double diviseur = static_cast<double>(static_cast<float>(base));
-  const double quotient = static_cast<double>(valeur) * 100.0 / diviseur;
-  char tampon[64];
-  const auto [fin, erreur] =
-      std::to_chars(tampon, tampon + sizeof tampon, quotient, std::chars_format::fixed, 2);
-  std::string texte = erreur == std::errc() ? std::string(tampon, fin) : std::string("?");
+  std::string texte = pourcentage_du_rapport(valeur, base);
+  if (texte.empty()) texte = "?";
   std::replace(texte.begin(), texte.end(), '.', ',');
   return texte + "\u00A0%";
 }

@@ -19,22 +19,24 @@ std::string compteur(std::int64_t valeur) {
   return texte;
 }
 
-// counter x 100 / nb_lus, nb_lus taken in single precision and the quotient
-// in double, with two decimals right-aligned in 6 characters. Formatted by
-// the standard library's shortest-exact conversion rather than the C
-// runtime's printf, whose rounding of exact ties differs between runtimes.
+// counter x 100 / nb_lus with two decimals right-aligned in 6 characters.
 std::string pourcentage(std::int64_t valeur, std::int64_t nb_lus) {
-  const double base = static_cast<double>(static_cast<float>(nb_lus));
-  const double quotient = static_cast<double>(valeur) * 100.0 / base;
-  char tampon[64];
-  const auto [fin, erreur] =
-      std::to_chars(tampon, tampon + sizeof tampon, quotient, std::chars_format::fixed, 2);
-  std::string texte = erreur == std::errc() ? std::string(tampon, fin) : std::string("nan");
+  std::string texte = pourcentage_du_rapport(valeur, nb_lus);
+  if (texte.empty()) texte = "nan";
   if (texte.size() < 6) texte.insert(0, 6 - texte.size(), ' ');
   return texte;
 }
 
 }  // namespace
+
+std::string pourcentage_du_rapport(std::int64_t valeur, std::int64_t base) {
+  const double diviseur = static_cast<double>(static_cast<float>(base));
+  const double quotient = static_cast<double>(valeur) * 100.0 / diviseur;
+  char tampon[64];
+  const auto [fin, erreur] =
+      std::to_chars(tampon, tampon + sizeof tampon, quotient, std::chars_format::fixed, 2);
+  return erreur == std::errc() ? std::string(tampon, fin) : std::string();
+}
 
 std::string version_classification(const ResultatGroupage& resultat) {
   std::string texte;

@@ -139,6 +139,14 @@ void rapport_execution(const EtatBibliotheque& etat);
 // ("%s": up to its first zero byte); the page and the summary say them the
 // same way.
 std::string version_classification(const ResultatGroupage& resultat);
+
+// valeur x 100 / base as the execution report prints it: the base taken in
+// single precision and the quotient in double, with two decimals after a
+// point ("1.37"); empty when it cannot be written. Formatted by the standard
+// library's shortest-exact conversion rather than the C runtime's printf,
+// whose rounding of exact ties differs between runtimes. The page gives the
+// same figure with a decimal comma.
+std::string pourcentage_du_rapport(std::int64_t valeur, std::int64_t base);
 std::string_view texte_reglage(const std::string& valeur);
 
 // Writes the log line about input line `numero`.
