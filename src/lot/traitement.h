@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstddef>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -71,39 +70,6 @@ int lance_traitement(EtatBibliotheque& etat, const char* fichier_ini,
 // A period bound as the run takes it: its first 8 characters, blanks past
 // its terminator (a null bound is all blanks).
 std::array<char, 8> borne_periode(const char* texte);
-
-// The files of a run that an output may not name, since opening it would
-// truncate them or shadow them: the INI file, the input, the previous detail
-// file (FicDetailPrecedent, which this run's FicDetail alone may replace:
-// it is read whole before), every table and codegeog.tab as the lookup of
-// the tables directory finds them (the same file, or a name of the same
-// directory in other letters, whether it exists yet or not), and each output
-// once it is protected. Identities are taken when a file is protected;
-// devices have none and are never refused.
-class FichiersProteges {
- public:
-  // The INI file, the input and the previous detail file of `c`, and the
-  // tables of its directory, c.RepTab as the run appends names to it.
-  FichiersProteges(const ContexteTraitement& c, const char* fichier_ini);
-  // The protected file that `chemin`, the path of the output whose setting
-  // is `cle`, names, if any.
-  std::optional<FichierProtege> conflit(const std::string& chemin, std::string_view cle = {}) const;
-  // False when `chemin` names a protected file.
-  bool accepte(const std::string& chemin) const { return !conflit(chemin); }
-  // Protects the existing file `chemin` (an output once it is open, whose
-  // setting is `cle`) from the outputs that follow.
-  void protege(const std::string& chemin, const std::string& cle);
-  // Protects `chemin` as the output `cle` that a run would create: the file
-  // when it exists, else its full path, which another output may not give.
-  void prevoit(const std::string& chemin, const std::string& cle);
-
- private:
-  void protege(const std::optional<IdentiteFichier>& identite, FichierProtege quoi);
-
-  std::string repertoire_tables_;
-  std::vector<std::pair<IdentiteFichier, FichierProtege>> proteges_;
-  std::vector<std::pair<std::filesystem::path, FichierProtege>> prevus_;  // full, lexically normal
-};
 
 // Reads the settings of `fichier_ini` into `c` as a run reads them (those
 // of `c.reglages_imposes` in place of the INI file's), the tables directory
