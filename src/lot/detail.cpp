@@ -15,11 +15,12 @@ constexpr char REMPLACANT_CONTROLE = '?';
 // quotes: the cell is then shown as the text it holds.
 constexpr char APOSTROPHE_TEXTE = '\'';
 
-// The bytes that Windows-1252 leaves undefined: a reader of the file in that
-// code page stops on them.
+// The bytes that Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90,
+// 0x9D): a reader of the file in that code page stops on them.
 constexpr bool hors_cp1252(unsigned char octet) {
-  return octet == 0x81 || octet == 0x8D || octet == 0x8F || octet == 0x90 || octet == 0x9D;
+  return octet != 0 && point_cp1252(octet) == 0;
 }
+static_assert(hors_cp1252(0x81) && hors_cp1252(0x9D) && !hors_cp1252(0x80) && !hors_cp1252(0));
 
 // A byte that a cell cannot hold, which it shows as '?'.
 constexpr bool remplace_dans_cellule(char c) {
