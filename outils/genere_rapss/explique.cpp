@@ -27,7 +27,6 @@ namespace {
 
 constexpr int SORTIE_USAGE = 64;
 constexpr int SORTIE_LIGNE_ABSENTE = 65;
-constexpr std::size_t LONGUEUR_BORNE = 8;
 constexpr int AUCUN_CODE = 9999;
 
 constexpr const char* USAGE =
@@ -907,7 +906,7 @@ std::optional<Demande> lit_arguments(int argc, char** argv, std::string& erreur)
   } else {
     const auto [fin, ec] = std::from_chars(valeur.data(), valeur.data() + valeur.size(), d.ligne);
     if (ec != std::errc() || fin != valeur.data() + valeur.size() || d.ligne < 1) {
-      erreur = "genere_rapss : le numéro de ligne « " + std::string(valeur) +
+      erreur = "genere_rapss : le numéro de ligne « " + affichable(valeur) +
                " » doit être un entier positif (1 pour la première ligne).";
       return std::nullopt;
     }
@@ -915,12 +914,9 @@ std::optional<Demande> lit_arguments(int argc, char** argv, std::string& erreur)
   d.fichier_ini = positionnels[0];
   d.debut = positionnels[1];
   d.fin = positionnels[2];
-  for (const char* borne : {d.debut, d.fin}) {
-    if (std::strlen(borne) != LONGUEUR_BORNE) {
-      erreur = "genere_rapss : la borne « " + std::string(borne) +
-               " » doit compter 8 caractères (JJMMAAAA).";
-      return std::nullopt;
-    }
+  if (const auto longueur = erreur_longueur_bornes(d.debut, d.fin)) {
+    erreur = "genere_rapss : " + *longueur;
+    return std::nullopt;
   }
   return d;
 }
@@ -987,10 +983,10 @@ std::optional<int> explique(int argc, char** argv, MessageEchec message_echec) {
   }
 
   std::cout << "Explication "
-            << (demande->par_sejour ? "des lignes du séjour « " + std::string(argv[2]) + " »"
+            << (demande->par_sejour ? "des lignes du séjour « " + affichable(argv[2]) + " »"
                                     : "de la ligne " + nombre(demande->ligne))
-            << " du fichier d'entrée de " << demande->fichier_ini << ", période du "
-            << demande->debut << " au " << demande->fin
+            << " du fichier d'entrée de " << affichable(demande->fichier_ini) << ", période du "
+            << affichable(demande->debut) << " au " << affichable(demande->fin)
             << ".\nLe traitement passe sur tout le fichier d'entrée sans écrire aucun de ses "
                "fichiers"
             << (demande->avec.empty() ? "" : ", puis une seconde fois avec la ligne modifiée")
@@ -1007,7 +1003,7 @@ std::optional<int> explique(int argc, char** argv, MessageEchec message_echec) {
     std::cerr << "genere_rapss : "
               << (demande->par_sejour
                       ? "aucune ligne du fichier d'entrée ne porte le numéro de séjour « " +
-                            std::string(argv[2]) + " »."
+                            affichable(argv[2]) + " »."
                       : "le fichier d'entrée compte moins de " + nombre(demande->ligne) +
                             " lignes.")
               << "\n";

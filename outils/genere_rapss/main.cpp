@@ -48,11 +48,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using korvane::chemin_en_utf8;
+using korvane::commande::affichable;
 using korvane::commande::en_utf8;
 using korvane::commande::pour_terminal;
 
 constexpr int SORTIE_USAGE = 64;
-constexpr std::size_t LONGUEUR_BORNE = 8;
 constexpr const char* SECTION = "KORVANE";
 constexpr std::string_view OPTION_DETAIL = "--detail";
 constexpr std::string_view OPTION_FORCE = "--force";
@@ -132,12 +132,6 @@ constexpr const char* AIDE =
     "incorrects, 65 borne ou table refusée (ligne ou séjour absent pour --explique,\n"
     "--sejour), 70 défaillance interne, 71 mémoire insuffisante, 73 fichier de sortie\n"
     "ou page HTML impossible à ouvrir ou à écrire.\n";
-
-// A path (the system's bytes, an INI value) for the terminal: in UTF-8, its
-// control characters shown by their codes.
-std::string affichable(const std::string& chemin) {
-  return pour_terminal(chemin_en_utf8(chemin));
-}
 
 // What the command shows of the log: the execution report, from its first
 // line of dashes on, and the lines naming a grouping table that cannot be
@@ -478,13 +472,9 @@ bool verifie_arguments(const std::vector<const char*>& arguments) {
     std::cerr << "genere_rapss : trois arguments attendus.\n" << USAGE;
     return false;
   }
-  for (std::size_t i = 1; i <= 2; ++i) {
-    if (std::strlen(arguments[i]) != LONGUEUR_BORNE) {
-      std::cerr << "genere_rapss : la borne « " << arguments[i]
-                << " » doit compter 8 caractères (JJMMAAAA).\n"
-                << USAGE;
-      return false;
-    }
+  if (const auto erreur = korvane::commande::erreur_longueur_bornes(arguments[1], arguments[2])) {
+    std::cerr << "genere_rapss : " << *erreur << "\n" << USAGE;
+    return false;
   }
   return true;
 }

@@ -1,6 +1,7 @@
 #include "texte_utf8.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace korvane::commande {
 
@@ -29,6 +30,19 @@ std::string pour_terminal(std::string_view utf8) {
     }
   }
   return sortie;
+}
+
+std::string affichable(std::string_view octets) {
+  return pour_terminal(chemin_en_utf8(octets));
+}
+
+std::optional<std::string> erreur_longueur_bornes(const char* debut, const char* fin) {
+  for (const char* borne : {debut, fin}) {
+    if (std::strlen(borne) != LONGUEUR_BORNE) {
+      return "la borne « " + affichable(borne) + " » doit compter 8 caractères (JJMMAAAA).";
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace korvane::commande

@@ -432,6 +432,16 @@ TEST_F(Explique, LesOctetsDeControleSontMontresParLeurCode) {
   EXPECT_NE(e.sortie.find("\\x1B[2J\\x1B[H\\x07"), std::string::npos) << e.sortie;
   // The run's own files keep the bytes as they were read.
   EXPECT_NE(test::lit_fichier(dir_ / "sortie" / "korvane.log").find("\x1B[2J"), std::string::npos);
+  // So are the arguments that the explainer repeats: a bound of 8 characters
+  // and a stay number that no line has, each with an ESC.
+  const Execution arguments = execute(
+      "--sejour \"$(printf 'S\\033[H')\" korvane.ini \"$(printf '\\033[2J0101')\" 01012008");
+  EXPECT_EQ(arguments.code, 65) << arguments.erreurs;
+  EXPECT_TRUE(sans_controle(arguments.sortie)) << arguments.sortie;
+  EXPECT_TRUE(sans_controle(arguments.erreurs)) << arguments.erreurs;
+  EXPECT_NE(arguments.sortie.find("période du \\x1B[2J0101 au 01012008"), std::string::npos)
+      << arguments.sortie;
+  EXPECT_NE(arguments.erreurs.find("« S\\x1B[H »"), std::string::npos) << arguments.erreurs;
 }
 
 }  // namespace
