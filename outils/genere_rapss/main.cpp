@@ -54,7 +54,6 @@ using korvane::commande::pour_terminal;
 
 constexpr int SORTIE_USAGE = 64;
 constexpr const char* SECTION = "KORVANE";
-constexpr std::string_view OPTION_DETAIL = "--detail";
 constexpr std::string_view OPTION_FORCE = "--force";
 // The name that stands for standard output in other commands' options.
 constexpr std::string_view SORTIE_STANDARD = "-";
@@ -210,7 +209,7 @@ struct SortieOptionnelle {
   const char* nom;  // in the list of the files used
 };
 constexpr SortieOptionnelle SORTIES_OPTIONNELLES[] = {
-    {KORVANE_ECHEC_DETAIL, "FicDetail", OPTION_DETAIL, "détail"},
+    {KORVANE_ECHEC_DETAIL, "FicDetail", "--detail", "détail"},
     {KORVANE_ECHEC_RAPPORT_HTML, "FicRapportHTML", "--html", "page HTML"},
     {KORVANE_ECHEC_RESUME, "FicResume", "--resume", "résumé"},
     {0, "FicDetailPrecedent", "--avant", "détail précédent"},
@@ -415,53 +414,51 @@ struct LigneDeCommande {
   bool force = false;
 };
 
-// The options that name an optional file by "--option FICHIER" (all but
-// --detail, which the arguments' loop reads); false, with the usage printed,
-// for an option without its file.
-bool lit_options_de_fichier(int& argc, char** argv, SortiesChoisies& choisies) {
-  for (std::size_t i = RANG_DETAIL + 1; i < choisies.size(); ++i) {
-    const std::string_view option = SORTIES_OPTIONNELLES[i].option;
-    if (!korvane::commande::extrait_option(argc, argv, option, choisies[i].chemin)) {
-      std::cerr << "genere_rapss : " << option << " attend un nom de fichier.\n" << USAGE;
-      return false;
-    }
-    choisies[i].par_option = !choisies[i].chemin.empty();
+// The rank of the optional file that `argument` names as an option
+// (--detail, --html, --resume, --avant), if it is one.
+std::optional<std::size_t> rang_option(std::string_view argument) {
+  for (std::size_t i = 0; i < std::size(SORTIES_OPTIONNELLES); ++i) {
+    if (SORTIES_OPTIONNELLES[i].option == argument) return i;
   }
-  return true;
+  return std::nullopt;
 }
 
-// The remaining arguments: --detail, --force, "--", an unknown option
-// refused, and the three arguments. False, with the usage printed, for a
-// command line that asks nothing that can be run.
+// The command line: each file option once with its file, --force, "--", an
+// unknown option refused, and the three arguments. False, with the usage
+// printed, for a command line that asks nothing that can be run.
 bool lit_arguments(int argc, char** argv, LigneDeCommande& ligne) {
-  const char* detail_demande = nullptr;
   bool fin_options = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if (!fin_options && argument == OPTION_DETAIL) {
-      if (i + 1 >= argc || detail_demande != nullptr || argv[i + 1][0] == '\0') {
-        std::cerr << "genere_rapss : --detail attend un nom de fichier, une seule fois.\n" << USAGE;
+    if (!fin_options) {
+      if (const std::optional<std::size_t> rang = rang_option(argument)) {
+        SortieChoisie& choisie = ligne.choisies[*rang];
+        if (i + 1 >= argc || choisie.par_option || argv[i + 1][0] == '\0') {
+          std::cerr << "genere_rapss : " << argument
+                    << " attend un nom de fichier, une seule fois.\n"
+                    << USAGE;
+          return false;
+        }
+        choisie = {argv[++i], true};
+        continue;
+      }
+      if (argument == OPTION_FORCE) {
+        ligne.force = true;
+        continue;
+      }
+      if (argument == "--") {
+        fin_options = true;
+        continue;
+      }
+      // A name that starts with '-' after "--" is a file; before, an option.
+      if (argument.size() > 1 && argument[0] == '-') {
+        std::cerr << "genere_rapss : option inconnue : " << pour_terminal(argument) << "\n"
+                  << USAGE;
         return false;
       }
-      detail_demande = argv[++i];
-      continue;
-    }
-    if (!fin_options && argument == OPTION_FORCE) {
-      ligne.force = true;
-      continue;
-    }
-    if (!fin_options && argument == "--") {
-      fin_options = true;
-      continue;
-    }
-    // A name that starts with '-' after "--" is a file; before, an option.
-    if (!fin_options && argument.size() > 1 && argument[0] == '-') {
-      std::cerr << "genere_rapss : option inconnue : " << pour_terminal(argument) << "\n" << USAGE;
-      return false;
     }
     ligne.arguments.push_back(argv[i]);
   }
-  if (detail_demande != nullptr) ligne.choisies[RANG_DETAIL] = {detail_demande, true};
   return true;
 }
 
@@ -501,8 +498,8 @@ bool refuse_sortie_standard(const SortiesChoisies& choisies) {
 // reason and the usage printed).
 std::optional<LigneDeCommande> lit_ligne_de_commande(int argc, char** argv) {
   LigneDeCommande ligne;
-  if (!lit_options_de_fichier(argc, argv, ligne.choisies) || !lit_arguments(argc, argv, ligne) ||
-      !verifie_arguments(ligne.arguments) || !refuse_sortie_standard(ligne.choisies)) {
+  if (!lit_arguments(argc, argv, ligne) || !verifie_arguments(ligne.arguments) ||
+      !refuse_sortie_standard(ligne.choisies)) {
     return std::nullopt;
   }
   return ligne;

@@ -15,17 +15,6 @@ void ecrit_erreur_standard(std::string_view texte) {
 }
 
 }  // namespace
-bool extrait_option(int& argc, char** argv, std::string_view nom, std::string& valeur) {
-  for (int i = 1; i < argc; ++i) {
-    if (nom != argv[i]) continue;
-    if (i + 1 >= argc || argv[i + 1][0] == '\0') return false;
-    valeur = argv[i + 1];
-    for (int j = i; j + 2 <= argc; ++j) argv[j] = argv[j + 2];
-    argc -= 2;
-    return true;
-  }
-  return true;
-}
 
 SuiviCommande::SuiviCommande()
     : etat_(std::make_unique<EtatBibliotheque>()),

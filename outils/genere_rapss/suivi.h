@@ -21,11 +21,6 @@ namespace korvane::commande {
 // (the library's result KORVANE_ECHEC_RAPPORT_HTML), as in earlier versions.
 inline constexpr int SORTIE_PAGE_HTML = 73;
 
-// Takes `nom VALEUR` out of the arguments, wherever it stands, and puts
-// VALEUR in `valeur`. False when the option is last, with no value after it,
-// or when the value is empty.
-bool extrait_option(int& argc, char** argv, std::string_view nom, std::string& valeur);
-
 class SuiviCommande {
  public:
   SuiviCommande();

@@ -90,8 +90,14 @@ TEST(Commande, ArgumentsIncorrects) {
                "genere_rapss : --resume - : la sortie standard n'est pas acceptée, elle porte le "
                "rapport d'exécution ; nommez un fichier.\n"},
            Cas{"a.ini 01012007 01012008 --avant",
-               "genere_rapss : --avant attend un nom de "
-               "fichier.\n"},
+               "genere_rapss : --avant attend un nom de fichier, une seule fois.\n"},
+           // Every file option is read the same way: once, and before "--".
+           Cas{"--html p.html --html q.html a.ini 01012007 01012008",
+               "genere_rapss : --html attend un nom de fichier, une seule fois.\n"},
+           Cas{"--avant d.csv a.ini --avant e.csv 01012007 01012008",
+               "genere_rapss : --avant attend un nom de fichier, une seule fois.\n"},
+           Cas{"a.ini 01012007 01012008 -- --resume r.json",
+               "genere_rapss : trois arguments attendus.\n"},
            Cas{"--avant - a.ini 01012007 01012008",
                "genere_rapss : --avant - : l'entrée standard n'est pas acceptée : nommez le "
                "fichier détail d'un traitement précédent.\n"},
