@@ -108,7 +108,7 @@ void CollecteRapport::constat(const Constat& constat) {
     if (a_corriger) {
       courant_.constats.push_back({constat.libelle, constat.nature, constat.champ, constat.valeur,
                                    constat.explication,
-                                   precedent_ != nullptr && !precedent_->contient(constat)});
+                                   precedent_ != nullptr && precedent_->nouveau(constat)});
     } else {
       courant_.hors_periode = true;
     }

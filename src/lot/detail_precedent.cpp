@@ -84,12 +84,16 @@ bool lit_ligne_entiere(FluxTexteEntree& flux, std::string& ligne) {
   bool lu = false;
   while (flux.lit_ligne(morceau.data(), morceau.size())) {
     lu = true;
+    // Up to a zero byte, as every line of the batch is read.
     const std::string_view texte(morceau.data());
     ligne += texte;
     if (!texte.empty() && texte.back() == '\n') {
       ligne.pop_back();
       return true;
     }
+    // A piece that did not fill its room ended its line: at the end of the
+    // input, or at a zero byte, the reading having gone on to the line end.
+    if (texte.size() + 1 < morceau.size()) return true;
   }
   return lu;
 }
@@ -107,6 +111,11 @@ std::optional<std::size_t> DetailPrecedent::constat(const Constat& c) const {
   const auto trouve = constats_.find(*cle);
   if (trouve == constats_.end()) return std::nullopt;
   return trouve->second;
+}
+
+bool DetailPrecedent::nouveau(const Constat& c) const {
+  const std::optional<std::string> cle = cle_du_constat(c);
+  return cle && !constats_.contains(*cle);
 }
 
 std::optional<std::size_t> DetailPrecedent::sejour(std::string_view num_sejour) const {

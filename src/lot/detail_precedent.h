@@ -41,6 +41,10 @@ class DetailPrecedent {
   // for a finding that is not compared.
   std::optional<std::size_t> constat(const Constat& constat) const;
   bool contient(const Constat& c) const { return constat(c).has_value(); }
+  // Whether `c` is new against this file as the comparison counts it: a
+  // finding that is compared and that the file does not have. A finding
+  // that is not compared (no stay number, out of the period) is never new.
+  bool nouveau(const Constat& c) const;
   // The index of the stay `num_sejour` (as a finding of this run has it).
   std::optional<std::size_t> sejour(std::string_view num_sejour) const;
 

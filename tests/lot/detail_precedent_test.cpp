@@ -94,6 +94,22 @@ TEST(DetailPrecedent, LuSousSesDeuxFormes) {
   }
 }
 
+// A zero byte inside a row ends that row only: the next one is still read.
+TEST(DetailPrecedent, UnOctetNulNeMangePasLaLigneSuivante) {
+  const Libelle* sexe = libelle_controle(504);
+  std::string texte = fichier_detail({constat("A", "001", NatureConstat::non_bloquante, sexe),
+                                      constat("B", "001", NatureConstat::non_bloquante, sexe),
+                                      constat("C", "001", NatureConstat::non_bloquante, sexe)});
+  texte.insert(texte.find("B;01") + 1, 1, '\0');
+  const fs::path dir = test::repertoire_test();
+  fs::create_directories(dir);
+  test::ecrit_fichier(dir / "detail.csv", texte);
+  const LectureDetailPrecedent lu = lit_detail_precedent((dir / "detail.csv").string());
+  ASSERT_NE(lu.detail, nullptr) << lu.raison;
+  EXPECT_EQ(lu.detail->lignes(), 3);
+  EXPECT_TRUE(lu.detail->contient(constat("C", "001", NatureConstat::non_bloquante, sexe)));
+}
+
 TEST(DetailPrecedent, CeQuiNePeutEtreLuDitPourquoi) {
   const fs::path dir = test::repertoire_test();
   fs::create_directories(dir / "dossier");
@@ -185,6 +201,14 @@ TEST(DetailPrecedent, ComparaisonParSejourSequenceEtSousSequence) {
   // Not compared: out of the period, and a line without a stay number.
   comparaison.constat(constat("H", "001", NatureConstat::hors_periode, libelle_controle(27), 8));
   comparaison.constat(constat("", "", NatureConstat::ligne_rejetee, &libelle_rejet(Rejet::format)));
+
+  // What the page marks new is what the comparison counts new: never a
+  // finding that it does not compare.
+  EXPECT_TRUE(precedent.nouveau(constat("G", "001", NatureConstat::bloquante, naissance, 7)));
+  EXPECT_FALSE(precedent.nouveau(constat("A", "001", NatureConstat::non_bloquante, sexe)));
+  EXPECT_FALSE(precedent.nouveau(constat("", "", NatureConstat::bloquante, naissance)));
+  EXPECT_FALSE(
+      precedent.nouveau(constat("H", "001", NatureConstat::hors_periode, libelle_controle(27), 8)));
 
   const BilanPrecedent b = comparaison.bilan();
   EXPECT_EQ(b.sejours_corriges, 1);  // B; F still has a finding
