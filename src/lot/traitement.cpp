@@ -358,8 +358,8 @@ bool lit_parametres(ContexteTraitement& c, const char* fichier_ini) {
   return repertoire_coupe;
 }
 
-std::vector<EchecOuvertureFichier> examine_sorties(ContexteTraitement& c, const char* fichier_ini) {
-  lit_parametres(c, fichier_ini);
+std::vector<EchecOuvertureFichier> examine_sorties(const ContexteTraitement& c,
+                                                   const char* fichier_ini) {
   FichiersProteges proteges(c, fichier_ini);
   std::vector<EchecOuvertureFichier> echecs;
   auto examine = [&](const SortieOuverte& s, bool fichier_regulier) {

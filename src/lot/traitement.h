@@ -83,10 +83,11 @@ bool lit_parametres(ContexteTraitement& c, const char* fichier_ini);
 // included), found without opening, creating, emptying or changing any file:
 // an empty setting, one that may have been cut, one that names another file
 // of the run (an output that does not exist yet included), and what the
-// system would refuse (plateforme's examine_ecriture). The settings are read
-// into `c` first (lit_parametres). Empty when every output can be opened,
-// as far as can be told before opening it.
-std::vector<EchecOuvertureFichier> examine_sorties(ContexteTraitement& c, const char* fichier_ini);
+// system would refuse (plateforme's examine_ecriture). `c` holds the
+// settings as lit_parametres has read them. Empty when every output can be
+// opened, as far as can be told before opening it.
+std::vector<EchecOuvertureFichier> examine_sorties(const ContexteTraitement& c,
+                                                   const char* fichier_ini);
 
 // How many files a run writes: the log and each row of the outputs table.
 // FichierSortie values run from 0 to this count less one.
