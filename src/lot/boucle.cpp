@@ -129,9 +129,7 @@ template <const auto& champs>
 [[gnu::always_inline]] inline void ecrit_ligne_correspondance(FluxTexteSortie& fichier,
                                                               const VueRpss& r,
                                                               std::int64_t num_sequentiel) {
-  constexpr Champ NUMERO = champ_nomme(CHAMPS_CORRESPONDANCE, "num_sequentiel");
-  constexpr std::int64_t NUMERO_MAX_EN_PLACE = PUISSANCES_DE_DIX[NUMERO.longueur] - 1;
-  if (num_sequentiel < 0 || num_sequentiel > NUMERO_MAX_EN_PLACE) [[unlikely]] {
+  if (num_sequentiel < 0 || num_sequentiel > NUM_SEQUENTIEL_MAX_EN_PLACE) [[unlikely]] {
     ecrit_correspondance_large(fichier, r, num_sequentiel);
     return;
   }

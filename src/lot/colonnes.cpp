@@ -50,8 +50,7 @@ Disposition disposition_erreurs() {
 }
 
 Disposition disposition_correspondance() {
-  constexpr Champ numero = champ_nomme(CHAMPS_CORRESPONDANCE, "num_sequentiel");
-  const std::string en_place = std::to_string(PUISSANCES_DE_DIX[numero.longueur] - 1);
+  const std::string en_place = std::to_string(NUM_SEQUENTIEL_MAX_EN_PLACE);
   Disposition d;
   d.ajoute("", CHAMPS_CORRESPONDANCE);
   d.notes = {

@@ -78,6 +78,9 @@ inline constexpr ChampLigne CHAMPS_CORRESPONDANCE[] = {
      SourceLigne::enregistrement,
      champ_rpss::date_entree},
 };
+// The largest stay number that its field holds; a larger one widens the line.
+inline constexpr std::int64_t NUM_SEQUENTIEL_MAX_EN_PLACE =
+    PUISSANCES_DE_DIX[champ_nomme(CHAMPS_CORRESPONDANCE, "num_sequentiel").longueur] - 1;
 
 // The fields of a line lie in the order of the table, `ecart` characters
 // apart, each as wide as what it copies; the return code is as wide as the
