@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "plateforme/plateforme_interne.h"
+
 namespace korvane::posix {
 
 Descripteur& Descripteur::operator=(Descripteur&& autre) noexcept {
@@ -39,18 +41,12 @@ bool chemin_valide(const std::string& chemin) {
   return chemin.find('\0') == std::string::npos;
 }
 
-std::string repertoire_parent(const std::string& chemin) {
-  const std::size_t barre = chemin.rfind('/');
-  if (barre == std::string::npos) return ".";
-  return barre == 0 ? "/" : chemin.substr(0, barre);
-}
-
 EchecOuverture echec_systeme(int erreur, const std::string& chemin) {
   switch (erreur) {
     case ENOENT: {
       struct stat etat {};
       const bool repertoire =
-          ::stat(repertoire_parent(chemin).c_str(), &etat) == 0 && S_ISDIR(etat.st_mode);
+          ::stat(interne::coupe_chemin(chemin).first.c_str(), &etat) == 0 && S_ISDIR(etat.st_mode);
       return {repertoire ? RaisonOuverture::fichier_absent : RaisonOuverture::repertoire_absent,
               erreur};
     }

@@ -53,10 +53,6 @@ inline void note_echec(EchecOuverture* echec, RaisonOuverture raison) {
   note_echec(echec, EchecOuverture{raison, 0});
 }
 
-// The folder part of `chemin`: "." for a name without one, "/" for a name
-// at the root.
-std::string repertoire_parent(const std::string& chemin);
-
 // What an opening for reading accepts: a regular file only, or also a FIFO
 // or a character device (a pipe from another process, a terminal).
 enum class Admis { fichier_regulier, fichier_ou_flux };

@@ -31,6 +31,7 @@
 
 #include "plateforme/fichiers_posix.h"
 #include "plateforme/plateforme.h"
+#include "plateforme/plateforme_interne.h"
 
 namespace korvane {
 
@@ -385,7 +386,7 @@ EchecOuverture examine_ecriture(const std::string& chemin) {
   }
   if (errno != ENOENT) return posix::echec_systeme(errno, chemin);
   // A new file: its folder must exist and take it.
-  const std::string repertoire = posix::repertoire_parent(chemin);
+  const std::string repertoire = interne::coupe_chemin(chemin).first;
   if (::stat(repertoire.c_str(), &etat) != 0) return posix::echec_systeme(errno, chemin);
   if (!S_ISDIR(etat.st_mode)) return {RaisonOuverture::repertoire_absent, ENOTDIR};
   if (::access(repertoire.c_str(), W_OK | X_OK) != 0) return posix::echec_systeme(errno, chemin);
