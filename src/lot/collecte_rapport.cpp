@@ -14,6 +14,7 @@
 #include "rapss/code_geo.h"
 #include "rpss/enreg_rpss.h"
 #include "rpss/erreurs.h"
+#include "rpss/formats.h"
 
 namespace korvane {
 
@@ -147,8 +148,7 @@ void CollecteRapport::termine() {
 void CollecteRapport::enregistrement_traite(const EnregistrementTraite& e) {
   const VueRpss enreg(e.enreg);
   if (e.code != 0) ++donnees_.retenus[e.code];
-  std::string_view num_sejour = enreg.num_sejour();
-  while (!num_sejour.empty() && num_sejour.back() == ' ') num_sejour.remove_suffix(1);
+  const std::string_view num_sejour = sans_blancs_a_droite(enreg.num_sejour());
   range_dans_sejour(e, num_sejour);
   compte_groupage(*e.resultat);
   compare(e, num_sejour);

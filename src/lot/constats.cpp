@@ -31,11 +31,6 @@ constexpr std::string_view NOMS_TABLES[NB_TABLES_GROUPAGE] = {
 // strictly between them.
 constexpr int ECART_MIN_PERIODE = 2;
 
-std::string_view sans_blancs_a_droite(std::string_view texte) {
-  while (!texte.empty() && texte.back() == ' ') texte.remove_suffix(1);
-  return texte;
-}
-
 // A field's value as the detail shows it: trailing blanks dropped, a blank
 // field said so.
 std::string valeur_de(std::string_view texte) {

@@ -9,6 +9,7 @@
 #include "plateforme/cp1252.h"
 #include "plateforme/plateforme.h"
 #include "rpss/enreg_rpss.h"
+#include "rpss/formats.h"
 
 namespace korvane {
 namespace {
@@ -59,11 +60,6 @@ std::optional<std::string> cle_du_constat(const Constat& c) {
   return cle_constat(texte_de_cellule(c.num_sejour), texte_de_cellule(c.num_sequence),
                      texte_de_cellule(c.num_sous_sequence), texte_nature(c.nature),
                      identifiant_code(*c.libelle));
-}
-
-std::string_view sans_blancs_a_droite(std::string_view texte) {
-  while (!texte.empty() && texte.back() == ' ') texte.remove_suffix(1);
-  return texte;
 }
 
 // Whether the first row names the columns of a detail file: the nine

@@ -67,8 +67,8 @@ std::string nombre(long long n) {
 // The first 6 characters of a diagnosis without its trailing blanks, those
 // inside shown.
 std::string code_diagnostic(const char* diagnostic) {
-  std::string_view code(diagnostic, LONGUEUR_CODE_DIAGNOSTIC);
-  while (!code.empty() && code.back() == ' ') code.remove_suffix(1);
+  const std::string_view code =
+      sans_blancs_a_droite(std::string_view(diagnostic, LONGUEUR_CODE_DIAGNOSTIC));
   std::string texte;
   for (const char c : code) {
     if (c == ' ') {

@@ -161,6 +161,12 @@ bool que_des_chiffres_long(std::string_view texte);
   return mot::chiffres(mot::mot_de(texte.data() + i, texte.size() - i, mot::ZEROS));
 }
 
+// `texte` without its trailing blanks (a field as the files show it).
+constexpr std::string_view sans_blancs_a_droite(std::string_view texte) {
+  while (!texte.empty() && texte.back() == ' ') texte.remove_suffix(1);
+  return texte;
+}
+
 // True when every character of `texte` is a blank (an empty text included),
 // in the same two forms.
 bool que_des_blancs_long(std::string_view texte);
