@@ -136,14 +136,11 @@ void DetailPrecedent::ajoute_ligne(const std::vector<std::string>& cellules) {
   }
   const std::string& sejour = cellules[COLONNE_SEJOUR];
   if (sejour.empty()) return;
-  auto [place, nouveau_sejour] = index_sejours_.try_emplace(sejour, sejours_.size());
-  if (nouveau_sejour) sejours_.push_back(sejour);
+  if (index_sejours_.try_emplace(sejour, sejours_.size()).second) sejours_.push_back(sejour);
   const std::string cle =
       cle_constat(sejour, cellules[COLONNE_SEQUENCE], cellules[COLONNE_SOUS_SEQUENCE],
                   cellules[COLONNE_NATURE], cellules[COLONNE_CODE]);
-  if (constats_.try_emplace(cle, sejour_du_constat_.size()).second) {
-    sejour_du_constat_.push_back(place->second);
-  }
+  constats_.try_emplace(cle, constats_.size());
 }
 
 LectureDetailPrecedent lit_detail_precedent(const std::string& chemin) {

@@ -48,11 +48,10 @@ class DetailPrecedent {
   // The index of the stay `num_sejour` (as a finding of this run has it).
   std::optional<std::size_t> sejour(std::string_view num_sejour) const;
 
-  std::size_t nb_constats() const { return sejour_du_constat_.size(); }
+  std::size_t nb_constats() const { return constats_.size(); }
   std::size_t nb_sejours() const { return sejours_.size(); }
-  // The stay of a previous finding, and the number of a stay as the file
-  // gives it; stays are in the order in which the file first names them.
-  std::size_t sejour_du_constat(std::size_t constat) const { return sejour_du_constat_[constat]; }
+  // The number of a stay as the file gives it; stays are in the order in
+  // which the file first names them.
   const std::string& num_sejour(std::size_t sejour) const { return sejours_[sejour]; }
   // The rows of findings read, and those that were not rows of the detail
   // file (too few columns, a nature that the file never writes).
@@ -64,7 +63,6 @@ class DetailPrecedent {
 
  private:
   std::unordered_map<std::string, std::size_t> constats_;  // key: cle_constat
-  std::vector<std::size_t> sejour_du_constat_;
   std::unordered_map<std::string, std::size_t> index_sejours_;
   std::vector<std::string> sejours_;
   std::int64_t lignes_ = 0;
