@@ -38,16 +38,6 @@ std::string valeur_de(std::string_view texte) {
   return v.empty() ? std::string(BLANC) : std::string(v);
 }
 
-// DDMMYYYY as DD/MM/YYYY.
-std::string date_lisible(std::string_view date) {
-  std::string texte(date.substr(champ_rpss::jour_de_date.position, 2));
-  texte += '/';
-  texte += date.substr(champ_rpss::mois_de_date.position, 2);
-  texte += '/';
-  texte += date.substr(champ_rpss::annee_de_date.position, 4);
-  return texte;
-}
-
 // The stay, sequence and sub-sequence of a line of `longueur` characters,
 // each only when the line holds the whole field.
 Constat constat_de_ligne(std::int64_t numero, const char* ligne, std::size_t longueur) {
@@ -183,6 +173,15 @@ std::string groupage_calcule_en_mots(const ResultatGroupage& resultat) {
 }
 
 }  // namespace
+
+std::string date_lisible(std::string_view date) {
+  std::string texte(date.substr(champ_rpss::jour_de_date.position, 2));
+  texte += '/';
+  texte += date.substr(champ_rpss::mois_de_date.position, 2);
+  texte += '/';
+  texte += date.substr(champ_rpss::annee_de_date.position, 4);
+  return texte;
+}
 
 std::string zones_calculees_en_mots(const ResultatGroupage& resultat) {
   const int n = std::clamp<int>(resultat.nb_zones, 0, NB_MAX_ZONES);

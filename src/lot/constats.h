@@ -42,6 +42,9 @@ std::string_view texte_nature(NatureConstat nature);
 // 30/01/2007 (30 jours), zone 03 du ...".
 std::string zones_calculees_en_mots(const ResultatGroupage& resultat);
 
+// A date of 8 characters, DDMMYYYY, as DD/MM/YYYY.
+std::string date_lisible(std::string_view date);
+
 // One finding. Texts are the bytes of the run (Windows-1252), taken from the
 // record as they stand, trailing blanks removed; empty when they do not apply.
 struct Constat {

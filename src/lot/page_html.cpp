@@ -127,9 +127,7 @@ std::string date_affichee(std::string_view date) {
   const bool chiffres = date.size() == 8 && std::all_of(date.begin(), date.end(), [](char c) {
                           return c >= '0' && c <= '9';
                         });
-  if (!chiffres) return "« " + texte_html(date) + " »";
-  return std::string(date.substr(0, 2)) + "/" + std::string(date.substr(2, 2)) + "/" +
-         std::string(date.substr(4, 4));
+  return chiffres ? date_lisible(date) : "« " + texte_html(date) + " »";
 }
 
 // A horizontal bar: `part` of `total` over 120 units.
