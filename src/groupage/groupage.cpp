@@ -49,19 +49,18 @@ static_assert(std::tuple_size_v<decltype(ResultatGroupage::ghpc)> > LARGEUR_GHPC
               std::tuple_size_v<decltype(ResultatGroupage::code_retour)> >= LARGEUR_CODE_RETOUR);
 
 // The openings of the five tables, in the order of the grouping.
+// (their names: NOMS_TABLES_GROUPAGE, by the same rank).
 struct Ouverture {
   std::unique_ptr<FichierTable> TablesGroupage::*fichier;
-  std::string_view nom;
   int (*ouvre)(TablesGroupage&, std::string_view, RaisonEchecTable*);
 };
 constexpr std::array<Ouverture, NB_TABLES_GROUPAGE> OUVERTURES = {{
-    {&TablesGroupage::transstd, NOM_TRANSSTD, ouvre_transstd},
-    {&TablesGroupage::hadghpec, NOM_HADGHPEC, ouvre_hadghpec},
-    {&TablesGroupage::transint, NOM_TRANSINT, ouvre_transint},
-    {&TablesGroupage::reffghad, NOM_REFFGHAD, ouvre_reffghad},
-    {&TablesGroupage::diagctrl, NOM_DIAGCTRL, ouvre_diagctrl},
+    {&TablesGroupage::transstd, ouvre_transstd},
+    {&TablesGroupage::hadghpec, ouvre_hadghpec},
+    {&TablesGroupage::transint, ouvre_transint},
+    {&TablesGroupage::reffghad, ouvre_reffghad},
+    {&TablesGroupage::diagctrl, ouvre_diagctrl},
 }};
-static_assert(OUVERTURES[RANG_HADGHPEC].nom == NOM_HADGHPEC);
 
 // Opens table `rang` of the directory; its failure, if any.
 std::optional<EchecTable> ouvre_une_table(TablesGroupage& t, const EntreeGroupage& entree,
@@ -71,7 +70,9 @@ std::optional<EchecTable> ouvre_une_table(TablesGroupage& t, const EntreeGroupag
   const int code = entree.repertoire_tables_coupe ? ECHEC_OUVERTURE_TABLE
                                                   : o.ouvre(t, entree.repertoire_tables, &raison);
   if (code == OUVERTURE_REUSSIE) return std::nullopt;
-  return EchecTable{rang, chemin_absolu(std::string(entree.repertoire_tables) + std::string(o.nom)),
+  return EchecTable{rang,
+                    chemin_absolu(std::string(entree.repertoire_tables) +
+                                  std::string(NOMS_TABLES_GROUPAGE[rang])),
                     raison};
 }
 

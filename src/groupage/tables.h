@@ -41,6 +41,14 @@ inline constexpr std::string_view NOM_HADGHPEC = "hadghpec.tab";
 inline constexpr std::string_view NOM_TRANSINT = "transint.tab";
 inline constexpr std::string_view NOM_REFFGHAD = "reffghad.tab";
 inline constexpr std::string_view NOM_DIAGCTRL = "diagctrl.tab";
+// The five grouping tables by their rank in the order of the openings.
+inline constexpr std::array<std::string_view, NB_TABLES_GROUPAGE> NOMS_TABLES_GROUPAGE = {
+    NOM_TRANSSTD, NOM_HADGHPEC, NOM_TRANSINT, NOM_REFFGHAD, NOM_DIAGCTRL};
+static_assert(NOMS_TABLES_GROUPAGE[RANG_TRANSSTD] == NOM_TRANSSTD &&
+              NOMS_TABLES_GROUPAGE[RANG_HADGHPEC] == NOM_HADGHPEC &&
+              NOMS_TABLES_GROUPAGE[RANG_TRANSINT] == NOM_TRANSINT &&
+              NOMS_TABLES_GROUPAGE[RANG_REFFGHAD] == NOM_REFFGHAD &&
+              NOMS_TABLES_GROUPAGE[RANG_DIAGCTRL] == NOM_DIAGCTRL);
 
 inline constexpr int NB_SECTIONS_TRANSSTD = 4;
 inline constexpr int NB_SECTIONS_HADGHPEC = 1;

@@ -234,8 +234,7 @@ void CollecteRapport::compare(const EnregistrementTraite& e, std::string_view nu
 
 std::vector<TableDecrite> tables_decrites(const std::string& repertoire) {
   std::vector<TableDecrite> tables;
-  for (std::string_view nom :
-       {NOM_TRANSSTD, NOM_HADGHPEC, NOM_TRANSINT, NOM_REFFGHAD, NOM_DIAGCTRL, NOM_CODEGEOG}) {
+  for (std::string_view nom : TABLES_DU_REPERTOIRE) {
     TableDecrite table{nom, std::string(texte_reglage(repertoire)) + std::string(nom), {}};
     std::error_code erreur;
     const auto taille = std::filesystem::file_size(chemin_fs(table.chemin), erreur);

@@ -24,9 +24,6 @@ constexpr std::string_view FINESS_VIDE = "000000000";
 constexpr std::size_t TAILLE_FINESS = 9;
 // Other FINESS numbers named per field before the run stops naming them.
 constexpr std::size_t NB_MAX_FINESS_SIGNALES = 100;
-// The grouping tables by their rank in the order of the openings.
-constexpr std::string_view NOMS_TABLES[NB_TABLES_GROUPAGE] = {
-    NOM_TRANSSTD, NOM_HADGHPEC, NOM_TRANSINT, NOM_REFFGHAD, NOM_DIAGCTRL};
 // Fewest days from the start of the period to its end that leave a day
 // strictly between them.
 constexpr int ECART_MIN_PERIODE = 2;
@@ -347,7 +344,7 @@ void Constats::groupage_refuse(std::int64_t numero, const char* ligne, std::size
     tables_signalees_[echec->rang] = true;
     Constat constat;
     constat.libelle = &libelle_execution(ConstatExecution::table_inutilisable);
-    constat.champ = std::string(NOMS_TABLES[echec->rang]);
+    constat.champ = std::string(NOMS_TABLES_GROUPAGE[echec->rang]);
     constat.valeur = echec->chemin + ", " + std::string(texte_raison(echec->raison));
     envoie(constat);
   }

@@ -198,8 +198,7 @@ std::optional<FichierProtege> FichiersProteges::conflit(const std::string& chemi
   // A table as the lookup will find it, whether it exists yet or not: an
   // output of the same name in other letters would be taken for it by this
   // run and by every later one.
-  for (std::string_view nom :
-       {NOM_TRANSSTD, NOM_HADGHPEC, NOM_TRANSINT, NOM_REFFGHAD, NOM_DIAGCTRL, NOM_CODEGEOG}) {
+  for (std::string_view nom : TABLES_DU_REPERTOIRE) {
     if (designe_table(repertoire_tables_, std::string(nom), chemin)) {
       return FichierProtege{FichierProtege::Genre::table, std::string(nom)};
     }

@@ -2,6 +2,7 @@
 #ifndef KORVANE_LOT_TRAITEMENT_H_
 #define KORVANE_LOT_TRAITEMENT_H_
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -11,11 +12,22 @@
 #include <vector>
 
 #include "genere_rapss.h"
+#include "groupage/tables.h"
 #include "lot/contexte.h"
 #include "lot/echec_ouverture.h"
 #include "lot/trace.h"
+#include "rapss/code_geo.h"
 
 namespace korvane {
+
+// The six tables that a run looks for in its tables directory: the
+// grouping's five by their rank, then codegeog.tab.
+inline constexpr auto TABLES_DU_REPERTOIRE = [] {
+  std::array<std::string_view, NB_TABLES_GROUPAGE + 1> noms{};
+  std::copy(NOMS_TABLES_GROUPAGE.begin(), NOMS_TABLES_GROUPAGE.end(), noms.begin());
+  noms.back() = NOM_CODEGEOG;
+  return noms;
+}();
 
 // Results of a run: the names of the public header's enum korvane_resultat
 // (genere_rapss.h), which gives each its meaning and its fixed value.
