@@ -1128,20 +1128,19 @@ class Page {
   }
 
   void parametres() {
+    const std::string version = version_classification(x_.etat->resultat);
     h_ +=
         "<section id=\"parametres\">\n<h2>Paramètres du traitement</h2>\n<dl "
         "class=\"parametres\">\n<dt>Fichier INI</dt><dd class=\"chemin\">" +
         chemin_html(x_.fichier_ini) + " (" + chemin_complet_html(x_.fichier_ini) +
-        ")</dd>\n<dt>Période</dt><dd>du " +
-        date_affichee({c_.date_debut_periode.data(), c_.date_debut_periode.size()}) + " au " +
-        date_affichee({c_.date_fin_periode.data(), c_.date_fin_periode.size()}) +
+        ")</dd>\n<dt>Période</dt><dd>" + periode_html() +
         " : un RPSS en fait partie quand sa sous-séquence finit strictement après la première "
         "borne et strictement avant la seconde</dd>\n<dt>Version de la classification</dt><dd "
         "data-version=\"" +
-        texte_html(version_classification(x_.etat->resultat)) + "\">" +
-        (version_classification(x_.etat->resultat).empty()
+        texte_html(version) + "\">" +
+        (version.empty()
              ? std::string("<span class=\"vide\">aucune (aucun enregistrement groupé)</span>")
-             : texte_html(version_classification(x_.etat->resultat))) +
+             : texte_html(version)) +
         "</dd>\n</dl>\n";
     h_ +=
         "<h3>Réglages de la section [KORVANE]</h3>\n<table class=\"reglages\">\n<thead><tr><th>"
