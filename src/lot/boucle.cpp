@@ -261,9 +261,12 @@ void ecrit_enregistrement(EtatBibliotheque& etat, ContexteRapss& sortie_rapss, c
   const bool dans_periode = date_posterieure(fin_ss, c.date_debut_periode.data()) &&
                             date_posterieure(c.date_fin_periode.data(), fin_ss);
   if (trace != nullptr) trace->periode(dans_periode);
+  // What the grouping gave a record outside the period before the period
+  // replaced it, for the listeners only when there are some.
+  GroupageAvantPeriode avant_periode;
   if (!dans_periode) {
     if (!c.observateurs.empty()) {
-      GroupageAvantPeriode& avant = c.groupage_avant_periode;
+      GroupageAvantPeriode& avant = avant_periode;
       std::memcpy(avant.ghpc.data(), resultat.ghpc.data(), avant.ghpc.size());
       std::memcpy(avant.code_retour.data(), resultat.code_retour.data(), avant.code_retour.size());
     }
@@ -299,7 +302,7 @@ void ecrit_enregistrement(EtatBibliotheque& etat, ContexteRapss& sortie_rapss, c
         code,
         issue,
         issue == IssueComparaison::non_compare ? nullptr : c.groupage_origine.data(),
-        dans_periode ? nullptr : &c.groupage_avant_periode};
+        dans_periode ? nullptr : &avant_periode};
     for (TraceLot* observateur : c.observateurs) observateur->enregistrement_traite(traite);
   }
 }

@@ -140,9 +140,6 @@ struct ContexteTraitement {
   std::optional<EchecOuvertureFichier> echec_ouverture;
   // The line handled as if it held another text (`ModeTraitement`).
   std::optional<LigneRemplacee> remplacement;
-  // What the grouping gave the last record outside the period before the
-  // period replaced it, kept for the listeners only when there are some.
-  GroupageAvantPeriode groupage_avant_periode;
 };
 
 // Everything the library keeps while it is loaded. The result of the grouping
