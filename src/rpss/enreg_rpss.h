@@ -133,6 +133,15 @@ inline constexpr ChampNomme CHAMPS_NOMMES_RPSS[] = {
     {"date_fin_sous_sequence", champ_rpss::date_fin_sous_sequence},
 };
 
+// The field of the record named `nom` in CHAMPS_NOMMES_RPSS, at compile
+// time: a name that the table does not have stops the build.
+consteval ChampNomme champ_rpss_nomme(std::string_view nom) {
+  for (const ChampNomme& c : CHAMPS_NOMMES_RPSS) {
+    if (c.nom == nom) return c;
+  }
+  throw "champ absent de CHAMPS_NOMMES_RPSS";
+}
+
 constexpr bool champs_nommes_contigus() {
   std::size_t fin = 0;
   for (const ChampNomme& c : CHAMPS_NOMMES_RPSS) {

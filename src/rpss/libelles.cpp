@@ -13,33 +13,29 @@ namespace c = code_erreur;
 namespace r = champ_rpss;
 using F = FamilleCode;
 
-constexpr ChampNomme NUM_SEJOUR = ChampNomme{"num_sejour", r::num_sejour};
-constexpr ChampNomme FINESS_JURIDIQUE = ChampNomme{"finess_juridique", r::finess_juridique};
-constexpr ChampNomme FINESS_ETABLISSEMENT =
-    ChampNomme{"finess_etablissement", r::finess_etablissement};
-constexpr ChampNomme DATE_NAISSANCE = ChampNomme{"date_naissance", r::date_naissance};
-constexpr ChampNomme SEXE = ChampNomme{"sexe", r::sexe};
-constexpr ChampNomme CODE_POSTAL = ChampNomme{"code_postal", r::code_postal};
-constexpr ChampNomme INDICATEUR = ChampNomme{"indicateur_1_2", r::indicateur_1_2};
-constexpr ChampNomme DATE_ENTREE = ChampNomme{"date_entree", r::date_entree};
-constexpr ChampNomme MODE_ENTREE = ChampNomme{"mode_entree", r::mode_entree};
-constexpr ChampNomme PROVENANCE = ChampNomme{"provenance", r::provenance};
-constexpr ChampNomme DATE_SORTIE = ChampNomme{"date_sortie", r::date_sortie};
-constexpr ChampNomme MODE_SORTIE = ChampNomme{"mode_sortie", r::mode_sortie};
-constexpr ChampNomme DESTINATION = ChampNomme{"destination", r::destination};
-constexpr ChampNomme DEBUT_SEQUENCE = ChampNomme{"date_debut_sequence", r::date_debut_sequence};
-constexpr ChampNomme FIN_SEQUENCE = ChampNomme{"date_fin_sequence", r::date_fin_sequence};
-constexpr ChampNomme MPP = ChampNomme{"mpp", r::mpp};
-constexpr ChampNomme MPA = ChampNomme{"mpa", r::mpa};
-constexpr ChampNomme CODES_COMPLEMENTAIRES =
-    ChampNomme{"codes_complementaires", r::codes_complementaires};
-constexpr ChampNomme IK = ChampNomme{"indice_karnofsky", r::indice_karnofsky};
-constexpr ChampNomme DP = ChampNomme{"dp", r::dp};
-constexpr ChampNomme DAS = ChampNomme{"das", r::das};
-constexpr ChampNomme DEBUT_SOUS_SEQUENCE =
-    ChampNomme{"date_debut_sous_sequence", r::date_debut_sous_sequence};
-constexpr ChampNomme FIN_SOUS_SEQUENCE =
-    ChampNomme{"date_fin_sous_sequence", r::date_fin_sous_sequence};
+constexpr ChampNomme NUM_SEJOUR = champ_rpss_nomme("num_sejour");
+constexpr ChampNomme FINESS_JURIDIQUE = champ_rpss_nomme("finess_juridique");
+constexpr ChampNomme FINESS_ETABLISSEMENT = champ_rpss_nomme("finess_etablissement");
+constexpr ChampNomme DATE_NAISSANCE = champ_rpss_nomme("date_naissance");
+constexpr ChampNomme SEXE = champ_rpss_nomme("sexe");
+constexpr ChampNomme CODE_POSTAL = champ_rpss_nomme("code_postal");
+constexpr ChampNomme INDICATEUR = champ_rpss_nomme("indicateur_1_2");
+constexpr ChampNomme DATE_ENTREE = champ_rpss_nomme("date_entree");
+constexpr ChampNomme MODE_ENTREE = champ_rpss_nomme("mode_entree");
+constexpr ChampNomme PROVENANCE = champ_rpss_nomme("provenance");
+constexpr ChampNomme DATE_SORTIE = champ_rpss_nomme("date_sortie");
+constexpr ChampNomme MODE_SORTIE = champ_rpss_nomme("mode_sortie");
+constexpr ChampNomme DESTINATION = champ_rpss_nomme("destination");
+constexpr ChampNomme DEBUT_SEQUENCE = champ_rpss_nomme("date_debut_sequence");
+constexpr ChampNomme FIN_SEQUENCE = champ_rpss_nomme("date_fin_sequence");
+constexpr ChampNomme MPP = champ_rpss_nomme("mpp");
+constexpr ChampNomme MPA = champ_rpss_nomme("mpa");
+constexpr ChampNomme CODES_COMPLEMENTAIRES = champ_rpss_nomme("codes_complementaires");
+constexpr ChampNomme IK = champ_rpss_nomme("indice_karnofsky");
+constexpr ChampNomme DP = champ_rpss_nomme("dp");
+constexpr ChampNomme DAS = champ_rpss_nomme("das");
+constexpr ChampNomme DEBUT_SOUS_SEQUENCE = champ_rpss_nomme("date_debut_sous_sequence");
+constexpr ChampNomme FIN_SOUS_SEQUENCE = champ_rpss_nomme("date_fin_sous_sequence");
 
 constexpr ChampNomme dependance(std::size_t k, std::string_view nom) {
   return {nom, r::dependance_numero(k)};
