@@ -243,10 +243,6 @@ void ecrit_difference(std::string_view ligne_rapss, const char* groupage_origine
 
 }  // namespace
 
-int nb_zones_fournies(char caractere_compte) {
-  return est_chiffre(caractere_compte) ? caractere_compte - '0' : 0;
-}
-
 void compare_groupages(std::string_view ligne_rapss, const char* groupage_origine,
                        const ResultatGroupage& resultat, FluxTexteSortie& fic_diff,
                        CompteursComparaison& compteurs, TraceRapss* trace) {

@@ -41,10 +41,6 @@ void compare_groupages(std::string_view ligne_rapss, const char* groupage_origin
                        const ResultatGroupage& resultat, FluxTexteSortie& fic_diff,
                        CompteursComparaison& compteurs, TraceRapss* trace = nullptr);
 
-// Number of carried zones that the zone-count character stands for: its digit
-// value, and 0 for a blank or any character that is not a digit.
-int nb_zones_fournies(char caractere_compte);
-
 }  // namespace korvane
 
 #endif  // KORVANE_RAPSS_COMPARAISON_H_

@@ -193,6 +193,12 @@ constexpr GenreLigne genre_ligne(std::string_view format) {
   return GenreLigne::inconnu;
 }
 
+// Number of carried zones that the zone-count character stands for: its digit
+// value, and 0 for a blank or any character that is not a digit.
+constexpr int nb_zones_fournies(char caractere_compte) {
+  return est_chiffre(caractere_compte) ? caractere_compte - '0' : 0;
+}
+
 // The length that a line of a known kind must have, `ligne` holding
 // `longueur` characters: 229 without a grouping; with one, 239 plus 21 a
 // zone that its count of zones gives (a count that is not a digit gives
@@ -201,7 +207,7 @@ constexpr std::size_t longueur_attendue(GenreLigne genre, const char* ligne, std
   if (genre != GenreLigne::groupe) return LONGUEUR_ENREG_RPSS;
   if (longueur < LONGUEUR_MIN_GROUPE) return LONGUEUR_MIN_GROUPE;
   const char compte = ligne[champ_groupage::DEBUT_DANS_LIGNE + champ_groupage::nb_zones.position];
-  const std::size_t n = est_chiffre(compte) ? static_cast<std::size_t>(compte - '0') : 0;
+  const auto n = static_cast<std::size_t>(nb_zones_fournies(compte));
   return LONGUEUR_MIN_GROUPE + champ_groupage::LONGUEUR_ZONE * n;
 }
 
